@@ -1,0 +1,4 @@
+// Keeps the user-interface library non-empty while its folders fill up.
+namespace lattica_ui_anchor {
+int Anchor() { return 0; }
+}

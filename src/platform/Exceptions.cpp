@@ -1,0 +1,115 @@
+#include "platform/Exceptions.h"
+
+#include <cerrno>
+#include <cstring>
+
+const char* CException::what() const noexcept
+{
+    try {
+        what_ = GetErrorMessage().toStdString();
+    } catch (...) {
+        return "exception";
+    }
+    return what_.c_str();
+}
+
+CFileException::CFileException(Cause cause, QString path, int osError)
+    : m_cause(cause), m_strFileName(std::move(path)), m_lOsError(osError)
+{
+}
+
+CFileException::Cause CFileException::CauseFromErrno(int err)
+{
+    switch (err) {
+    case 0: return none;
+    case ENOENT: return fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return badPath;
+    case EMFILE:
+    case ENFILE: return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return accessDenied;
+    case EBUSY:
+    case ETXTBSY: return sharingViolation;
+    case EWOULDBLOCK: return lockViolation;
+    case ENOSPC:
+    case EDQUOT: return diskFull;
+    case EIO: return hardIO;
+    case ESPIPE:
+    case EINVAL: return badSeek;
+    default: return genericException;
+    }
+}
+
+CFileException CFileException::FromErrno(int err, const QString& path)
+{
+    return CFileException(CauseFromErrno(err), path, err);
+}
+
+QString CFileException::GetErrorMessage() const
+{
+    QString what;
+    switch (m_cause) {
+    case none: what = QStringLiteral("No error occurred"); break;
+    case fileNotFound: what = QStringLiteral("The file could not be found"); break;
+    case badPath: what = QStringLiteral("The path is not valid"); break;
+    case tooManyOpenFiles: what = QStringLiteral("Too many files are open"); break;
+    case accessDenied: what = QStringLiteral("Access to the file was denied"); break;
+    case invalidFile: what = QStringLiteral("The file is not valid"); break;
+    case removeCurrentDir: what = QStringLiteral("The current folder cannot be removed"); break;
+    case directoryFull: what = QStringLiteral("The folder is full"); break;
+    case badSeek: what = QStringLiteral("A seek in the file failed"); break;
+    case hardIO: what = QStringLiteral("A hardware error occurred"); break;
+    case sharingViolation: what = QStringLiteral("The file is in use"); break;
+    case lockViolation: what = QStringLiteral("The file is locked"); break;
+    case diskFull: what = QStringLiteral("The disk is full"); break;
+    case endOfFile: what = QStringLiteral("The end of the file was reached unexpectedly"); break;
+    default: what = QStringLiteral("A file error occurred"); break;
+    }
+    QString text = what;
+    if (!m_strFileName.isEmpty())
+        text += QStringLiteral(": \"%1\"").arg(m_strFileName);
+    if (m_lOsError != 0)
+        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(m_lOsError)));
+    return text + QLatin1Char('.');
+}
+
+CArchiveException::CArchiveException(Cause cause, QString detail)
+    : m_cause(cause), m_detail(std::move(detail))
+{
+}
+
+QString CArchiveException::GetErrorMessage() const
+{
+    QString what;
+    switch (m_cause) {
+    case none: what = QStringLiteral("No error occurred"); break;
+    case readOnly: what = QStringLiteral("The archive is open for reading only"); break;
+    case writeOnly: what = QStringLiteral("The archive is open for writing only"); break;
+    case endOfFile: what = QStringLiteral("The file ends unexpectedly"); break;
+    case badIndex: what = QStringLiteral("The file holds an invalid object reference"); break;
+    case badClass: what = QStringLiteral("The file holds an object of an unexpected kind"); break;
+    case badSchema: what = QStringLiteral("The file was written by an incompatible version"); break;
+    default: what = QStringLiteral("The file is damaged or in an unknown format"); break;
+    }
+    if (!m_detail.isEmpty())
+        what += QStringLiteral(" (%1)").arg(m_detail);
+    return what + QLatin1Char('.');
+}
+
+QString CMemoryException::GetErrorMessage() const { return QStringLiteral("Out of memory."); }
+
+QString CUserException::GetErrorMessage() const { return QString(); }
+
+COleException::COleException(long status, QString detail) : m_sc(status), m_detail(std::move(detail)) {}
+
+QString COleException::GetErrorMessage() const
+{
+    QString text = QStringLiteral("A storage operation failed (status 0x%1)").arg(static_cast<unsigned long>(m_sc), 8, 16, QLatin1Char('0'));
+    if (!m_detail.isEmpty())
+        text += QStringLiteral(": ") + m_detail;
+    return text + QLatin1Char('.');
+}
