@@ -1,2 +1,15 @@
 # Third-party libraries of the core, gathered in one interface target.
 add_library(lattica_deps INTERFACE)
+
+# Pictures: libpng, zlib and libjpeg-turbo through pkg-config; giflib has no .pc file on Debian.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+if(NOT TARGET Gif::Gif)
+  find_path(GIF_INCLUDE_DIR gif_lib.h REQUIRED)
+  find_library(GIF_LIBRARY NAMES gif REQUIRED)
+  add_library(Gif::Gif UNKNOWN IMPORTED)
+  set_target_properties(Gif::Gif PROPERTIES IMPORTED_LOCATION ${GIF_LIBRARY}
+                                            INTERFACE_INCLUDE_DIRECTORIES ${GIF_INCLUDE_DIR})
+endif()
+target_link_libraries(lattica_deps INTERFACE PkgConfig::PNG PkgConfig::ZLIB PkgConfig::JPEG Gif::Gif)

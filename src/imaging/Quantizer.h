@@ -32,6 +32,10 @@ struct QuantizeOptions {
 // Reduces any picture (alpha ignored) to Format_Indexed8 with a colour table of at most
 // the requested size. Returns a null image only when the source is null.
 QImage QuantizeImage(const QImage& source, const QuantizeOptions& options);
+// The same; keyIndex receives the key's entry (the first entry of the key's colour), or
+// -1 without key. On the exact path the key has an entry when the picture uses it or
+// there is room for it; otherwise it always has one.
+QImage QuantizeImage(const QImage& source, const QuantizeOptions& options, int* keyIndex);
 
 // The number of distinct colours (red, green, blue) of a picture, stopping once limit is passed.
 int CountColors(const QImage& source, int limit);

@@ -1,0 +1,9 @@
+// Picture files from outside (gallery art, users' files, page archives) through every
+// reader; any outcome but a crash or an unbounded allocation is fine.
+#include "PictureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzPictureBytes(data, size);
+    return 0;
+}

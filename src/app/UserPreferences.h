@@ -1,0 +1,87 @@
+// The user's settings between sessions, in the profile section "UserPreferences":
+// sounds, gallery thumbnail size, highlighting, the last folder of the file dialogs,
+// the recent sites and the placement of the main window and its two docked bars.
+// Read once when the object is made; written by Save, which the application calls at exit.
+#pragma once
+
+#include "platform/ColorRef.h"
+#include "platform/Geometry.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class CProfile;
+class CRecentFileList;
+
+class CUserPreferences {
+  public:
+    // The dock sides a docked bar stores (the class library's dock-bar ids).
+    static constexpr DWORD kDockTop = 0xE81B;
+    static constexpr DWORD kDockLeft = 0xE81C;
+    static constexpr DWORD kDockRight = 0xE81D;
+    static constexpr DWORD kDockBottom = 0xE81E;
+    static bool IsDockSide(DWORD side) { return side >= kDockTop && side <= kDockBottom; }
+
+    // The recent-site list holds between these many entries ("MRUCount" is clamped).
+    static constexpr int kMinRecentCount = 1;
+    static constexpr int kMaxRecentCount = 16;
+
+    // Sizes of the stored blobs.
+    static constexpr int kMainFrameSize = 24;
+    static constexpr int kBarSideSize = 6;
+
+    // Reads the preferences from the profile. screenSize is the screen the main window's
+    // stored rectangle must overlap.
+    CUserPreferences(CProfile& profile, CSize screenSize);
+    // Does not save.
+    ~CUserPreferences();
+    CUserPreferences(const CUserPreferences&) = delete;
+    CUserPreferences& operator=(const CUserPreferences&) = delete;
+
+    // The one object of the program, on the application's profile and primary screen.
+    static CUserPreferences& Instance();
+
+    // Writes "PlaySounds", "ThumnailSize", "HighlightColor", "WhatToHighlight", "lastDir",
+    // "MRUCount", the recent-site list and "MainFrame". False when a write failed.
+    bool Save();
+
+    // The last folder; when there is none, the user's documents folder (else the program folder).
+    void GetLastDir(QString& out);
+    QString GetLastDir();
+    // With isFile the path is cut at its last separator ("\" or "/"; nothing changes when it
+    // has none); otherwise one trailing separator is removed. The result becomes the last folder.
+    void SetLastDir(const QString& path, bool isFile);
+
+    // A docked bar's stored side ("Gallery" or "PageList"): nothing when the value is
+    // missing, not 6 bytes long or not a dock side.
+    std::optional<DWORD> ReadBarSide(const QString& valueName) const;
+    bool WriteBarSide(const QString& valueName, DWORD side);
+    // "Yurtle": whether the gallery bar is docked before the page-list bar (default yes).
+    bool ReadYurtle() const;
+    bool WriteYurtle(bool galleryFirst);
+    // "GoofySounds" (default 1): the interface-sound switch read at start-up; never written.
+    int ReadGoofySounds() const;
+
+    CRecentFileList& RecentFiles() { return *m_recentFiles; }
+
+    // Read and written directly by their users.
+    int m_playSounds = 1;
+    int m_thumbnailSize = 1; // 1 large gallery thumbnails, 0 small
+    COLORREF m_highlightColor = RGB(255, 0, 0);
+    int m_whatToHighlight = 2; // 0 none, 1 sounds, 2 links, 3 overlapping, 4 text as pictures
+    int m_mruCount = 8;
+    int m_maximized = 1;
+    CRect m_frameRect; // empty: the frame chooses
+
+  private:
+    void Load();
+    void LoadMainFrame();
+    bool SaveMainFrame();
+
+    CProfile& profile_;
+    CSize screenSize_;
+    QString m_lastDir;
+    std::unique_ptr<CRecentFileList> m_recentFiles;
+};

@@ -1,0 +1,38 @@
+#include "imaging/ImageCodecs.h"
+
+#include <cstring>
+
+namespace imaging {
+
+int SniffFormat(const BYTE* data, std::size_t size)
+{
+    if (!data)
+        return 0;
+    if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0))
+        return CLeadBitmap::kFormatGif;
+    static const BYTE pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0)
+        return CLeadBitmap::kFormatPng;
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return CLeadBitmap::kFormatJpeg;
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return CLeadBitmap::kFormatBmp;
+    return 0;
+}
+
+bool SizeAllowed(long long width, long long height)
+{
+    return width > 0 && height > 0 && width <= CLeadBitmap::kMaxDimension &&
+           height <= CLeadBitmap::kMaxDimension && width * height <= CLeadBitmap::kMaxPixels;
+}
+
+QImage::Format StorageFormat(int bitsPerPixel)
+{
+    if (bitsPerPixel <= 8)
+        return QImage::Format_Indexed8;
+    if (bitsPerPixel == 32)
+        return QImage::Format_ARGB32;
+    return QImage::Format_RGB32;
+}
+
+} // namespace imaging

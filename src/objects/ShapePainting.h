@@ -1,0 +1,36 @@
+// Painting pieces the drawn shapes share: the painter's state kept for the length of a
+// scope, and the fill and inside frame of a closed outline.
+#pragma once
+
+#include "platform/ColorRef.h"
+
+#include <QPen>
+
+class CFolioObj;
+class QPainter;
+class QPainterPath;
+
+namespace shapes {
+
+// Saves the painter's state and restores it when the scope ends.
+class CPainterStateGuard {
+  public:
+    explicit CPainterStateGuard(QPainter& painter);
+    ~CPainterStateGuard();
+    CPainterStateGuard(const CPainterStateGuard&) = delete;
+    CPainterStateGuard& operator=(const CPainterStateGuard&) = delete;
+
+  private:
+    QPainter& m_painter;
+};
+
+// A solid pen of that width with square ends: a width below 1 draws the thinnest line,
+// and widths are capped at what the painter takes.
+QPen MakeLinePen(COLORREF color, int width);
+
+// The object's fill inside `inner` (or inside `outer` when it has no line colour) and its
+// line colour between the two outlines; nothing of a colour the object does not have.
+void FillFramed(QPainter& painter, const CFolioObj& object, const QPainterPath& outer,
+                const QPainterPath& inner);
+
+} // namespace shapes
