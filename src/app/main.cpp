@@ -1,3 +1,5 @@
+#include "objects/ui/ObjectUiServices.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -6,6 +8,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lattica 2.0"));
     QApplication::setOrganizationName(QStringLiteral("HalvardMedia"));
+    CObjectUiServices objectServices;
     QMainWindow frame;
     frame.setWindowTitle(QStringLiteral("Lattica 2.0"));
     frame.resize(1024, 768);

@@ -21,6 +21,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kMaxPaletteSize = 256;
@@ -484,12 +488,66 @@ std::vector<std::uint32_t> DesignPalette(const QImage& rgb, std::optional<std::u
 
 // ---------------------------------------------------------------- nearest colour
 
+// Up to eight candidates of a cell, laid out for a vector search. Short lists are padded
+// by repeating their first entry, which changes no minimum.
+struct alignas(16) CandidateChunk {
+    uchar red[8];
+    uchar green[8];
+    uchar blue[8];
+    uchar index[8];
+};
+
+// The least (distance << 8 | index) over the chunks: the nearest entry, ties to the
+// lowest index.
+int ScanChunks(const CandidateChunk* chunk, const CandidateChunk* end, int r, int g, int b)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vr = _mm_set1_epi16(static_cast<short>(r));
+    const __m128i vg = _mm_set1_epi16(static_cast<short>(g));
+    const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+    __m128i best = _mm_set1_epi32(std::numeric_limits<int>::max());
+    for (; chunk != end; ++chunk) {
+        const __m128i redGreen = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk->red));
+        const __m128i blueIndex = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk->blue));
+        const __m128i dr = _mm_sub_epi16(_mm_unpacklo_epi8(redGreen, zero), vr);
+        const __m128i dg = _mm_sub_epi16(_mm_unpackhi_epi8(redGreen, zero), vg);
+        const __m128i db = _mm_sub_epi16(_mm_unpacklo_epi8(blueIndex, zero), vb);
+        const __m128i index = _mm_unpackhi_epi8(blueIndex, zero);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i rg = half == 0 ? _mm_unpacklo_epi16(dr, dg) : _mm_unpackhi_epi16(dr, dg);
+            const __m128i bz = half == 0 ? _mm_unpacklo_epi16(db, zero) : _mm_unpackhi_epi16(db, zero);
+            const __m128i iz = half == 0 ? _mm_unpacklo_epi16(index, zero) : _mm_unpackhi_epi16(index, zero);
+            const __m128i distance = _mm_add_epi32(_mm_madd_epi16(rg, rg), _mm_madd_epi16(bz, bz));
+            const __m128i key = _mm_or_si128(_mm_slli_epi32(distance, 8), iz);
+            const __m128i less = _mm_cmplt_epi32(key, best);
+            best = _mm_or_si128(_mm_and_si128(less, key), _mm_andnot_si128(less, best));
+        }
+    }
+    alignas(16) int lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best);
+    return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+#else
+    int best = std::numeric_limits<int>::max();
+    for (; chunk != end; ++chunk)
+        for (int j = 0; j < 8; ++j) {
+            const int key =
+                ((Square(chunk->red[j] - r) + Square(chunk->green[j] - g) + Square(chunk->blue[j] - b)) << 8) |
+                chunk->index[j];
+            best = std::min(best, key);
+        }
+    return best;
+#endif
+}
+
 // The exact nearest palette entry (red, green, blue distance; the lowest index on ties)
 // among the allowed entries, through lazily built lists of candidates per colour cell
-// at 4, 5 and 6 bits per channel. A cell's list holds the entries that can be nearest to
-// some colour inside it and is chosen from the list of the enclosing cell one level up
-// (a superset), so building one is cheap and the per-pixel search covers a handful of
-// entries. Lists hold palette indices, one byte each.
+// at 3, 4 and 5 bits per channel. A cell's list holds the entries that can be nearest
+// to some colour inside it and is chosen from the list of the enclosing cell one level
+// up (a superset), so building one is cheap; the per-pixel search covers the handful of
+// entries of a 5-bit cell, eight at a time. The tables stay small (the 5-bit one takes
+// 128 KB) because cache misses, not arithmetic, bound the speed once dithering
+// scatters the colours.
 class NearestColor {
 public:
     NearestColor(const std::vector<std::uint32_t>& palette, const std::vector<bool>& allowed)
@@ -501,7 +559,8 @@ public:
         }
         for (int level = 0; level < kLevels; ++level)
             cells_[static_cast<std::size_t>(level)].assign(std::size_t{1} << (3 * (kFirstBits + level)), kUnbuilt);
-        pool_.reserve(std::size_t{1} << 19);
+        pool_.reserve(std::size_t{1} << 16);
+        chunks_.reserve(std::size_t{1} << 13);
     }
 
     uchar Find(int r, int g, int b)
@@ -512,38 +571,24 @@ public:
         std::uint32_t slot = cells_[kLevels - 1][cell];
         if (slot == kUnbuilt)
             slot = Build(r, g, b);
-        const uchar* candidates = pool_.data() + (slot >> kCountBits);
-        const uchar* last = candidates + (slot & kCountMask);
-        // Distance and index in one key: the minimum is found without branches (their
-        // outcome is unpredictable here) and ties go to the lowest index by themselves.
-        int best = std::numeric_limits<int>::max();
-        for (; candidates != last; ++candidates) {
-            const int key = (Distance2(colours_[*candidates], r, g, b) << 8) | *candidates;
-            best = std::min(best, key);
-        }
-        return static_cast<uchar>(best & 0xFF);
+        const CandidateChunk* first = chunks_.data() + (slot >> kCountBits);
+        return static_cast<uchar>(ScanChunks(first, first + (slot & kCountMask), r, g, b) & 0xFF);
     }
 
 private:
     static constexpr int kLevels = 3;
-    static constexpr int kFirstBits = 4;
+    static constexpr int kFirstBits = 3;
     static constexpr int kLastBits = kFirstBits + kLevels - 1;
-    // A slot is offset << 9 | length (1..256); no list is empty, so 0 means "not built".
+    // A slot is offset << 9 | length: entries of the pool for the coarser levels, chunks
+    // for the finest. No list is empty, so 0 means "not built".
     static constexpr int kCountBits = 9;
     static constexpr std::uint32_t kCountMask = (1u << kCountBits) - 1;
     static constexpr std::uint32_t kUnbuilt = 0;
-    static constexpr std::size_t kMaxPool = std::size_t{1} << (32 - kCountBits);
 
-    // Builds the missing lists of the cells holding (r, g, b), coarsest first.
+    // Builds the missing lists of the cells holding (r, g, b), coarsest first. Each list
+    // is built once; all of them together stay within 8 MB (the offsets' 23 bits).
     std::uint32_t Build(int r, int g, int b)
     {
-        // A lookup adds at most one list per level; start afresh rather than let the
-        // offsets overflow (only a pathological palette and picture get that far).
-        if (pool_.size() + kLevels * kMaxPaletteSize > kMaxPool) {
-            for (auto& level : cells_)
-                std::fill(level.begin(), level.end(), kUnbuilt);
-            pool_.clear();
-        }
         std::uint32_t parent = 0;
         for (int level = 0; level < kLevels; ++level) {
             const int bits = kFirstBits + level;
@@ -552,26 +597,25 @@ private:
                 ((r >> shift) << (2 * bits)) | ((g >> shift) << bits) | (b >> shift))];
             if (slot == kUnbuilt) {
                 const int lo[3] = {(r >> shift) << shift, (g >> shift) << shift, (b >> shift) << shift};
-                std::array<uchar, kMaxPaletteSize> from;
                 std::size_t n = entries_.size();
                 if (level == 0) {
-                    std::copy(entries_.begin(), entries_.end(), from.begin());
+                    std::copy(entries_.begin(), entries_.end(), from_.begin());
                 } else {
                     n = parent & kCountMask;
-                    std::copy_n(pool_.data() + (parent >> kCountBits), n, from.begin());
+                    std::copy_n(pool_.data() + (parent >> kCountBits), n, from_.begin());
                 }
-                slot = Select(from.data(), n, lo, (1 << shift) - 1);
+                const std::size_t chosen = Select(from_.data(), n, lo, (1 << shift) - 1);
+                slot = level + 1 < kLevels ? AddList(chosen) : AddChunks(chosen);
             }
             parent = slot;
         }
         return parent;
     }
 
-    // Appends to the pool every entry of `from` whose least distance to the box
+    // Puts into chosen_ every entry of `from` whose least distance to the box
     // lo..lo+span is within the smallest greatest distance of any entry (only those can
-    // be nearest to a colour of the box); `from` is in index order and so is the result.
-    // Returns the list's slot.
-    std::uint32_t Select(const uchar* from, std::size_t n, const int lo[3], int span)
+    // be nearest to a colour of the box), in the order of `from`. Returns their number.
+    std::size_t Select(const uchar* from, std::size_t n, const int lo[3], int span)
     {
         int bound = std::numeric_limits<int>::max();
         for (std::size_t i = 0; i < n; ++i) {
@@ -588,17 +632,46 @@ private:
             minDist_[i] = dmin;
             bound = std::min(bound, dmax);
         }
-        const auto offset = static_cast<std::uint32_t>(pool_.size());
+        std::size_t count = 0;
         for (std::size_t i = 0; i < n; ++i)
             if (minDist_[i] <= bound)
-                pool_.push_back(from[i]);
-        return (offset << kCountBits) | (static_cast<std::uint32_t>(pool_.size()) - offset);
+                chosen_[count++] = from[i];
+        return count;
+    }
+
+    std::uint32_t AddList(std::size_t count)
+    {
+        const auto offset = static_cast<std::uint32_t>(pool_.size());
+        pool_.insert(pool_.end(), chosen_.begin(), chosen_.begin() + static_cast<std::ptrdiff_t>(count));
+        return (offset << kCountBits) | static_cast<std::uint32_t>(count);
+    }
+
+    std::uint32_t AddChunks(std::size_t count)
+    {
+        const auto offset = static_cast<std::uint32_t>(chunks_.size());
+        const std::size_t n = (count + 7) / 8;
+        for (std::size_t c = 0; c < n; ++c) {
+            CandidateChunk chunk;
+            for (std::size_t j = 0; j < 8; ++j) {
+                const std::size_t k = c * 8 + j;
+                const uchar index = chosen_[k < count ? k : 0];
+                chunk.red[j] = static_cast<uchar>(Red(colours_[index]));
+                chunk.green[j] = static_cast<uchar>(Green(colours_[index]));
+                chunk.blue[j] = static_cast<uchar>(Blue(colours_[index]));
+                chunk.index[j] = index;
+            }
+            chunks_.push_back(chunk);
+        }
+        return (offset << kCountBits) | static_cast<std::uint32_t>(n);
     }
 
     std::array<std::uint32_t, kMaxPaletteSize> colours_{};
     std::vector<uchar> entries_;
     std::array<std::vector<std::uint32_t>, kLevels> cells_;
     std::vector<uchar> pool_;
+    std::vector<CandidateChunk> chunks_;
+    std::array<uchar, kMaxPaletteSize> from_{};
+    std::array<uchar, kMaxPaletteSize> chosen_{};
     std::array<int, kMaxPaletteSize> minDist_{};
 };
 

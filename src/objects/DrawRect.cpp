@@ -20,17 +20,21 @@ int ClampToInt(std::int64_t v)
     return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
-// The outline of a rectangle, round rectangle or ellipse filling `r` (normalised).
-QPainterPath OutlinePath(int shape, const CRect& r, CPoint roundness)
+QRectF BoxOf(const CRect& r)
+{
+    return QRectF(r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
+}
+
+// The outline of a rectangle, round rectangle or ellipse filling `box`.
+QPainterPath OutlinePath(int shape, const QRectF& box, QPointF roundness)
 {
     QPainterPath path;
-    const QRectF box(r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
-    if (box.isEmpty())
+    if (box.width() <= 0 || box.height() <= 0)
         return path;
     switch (shape) {
     case CDrawRect::kRoundRectangle: {
-        const double w = std::min(std::abs(double(roundness.x)), box.width());
-        const double h = std::min(std::abs(double(roundness.y)), box.height());
+        const double w = std::min(std::abs(roundness.x()), box.width());
+        const double h = std::min(std::abs(roundness.y()), box.height());
         path.addRoundedRect(box, w / 2, h / 2);
         break;
     }
@@ -131,8 +135,7 @@ bool CDrawRect::Intersects(const CRect& rect, bool useReplacement)
     // upright; its band decides alone.
     if (m_nShape == kLine)
         return LineBandTouches(bounds, r);
-    CRect common;
-    if (!common.IntersectRect(r, bounds))
+    if (!shapes::RectsOverlap(r, bounds))
         return false;
     switch (m_nShape) {
     case kRoundRectangle:
@@ -175,12 +178,14 @@ void CDrawRect::Draw(QPainter& painter, const CRect* clip, bool keepCache)
         case kEllipse: {
             CRect outer = GetPosition();
             outer.NormalizeRect();
-            CRect inner = outer;
-            inner.DeflateRect(penWidth, penWidth);
-            const CPoint innerRoundness(std::max(0, std::abs(m_roundness.x) - 2 * penWidth),
-                                        std::max(0, std::abs(m_roundness.y) - 2 * penWidth));
-            shapes::FillFramed(painter, *this, OutlinePath(m_nShape, outer, m_roundness),
-                               OutlinePath(m_nShape, inner, innerRoundness));
+            // The line runs inside the position, the fill inside the line.
+            const QRectF outerBox = BoxOf(outer);
+            const QRectF innerBox = outerBox.adjusted(penWidth, penWidth, -penWidth, -penWidth);
+            const QPointF innerRoundness(std::max(0.0, std::abs(double(m_roundness.x)) - 2 * penWidth),
+                                         std::max(0.0, std::abs(double(m_roundness.y)) - 2 * penWidth));
+            shapes::FillFramed(painter, *this,
+                               OutlinePath(m_nShape, outerBox, QPointF(m_roundness.x, m_roundness.y)),
+                               OutlinePath(m_nShape, innerBox, innerRoundness));
             break;
         }
         case kLine:

@@ -115,6 +115,12 @@ CRect PolygonBounds(std::span<const CPoint> points)
     return box;
 }
 
+bool RectsOverlap(const CRect& a, const CRect& b)
+{
+    i64 left, top, right, bottom;
+    return CommonPixels(Normalized(a), Normalized(b), left, top, right, bottom);
+}
+
 bool PolygonContainsPixel(std::span<const CPoint> points, CPoint pixel)
 {
     if (pixel.x == INT32_MAX || pixel.y == INT32_MAX)

@@ -16,6 +16,9 @@ namespace shapes {
 // largest x and y (so the box of one point is empty). The empty rectangle for no points.
 CRect PolygonBounds(std::span<const CPoint> points);
 
+// Whether the two rectangles (normalised first) share a pixel.
+bool RectsOverlap(const CRect& a, const CRect& b);
+
 // Even-odd (alternate) fill; the outline runs from the last point back to the first.
 bool PolygonContainsPixel(std::span<const CPoint> points, CPoint pixel);
 bool PolygonTouchesRect(std::span<const CPoint> points, const CRect& rect);

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <random>
 
@@ -43,9 +44,9 @@ QImage GradientPicture(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const double dx = x - width / 2.0, dy = y - height / 2.0;
-            const double ring = 0.5 + 0.5 * std::cos(std::sqrt(dx * dx + dy * dy) / 9.0);
+            const double ring = 0.5 + 0.5 * std::cos(std::sqrt(dx * dx + dy * dy) / 24.0);
             image.setPixel(x, y,
-                           qRgb(x * 255 / (width - 1), y * 255 / (height - 1), static_cast<int>(40 + 180 * ring)));
+                           qRgb(x * 255 / (width - 1), y * 255 / (height - 1), static_cast<int>(60 + 120 * ring)));
         }
     return image;
 }
@@ -267,6 +268,65 @@ TEST(Quantizer, WebModeUsesOnlyWebColours)
     QuantizeOptions options;
     options.palette = QuantizePalette::Web;
     EXPECT_EQ(Opaque(QuantizeImage(one, options).pixel(0, 0)), qRgb(51, 102, 255));
+}
+
+TEST(Quantizer, EveryPixelTakesTheNearestEntry)
+{
+    // Spread palettes and dense ones (many entries in a small cube, where the lookup's
+    // candidate lists are longest), checked against a plain search.
+    std::mt19937 rng(21);
+    auto channel = [&](int lo, int span) { return lo + static_cast<int>(rng() % static_cast<unsigned>(span)); };
+    for (int spread : {256, 12}) {
+        SCOPED_TRACE(testing::Message() << "palette spread " << spread);
+        QList<QRgb> palette;
+        for (int i = 0; i < 256; ++i)
+            palette.append(i < 200 ? qRgb(channel(100, spread == 256 ? 156 : spread), channel(90, spread == 256 ? 166 : spread),
+                                          channel(80, spread == 256 ? 176 : spread))
+                                   : qRgb(channel(0, 256), channel(0, 256), channel(0, 256)));
+        palette[7] = palette[3];  // a tie: the lower index wins
+        QImage source(200, 100, QImage::Format_RGB32);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y,
+                                x % 2 ? qRgb(channel(0, 256), channel(0, 256), channel(0, 256))
+                                      : qRgb(channel(96, 24), channel(86, 24), channel(76, 24)));
+        QuantizeOptions options;
+        options.palette = QuantizePalette::Given;
+        options.givenPalette = palette;
+        const QImage reduced = QuantizeImage(source, options);
+        int wrong = 0;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb c = source.pixel(x, y);
+                int best = 0, bestDist = INT_MAX;
+                for (int i = 0; i < palette.size(); ++i) {
+                    const int dr = qRed(c) - qRed(palette[i]), dg = qGreen(c) - qGreen(palette[i]),
+                              db = qBlue(c) - qBlue(palette[i]);
+                    if (dr * dr + dg * dg + db * db < bestDist) {
+                        bestDist = dr * dr + dg * dg + db * db;
+                        best = i;
+                    }
+                }
+                if (reduced.pixelIndex(x, y) != best)
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(Quantizer, DitheringAPictureInThePalettesColoursChangesNothing)
+{
+    const QList<QRgb> web = WebPalette216();
+    QImage source(50, 30, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, web[(x * 7 + y * 13) % web.size()]);
+    for (QuantizePalette kind : {QuantizePalette::Web, QuantizePalette::Fixed}) {
+        QuantizeOptions options;
+        options.palette = kind;
+        options.dither = true;
+        ExpectSameColours(source, QuantizeImage(source, options));
+    }
 }
 
 TEST(Quantizer, GivenPaletteIsKeptAsItStands)
