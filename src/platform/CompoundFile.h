@@ -68,8 +68,8 @@ std::shared_ptr<Node> Read(const ISource& source);
 std::size_t CountElements(const Node& root);
 
 // Writes the tree as a compound file into `file` (which must be seekable and is left
-// open). Throws COleException with a status from the libgsf error; `lastErrno` is the
-// system error of the failed write when there was one (0 otherwise).
-void Write(const Node& root, std::FILE* file, const int* lastErrno = nullptr);
+// open; the caller flushes it). Throws COleException(STG_E_WRITEFAULT) with libgsf's
+// message when a write fails.
+void Write(const Node& root, std::FILE* file);
 
 }  // namespace compound_file

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(Geometry, TouchingRectanglesDoNotIntersect)
 {
     CRect r;
@@ -50,4 +52,16 @@ TEST(Geometry, QRectConversionKeepsExclusiveEdges)
     EXPECT_EQ(q.right(), 11);
     EXPECT_EQ(CRect::FromQRect(q), r);
     EXPECT_EQ(CRect(-7, 0, 7, 1).CenterPoint(), CPoint(0, 0));
+}
+
+TEST(Geometry, ExtremeCoordinatesFromFilesDoNotOverflow)
+{
+    // Values a damaged record can hold; the arithmetic wraps instead of being undefined.
+    CRect r(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    EXPECT_FALSE(r.IsRectEmpty());
+    EXPECT_EQ(r.Width(), -1);
+    EXPECT_EQ(r.CenterPoint(), CPoint(0, 0));
+    r.OffsetRect(INT_MAX, 1);
+    r.InflateRect(INT_MAX, INT_MAX);
+    EXPECT_EQ(CPoint(INT_MAX, 0) + CSize(1, 0), CPoint(INT_MIN, 0));
 }
