@@ -13,3 +13,7 @@ if(NOT TARGET Gif::Gif)
                                             INTERFACE_INCLUDE_DIRECTORIES ${GIF_INCLUDE_DIR})
 endif()
 target_link_libraries(lattica_deps INTERFACE PkgConfig::PNG PkgConfig::ZLIB PkgConfig::JPEG Gif::Gif)
+
+# Compound (site) files: written with libgsf's OLE2 writer; glib stays inside the storage layer's .cpp files.
+pkg_check_modules(GSF REQUIRED IMPORTED_TARGET libgsf-1)
+target_link_libraries(lattica_deps INTERFACE PkgConfig::GSF)

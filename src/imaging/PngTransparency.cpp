@@ -38,7 +38,10 @@ constexpr png_uint_32 kMaxDimension = 16384;
     png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp message) { qCDebug(lcPngTransparency) << "libpng warning:" << message; }
+void OnPngWarning(png_structp, png_const_charp message)
+{
+    qCDebug(lcPngTransparency) << "libpng warning:" << message;
+}
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -46,7 +49,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 class PngReader {
-public:
+  public:
     PngReader()
     {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
@@ -66,7 +69,7 @@ public:
 };
 
 class PngWriter {
-public:
+  public:
     PngWriter()
     {
         png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
@@ -84,7 +87,7 @@ public:
 
 // The temporary file beside the target: removed unless it was renamed into place.
 class TemporaryFile {
-public:
+  public:
     ~TemporaryFile()
     {
         if (!path_.empty())
@@ -119,7 +122,7 @@ public:
     }
     void Keep() { path_.clear(); }
 
-private:
+  private:
     std::vector<char> path_;
     FilePtr file_;
 };
@@ -153,7 +156,7 @@ int BuildAlpha(const PngReader& reader, COLORREF color, png_byte alpha[PNG_MAX_P
     for (int i = 0; i < count; ++i) {
         bool transparent;
         if (IsPaletteIndex(color))
-            transparent = GetPaletteIndex(color) == i;  // past the palette: none
+            transparent = GetPaletteIndex(color) == i; // past the palette: none
         else
             transparent = palette[i].red == GetRValue(color) && palette[i].green == GetGValue(color) &&
                           palette[i].blue == GetBValue(color);
@@ -246,9 +249,12 @@ bool CopyImage(PngReader* reader, PngWriter* writer, FILE* out, const png_byte* 
     return true;
 }
 
-QByteArray NativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray NativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
-}  // namespace
+} // namespace
 
 namespace png_transparency_detail {
 
@@ -279,7 +285,8 @@ int SetPNGTransparency(const QString& path, COLORREF color, RenameFunction renam
     const QFileInfo fileInfo(path);
     TemporaryFile temporary;
     if (!temporary.Create(NativePath(fileInfo.absolutePath()), NativePath(fileInfo.fileName()))) {
-        qCWarning(lcPngTransparency) << "cannot create a temporary file beside" << path << std::strerror(errno);
+        qCWarning(lcPngTransparency) << "cannot create a temporary file beside" << path
+                                     << std::strerror(errno);
         return kPngTransparencyFailed;
     }
     // The new file is the same file to its owner: keep the permission bits.
@@ -297,13 +304,13 @@ int SetPNGTransparency(const QString& path, COLORREF color, RenameFunction renam
     in.reset();
     if (renameFile(temporary.Path(), native.constData()) != 0) {
         qCWarning(lcPngTransparency) << "cannot replace" << path << std::strerror(errno);
-        return kPngTransparencyFailed;  // the original is untouched; the temporary goes
+        return kPngTransparencyFailed; // the original is untouched; the temporary goes
     }
     temporary.Keep();
     return kPngTransparencyDone;
 }
 
-}  // namespace png_transparency_detail
+} // namespace png_transparency_detail
 
 int SetPNGTransparency(const QString& path, COLORREF color)
 {
@@ -340,7 +347,7 @@ bool ReadTransparentColor(PngReader* reader, FILE* in, COLORREF* found)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int ReadPNGInfo(const QString& path, COLORREF* color)
 {

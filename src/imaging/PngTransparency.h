@@ -29,4 +29,4 @@ namespace png_transparency_detail {
 // SetPNGTransparency with the final rename replaceable, so that tests can make it fail.
 using RenameFunction = int (*)(const char* from, const char* to);
 int SetPNGTransparency(const QString& path, COLORREF color, RenameFunction renameFile);
-}  // namespace png_transparency_detail
+} // namespace png_transparency_detail

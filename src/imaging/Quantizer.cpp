@@ -29,23 +29,41 @@ namespace {
 
 constexpr int kMaxPaletteSize = 256;
 constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
-constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;  // never a masked RGB value
+constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu; // never a masked RGB value
 
-inline int Red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-inline int Green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-inline int Blue(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
+inline int Red(std::uint32_t c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+inline int Green(std::uint32_t c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+inline int Blue(std::uint32_t c)
+{
+    return static_cast<int>(c & 0xFF);
+}
 inline std::uint32_t Pack(int r, int g, int b)
 {
     return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
            static_cast<std::uint32_t>(b);
 }
-inline int Square(int v) { return v * v; }
+inline int Square(int v)
+{
+    return v * v;
+}
 inline int Distance2(std::uint32_t a, int r, int g, int b)
 {
     return Square(Red(a) - r) + Square(Green(a) - g) + Square(Blue(a) - b);
 }
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-inline std::uint32_t HashRgb(std::uint32_t rgb) { return (rgb * 2654435761u) >> 8; }
+inline int Clamp255(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+inline std::uint32_t HashRgb(std::uint32_t rgb)
+{
+    return (rgb * 2654435761u) >> 8;
+}
 // A colour far from c, for an entry that must differ from the key.
 inline std::uint32_t FarFrom(std::uint32_t c)
 {
@@ -55,8 +73,9 @@ inline std::uint32_t FarFrom(std::uint32_t c)
 // Open-addressing map from a masked RGB value to a small value. Capacity is a power of
 // two and at least twice the number of entries it will ever hold.
 class RgbTable {
-public:
-    explicit RgbTable(std::size_t capacity) : keys_(capacity, kEmptySlot), values_(capacity, 0), mask_(capacity - 1)
+  public:
+    explicit RgbTable(std::size_t capacity)
+        : keys_(capacity, kEmptySlot), values_(capacity, 0), mask_(capacity - 1)
     {
     }
 
@@ -78,7 +97,7 @@ public:
     std::uint32_t Key(std::size_t slot) const { return keys_[slot]; }
     std::size_t Capacity() const { return keys_.size(); }
 
-private:
+  private:
     std::vector<std::uint32_t> keys_;
     std::vector<std::uint32_t> values_;
     std::size_t mask_;
@@ -118,7 +137,7 @@ QImage MakeIndexed(const QImage& source, const std::vector<std::uint32_t>& palet
 // false (and leaves out unspecified) when the picture has more than limit colours.
 bool ReduceExactRgb(const QImage& rgb, int limit, std::vector<std::uint32_t>& palette, QImage& out)
 {
-    RgbTable table(1024);  // at most 257 entries ever go in
+    RgbTable table(1024); // at most 257 entries ever go in
     palette.clear();
     const int width = rgb.width();
     for (int y = 0; y < rgb.height(); ++y) {
@@ -148,7 +167,7 @@ bool ReduceExactRgb(const QImage& rgb, int limit, std::vector<std::uint32_t>& pa
 // The same for a palette picture: only its colour table needs looking at.
 bool ReduceExactIndexed(const QImage& indexed, int limit, std::vector<std::uint32_t>& palette, QImage& out)
 {
-    std::array<std::uint32_t, 256> colours{};  // indices past the table read as black
+    std::array<std::uint32_t, 256> colours{}; // indices past the table read as black
     const QList<QRgb> table = indexed.colorTable();
     for (qsizetype i = 0; i < table.size() && i < 256; ++i)
         colours[static_cast<std::size_t>(i)] = table[i] & kRgbMask;
@@ -187,7 +206,10 @@ struct ColorPoint {
     double weight;
 };
 
-double Channel(const ColorPoint& p, int axis) { return axis == 0 ? p.r : (axis == 1 ? p.g : p.b); }
+double Channel(const ColorPoint& p, int axis)
+{
+    return axis == 0 ? p.r : (axis == 1 ? p.g : p.b);
+}
 
 constexpr int kCellBits = 5;
 constexpr int kCellCount = 1 << (3 * kCellBits);
@@ -259,8 +281,8 @@ std::vector<ColorPoint> CollectColours(const QImage& rgb, std::optional<std::uin
         if (!counts.Holds(i))
             continue;
         const std::uint32_t c = counts.Key(i);
-        exact.push_back({static_cast<double>(Red(c)), static_cast<double>(Green(c)), static_cast<double>(Blue(c)),
-                         static_cast<double>(counts.Value(i))});
+        exact.push_back({static_cast<double>(Red(c)), static_cast<double>(Green(c)),
+                         static_cast<double>(Blue(c)), static_cast<double>(counts.Value(i))});
     }
     // The table's order depends on hashing only, so this is deterministic; sort anyway so
     // that the palette does not depend on the table's size.
@@ -280,8 +302,8 @@ struct Box {
     {
         double e = 0;
         for (int c = 0; c < 3; ++c)
-            e += sumSq[static_cast<std::size_t>(c)] - sum[static_cast<std::size_t>(c)] *
-                                                          sum[static_cast<std::size_t>(c)] / weight;
+            e += sumSq[static_cast<std::size_t>(c)] -
+                 sum[static_cast<std::size_t>(c)] * sum[static_cast<std::size_t>(c)] / weight;
         return e;
     }
 };
@@ -309,7 +331,7 @@ std::vector<ColorPoint> MedianCut(std::vector<ColorPoint>& points, int count)
 {
     std::vector<Box> boxes;
     boxes.push_back(MakeBox(points, 0, points.size()));
-    std::vector<std::array<double, 4>> prefix;  // weight and channel sums
+    std::vector<std::array<double, 4>> prefix; // weight and channel sums
     while (static_cast<int>(boxes.size()) < count) {
         int worst = -1;
         double worstError = 0;
@@ -352,8 +374,8 @@ std::vector<ColorPoint> MedianCut(std::vector<ColorPoint>& points, int count)
         prefix.assign(n + 1, {0, 0, 0, 0});
         for (std::size_t i = 0; i < n; ++i) {
             const ColorPoint& p = points[box.begin + i];
-            prefix[i + 1] = {prefix[i][0] + p.weight, prefix[i][1] + p.weight * p.r, prefix[i][2] + p.weight * p.g,
-                             prefix[i][3] + p.weight * p.b};
+            prefix[i + 1] = {prefix[i][0] + p.weight, prefix[i][1] + p.weight * p.r,
+                             prefix[i][2] + p.weight * p.g, prefix[i][3] + p.weight * p.b};
         }
         std::size_t cut = 1;
         double best = -1;
@@ -375,7 +397,8 @@ std::vector<ColorPoint> MedianCut(std::vector<ColorPoint>& points, int count)
     std::vector<ColorPoint> centres;
     centres.reserve(boxes.size());
     for (const Box& box : boxes)
-        centres.push_back({box.sum[0] / box.weight, box.sum[1] / box.weight, box.sum[2] / box.weight, box.weight});
+        centres.push_back(
+            {box.sum[0] / box.weight, box.sum[1] / box.weight, box.sum[2] / box.weight, box.weight});
     return centres;
 }
 
@@ -442,10 +465,11 @@ void RefineKMeans(const std::vector<ColorPoint>& points, std::vector<ColorPoint>
         }
         for (std::size_t c = 0; c < k; ++c) {
             if (acc[c][0] <= 0) {
-                centres[c].weight = 0;  // keeps its place; dropped if it stays empty
+                centres[c].weight = 0; // keeps its place; dropped if it stays empty
                 continue;
             }
-            const ColorPoint next{acc[c][1] / acc[c][0], acc[c][2] / acc[c][0], acc[c][3] / acc[c][0], acc[c][0]};
+            const ColorPoint next{acc[c][1] / acc[c][0], acc[c][2] / acc[c][0], acc[c][3] / acc[c][0],
+                                  acc[c][0]};
             moved += std::abs(next.r - centres[c].r) + std::abs(next.g - centres[c].g) +
                      std::abs(next.b - centres[c].b);
             centres[c] = next;
@@ -532,7 +556,8 @@ int ScanChunks(const CandidateChunk* chunk, const CandidateChunk* end, int r, in
     for (; chunk != end; ++chunk)
         for (int j = 0; j < 8; ++j) {
             const int key =
-                ((Square(chunk->red[j] - r) + Square(chunk->green[j] - g) + Square(chunk->blue[j] - b)) << 8) |
+                ((Square(chunk->red[j] - r) + Square(chunk->green[j] - g) + Square(chunk->blue[j] - b))
+                 << 8) |
                 chunk->index[j];
             best = std::min(best, key);
         }
@@ -549,7 +574,7 @@ int ScanChunks(const CandidateChunk* chunk, const CandidateChunk* end, int r, in
 // 128 KB) because cache misses, not arithmetic, bound the speed once dithering
 // scatters the colours.
 class NearestColor {
-public:
+  public:
     NearestColor(const std::vector<std::uint32_t>& palette, const std::vector<bool>& allowed)
     {
         for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -558,7 +583,8 @@ public:
                 entries_.push_back(static_cast<uchar>(i));
         }
         for (int level = 0; level < kLevels; ++level)
-            cells_[static_cast<std::size_t>(level)].assign(std::size_t{1} << (3 * (kFirstBits + level)), kUnbuilt);
+            cells_[static_cast<std::size_t>(level)].assign(std::size_t{1} << (3 * (kFirstBits + level)),
+                                                           kUnbuilt);
         pool_.reserve(std::size_t{1} << 16);
         chunks_.reserve(std::size_t{1} << 13);
     }
@@ -566,8 +592,8 @@ public:
     uchar Find(int r, int g, int b)
     {
         constexpr int kShift = 8 - kLastBits;
-        const auto cell = static_cast<std::size_t>(((r >> kShift) << (2 * kLastBits)) | ((g >> kShift) << kLastBits) |
-                                                   (b >> kShift));
+        const auto cell = static_cast<std::size_t>(((r >> kShift) << (2 * kLastBits)) |
+                                                   ((g >> kShift) << kLastBits) | (b >> kShift));
         std::uint32_t slot = cells_[kLevels - 1][cell];
         if (slot == kUnbuilt)
             slot = Build(r, g, b);
@@ -575,7 +601,7 @@ public:
         return static_cast<uchar>(ScanChunks(first, first + (slot & kCountMask), r, g, b) & 0xFF);
     }
 
-private:
+  private:
     static constexpr int kLevels = 3;
     static constexpr int kFirstBits = 3;
     static constexpr int kLastBits = kFirstBits + kLevels - 1;
@@ -623,8 +649,8 @@ private:
             const int v[3] = {Red(c), Green(c), Blue(c)};
             int dmin = 0, dmax = 0;
             for (int ch = 0; ch < 3; ++ch) {
-                const int below = lo[ch] - v[ch];         // > 0 when the entry lies below the box
-                const int above = v[ch] - lo[ch] - span;  // > 0 when it lies above
+                const int below = lo[ch] - v[ch];        // > 0 when the entry lies below the box
+                const int above = v[ch] - lo[ch] - span; // > 0 when it lies above
                 const int outside = std::max(0, std::max(below, above));
                 dmin += outside * outside;
                 dmax += std::max(Square(below), Square(above));
@@ -695,7 +721,8 @@ void MapPixels(const QImage& rgb, QImage& out, const std::vector<std::uint32_t>&
                 const std::uint32_t c = src[x] & kRgbMask;
                 if (c != last) {
                     last = c;
-                    lastIndex = c == keyValue ? static_cast<uchar>(keyIndex) : nearest.Find(Red(c), Green(c), Blue(c));
+                    lastIndex = c == keyValue ? static_cast<uchar>(keyIndex)
+                                              : nearest.Find(Red(c), Green(c), Blue(c));
                 }
                 dst[x] = lastIndex;
             }
@@ -772,7 +799,8 @@ int PlaceKey(std::vector<std::uint32_t>& palette, std::optional<std::uint32_t> k
 
 // Entries other pixels may take: all but those of the key's colour. When that leaves
 // none, a colour of its own is added (or replaces an entry) so that they have one.
-std::vector<bool> AllowedEntries(std::vector<std::uint32_t>& palette, std::optional<std::uint32_t> key, int& keyIndex)
+std::vector<bool> AllowedEntries(std::vector<std::uint32_t>& palette, std::optional<std::uint32_t> key,
+                                 int& keyIndex)
 {
     std::vector<bool> allowed(palette.size(), true);
     bool any = !key;
@@ -788,7 +816,8 @@ std::vector<bool> AllowedEntries(std::vector<std::uint32_t>& palette, std::optio
             palette.push_back(other);
             allowed.push_back(true);
         } else {
-            const std::size_t last = keyIndex == static_cast<int>(palette.size()) - 1 ? 0 : palette.size() - 1;
+            const std::size_t last =
+                keyIndex == static_cast<int>(palette.size()) - 1 ? 0 : palette.size() - 1;
             palette[last] = other;
             allowed[last] = true;
         }
@@ -796,9 +825,12 @@ std::vector<bool> AllowedEntries(std::vector<std::uint32_t>& palette, std::optio
     return allowed;
 }
 
-}  // namespace
+} // namespace
 
-QImage QuantizeImage(const QImage& source, const QuantizeOptions& options) { return QuantizeImage(source, options, nullptr); }
+QImage QuantizeImage(const QImage& source, const QuantizeOptions& options)
+{
+    return QuantizeImage(source, options, nullptr);
+}
 
 QImage QuantizeImage(const QImage& source, const QuantizeOptions& options, int* keyIndexOut)
 {
@@ -832,7 +864,7 @@ QImage QuantizeImage(const QImage& source, const QuantizeOptions& options, int* 
                 if (it != palette.end()) {
                     keyIndex = static_cast<int>(it - palette.begin());
                 } else if (static_cast<int>(palette.size()) < limit) {
-                    palette.push_back(*key);  // no pixel uses it, but the key keeps its entry
+                    palette.push_back(*key); // no pixel uses it, but the key keeps its entry
                     keyIndex = static_cast<int>(palette.size()) - 1;
                 }
             }
@@ -847,7 +879,7 @@ QImage QuantizeImage(const QImage& source, const QuantizeOptions& options, int* 
         const QImage rgb = AsRgb32(source);
         palette = DesignPalette(rgb, key, key ? limit - 1 : limit);
         if (palette.empty())
-            palette.push_back(key ? FarFrom(*key) : 0u);  // only key pixels: this entry is never used
+            palette.push_back(key ? FarFrom(*key) : 0u); // only key pixels: this entry is never used
         if (key) {
             palette.push_back(*key);
             keyIndex = static_cast<int>(palette.size()) - 1;

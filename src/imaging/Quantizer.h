@@ -15,18 +15,18 @@
 #include <optional>
 
 enum class QuantizePalette {
-    Optimized,  // built from the picture's colours
-    Web,        // the fixed 216-colour web palette
-    Fixed,      // the fixed general palette used for thumbnails
-    Given       // QuantizeOptions::palette as it stands
+    Optimized, // built from the picture's colours
+    Web,       // the fixed 216-colour web palette
+    Fixed,     // the fixed general palette used for thumbnails
+    Given      // QuantizeOptions::givenPalette as it stands
 };
 
 struct QuantizeOptions {
     QuantizePalette palette = QuantizePalette::Optimized;
-    int maxColors = 256;                 // 2..256, for Optimized
-    bool dither = false;                 // Floyd-Steinberg
-    std::optional<QRgb> keyColor;        // compared on red, green and blue only
-    QList<QRgb> givenPalette;            // for QuantizePalette::Given
+    int maxColors = 256;          // 2..256, for Optimized
+    bool dither = false;          // Floyd-Steinberg
+    std::optional<QRgb> keyColor; // compared on red, green and blue only
+    QList<QRgb> givenPalette;     // for QuantizePalette::Given
 };
 
 // Reduces any picture (alpha ignored) to Format_Indexed8 with a colour table of at most

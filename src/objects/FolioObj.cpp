@@ -6,6 +6,7 @@
 #include "editor/EditorServices.h"
 #include "imaging/DIBObject.h"
 #include "imaging/LeadBitmap.h"
+#include "imaging/MaskedBitmap.h"
 #include "objects/HTMLColor.h"
 #include "objects/HyperLink.h"
 #include "objects/SoundObject.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 IMPLEMENT_SERIAL(CFolioObj, CObject)
 
@@ -633,6 +635,7 @@ UINT CFolioObj::GetDataSize() const
     quint64 size = 0;
     if (m_pSound)
         size += m_pSound->GetDataSize();
+    size += static_cast<quint64>(std::max(m_drawCache.GetMemorySize(), 0));
     size += static_cast<quint64>(m_strHTMLInside.size() + m_strHTMLBefore.size() + m_strHTMLAfter.size() +
                                  m_strHTMLDiv.size());
     return static_cast<UINT>(std::min<quint64>(size, std::numeric_limits<UINT>::max()));
@@ -867,12 +870,10 @@ void CFolioObj::ReleaseMergedPicture()
 
 // ---- Drawing caches ----
 
-bool CFolioObj::HasDrawCache() const
+void CFolioObj::ResetDrawCache()
 {
-    return false;
+    m_drawCache.FreeBitmaps();
 }
-
-void CFolioObj::ResetDrawCache() {}
 
 void CFolioObj::SetDrawObject(std::unique_ptr<CLeadBitmap> copy, int depth)
 {

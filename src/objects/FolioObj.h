@@ -17,6 +17,7 @@
 
 #include "editor/EditorServices.h"
 #include "gallery/ContentProps.h"
+#include "imaging/MaskedBitmap.h"
 #include "platform/Archive.h"
 #include "platform/ColorRef.h"
 #include "platform/Geometry.h"
@@ -34,7 +35,6 @@ class CHTMLColor;
 class CHTMLStream;
 class CHyperLink;
 class CLeadBitmap;
-class CMaskedBitmap;
 class CSoundObject;
 class CTransferData;
 class QPainter;
@@ -286,9 +286,9 @@ class CFolioObj : public CObject {
 
     // ---- Drawing caches ----
 
-    // The transparent-drawing cache (picture and mask), made when first asked for.
-    CMaskedBitmap& GetDrawCache();
-    bool HasDrawCache() const;
+    // The transparent-drawing cache (the picture with its key colour left out).
+    CMaskedBitmap& GetDrawCache() { return m_drawCache; }
+    bool HasDrawCache() const { return m_drawCache.HasCache(); }
     // Empties the transparent-drawing cache.
     void ResetDrawCache();
     // The copy of the picture reduced to the screen's depth, and that depth (0: none).
@@ -353,6 +353,7 @@ class CFolioObj : public CObject {
     CPoint m_lineWidth{1, 1};
     int m_nTransparencyMode = 1;
     COLORREF m_crTransparent = 0xFFFFFF;
+    CMaskedBitmap m_drawCache;
     QString m_strHTMLInside;
     QString m_strHTMLBefore;
     QString m_strHTMLAfter;

@@ -30,12 +30,12 @@ struct PngPicture {
     int colorType = PNG_COLOR_TYPE_PALETTE;
     bool interlaced = false;
     std::vector<png_color> palette;
-    std::vector<png_byte> trns;            // palette alpha; empty: no tRNS
-    int background = -1;                   // bKGD index; -1: none
-    double gamma = 0;                      // gAMA; 0: none
-    std::vector<std::string> textBefore;   // tEXt "Comment" chunks before the image data
-    std::vector<std::string> textAfter;    // ... and after it
-    std::vector<std::vector<png_byte>> pixels;  // one value per sample, unpacked
+    std::vector<png_byte> trns;                // palette alpha; empty: no tRNS
+    int background = -1;                       // bKGD index; -1: none
+    double gamma = 0;                          // gAMA; 0: none
+    std::vector<std::string> textBefore;       // tEXt "Comment" chunks before the image data
+    std::vector<std::string> textAfter;        // ... and after it
+    std::vector<std::vector<png_byte>> pixels; // one value per sample, unpacked
 
     bool operator==(const PngPicture&) const = default;
 };
@@ -44,7 +44,10 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-int SamplesPerPixel(int colorType) { return colorType == PNG_COLOR_TYPE_RGB ? 3 : 1; }
+int SamplesPerPixel(int colorType)
+{
+    return colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+}
 
 std::vector<png_byte> PackRow(const PngPicture& p, const std::vector<png_byte>& values)
 {
@@ -67,7 +70,8 @@ std::vector<png_byte> UnpackRow(const PngPicture& p, const png_byte* row, size_t
             values[i] = row[i];
         } else {
             const int shift = 8 - p.bitDepth * (1 + static_cast<int>(i % static_cast<size_t>(perByte)));
-            values[i] = static_cast<png_byte>((row[i / static_cast<size_t>(perByte)] >> shift) & ((1 << p.bitDepth) - 1));
+            values[i] = static_cast<png_byte>((row[i / static_cast<size_t>(perByte)] >> shift) &
+                                              ((1 << p.bitDepth) - 1));
         }
     }
     return values;
@@ -104,8 +108,8 @@ void WritePng(const QString& path, const PngPicture& p)
     }
     png_init_io(png, f.get());
     png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), p.bitDepth,
-                 p.colorType, p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 p.colorType, p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!p.palette.empty())
         png_set_PLTE(png, info, p.palette.data(), static_cast<int>(p.palette.size()));
     if (!p.trns.empty())
@@ -232,17 +236,17 @@ std::vector<png_byte> AlphaWithTransparent(size_t count, std::initializer_list<i
 }
 
 class PngTransparency : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PngTransparency, KeepsChunksPixelsAndPermissionsAndReplacesTheOldTrns)
 {
     PngPicture picture = PalettePicture(23, 17, 8, kPalette);
-    picture.trns = {10, 20, 30};  // the old chunk, which must not survive
+    picture.trns = {10, 20, 30}; // the old chunk, which must not survive
     picture.background = 6;
     picture.gamma = 0.45455;
     picture.textBefore = {"made for a test"};
@@ -257,7 +261,7 @@ TEST_F(PngTransparency, KeepsChunksPixelsAndPermissionsAndReplacesTheOldTrns)
     const PngPicture after = ReadPng(path, ok);
     ASSERT_TRUE(ok);
     PngPicture expected = picture;
-    expected.trns = AlphaWithTransparent(kPalette.size(), {2, 5});  // both entries of the colour
+    expected.trns = AlphaWithTransparent(kPalette.size(), {2, 5}); // both entries of the colour
     EXPECT_EQ(after.trns, expected.trns);
     EXPECT_EQ(after.background, 6);
     EXPECT_NEAR(after.gamma, 0.45455, 1e-5);
@@ -305,7 +309,8 @@ TEST_F(PngTransparency, InterlacedPicturesKeepTheirPixels)
 {
     for (int bitDepth : {8, 4, 2}) {
         SCOPED_TRACE(bitDepth);
-        std::vector<png_color> palette(kPalette.begin(), kPalette.begin() + std::min<size_t>(kPalette.size(), 1u << bitDepth));
+        std::vector<png_color> palette(kPalette.begin(),
+                                       kPalette.begin() + std::min<size_t>(kPalette.size(), 1u << bitDepth));
         PngPicture picture = PalettePicture(37, 29, bitDepth, palette);
         picture.interlaced = true;
         const QString path = Path("interlaced.png");
@@ -350,8 +355,8 @@ TEST_F(PngTransparency, FilesItCannotRewriteAreLeftAlone)
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
 
     const QStringList before = FolderEntries(dir.path());
-    for (const char* name : {"true-colour.png", "grey.png", "truncated.png", "not-a-picture.png", "folder.png",
-                             "missing.png"}) {
+    for (const char* name :
+         {"true-colour.png", "grey.png", "truncated.png", "not-a-picture.png", "folder.png", "missing.png"}) {
         SCOPED_TRACE(name);
         const QByteArray bytes = ReadAll(Path(name));
         EXPECT_EQ(SetPNGTransparency(Path(name), RGB(200, 200, 200)), kPngTransparencyFailed);
@@ -360,7 +365,7 @@ TEST_F(PngTransparency, FilesItCannotRewriteAreLeftAlone)
         EXPECT_EQ(ReadPNGInfo(Path(name), &color), kPngTransparencyFailed);
         EXPECT_EQ(color, 0x12345678u);
     }
-    EXPECT_EQ(FolderEntries(dir.path()), before);  // no temporary file behind
+    EXPECT_EQ(FolderEntries(dir.path()), before); // no temporary file behind
 }
 
 TEST_F(PngTransparency, AFailedRenameKeepsTheOriginal)

@@ -11,7 +11,10 @@
 
 namespace {
 
-QRgb Opaque(QRgb c) { return 0xFF000000u | (c & 0x00FFFFFFu); }
+QRgb Opaque(QRgb c)
+{
+    return 0xFF000000u | (c & 0x00FFFFFFu);
+}
 
 // A picture of exactly `colours` distinct colours in a scattered arrangement.
 QImage ScatteredPicture(int width, int height, int colours, QImage::Format format, unsigned seed)
@@ -32,7 +35,8 @@ QImage ScatteredPicture(int width, int height, int colours, QImage::Format forma
         for (int x = 0; x < width; ++x) {
             // Every colour appears at least once, the rest at random.
             const int i = y * width + x;
-            image.setPixel(x, y, set[i < colours ? i : static_cast<int>(rng() % static_cast<unsigned>(colours))]);
+            image.setPixel(x, y,
+                           set[i < colours ? i : static_cast<int>(rng() % static_cast<unsigned>(colours))]);
         }
     return image.convertToFormat(format);
 }
@@ -45,8 +49,8 @@ QImage GradientPicture(int width, int height)
         for (int x = 0; x < width; ++x) {
             const double dx = x - width / 2.0, dy = y - height / 2.0;
             const double ring = 0.5 + 0.5 * std::cos(std::sqrt(dx * dx + dy * dy) / 24.0);
-            image.setPixel(x, y,
-                           qRgb(x * 255 / (width - 1), y * 255 / (height - 1), static_cast<int>(60 + 120 * ring)));
+            image.setPixel(
+                x, y, qRgb(x * 255 / (width - 1), y * 255 / (height - 1), static_cast<int>(60 + 120 * ring)));
         }
     return image;
 }
@@ -82,7 +86,7 @@ void ExpectIdentical(const QImage& a, const QImage& b)
         ASSERT_EQ(0, memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<size_t>(a.width())));
 }
 
-}  // namespace
+} // namespace
 
 TEST(Quantizer, NullSourceGivesNullImage)
 {
@@ -97,8 +101,9 @@ TEST(Quantizer, ExactAndIdempotentUpToTheLimit)
         int maxColors;
     };
     const Case cases[] = {
-        {1, QImage::Format_RGB32, 256},   {2, QImage::Format_RGB32, 2},    {17, QImage::Format_ARGB32, 256},
-        {256, QImage::Format_RGB32, 256}, {256, QImage::Format_RGB888, 256}, {200, QImage::Format_Indexed8, 256},
+        {1, QImage::Format_RGB32, 256},    {2, QImage::Format_RGB32, 2},
+        {17, QImage::Format_ARGB32, 256},  {256, QImage::Format_RGB32, 256},
+        {256, QImage::Format_RGB888, 256}, {200, QImage::Format_Indexed8, 256},
         {16, QImage::Format_Indexed8, 16}, {100, QImage::Format_RGB16, 256},
     };
     for (const Case& c : cases) {
@@ -106,7 +111,7 @@ TEST(Quantizer, ExactAndIdempotentUpToTheLimit)
         const QImage source = ScatteredPicture(37, 23, c.colours, c.format, static_cast<unsigned>(c.colours));
         QuantizeOptions options;
         options.maxColors = c.maxColors;
-        options.dither = true;  // changes nothing when the picture fits
+        options.dither = true; // changes nothing when the picture fits
         const QImage once = QuantizeImage(source, options);
         ASSERT_EQ(once.format(), QImage::Format_Indexed8);
         ASSERT_EQ(once.colorCount(), CountColors(source, 256));
@@ -122,7 +127,7 @@ TEST(Quantizer, IndexedPictureWithUnusedAndDuplicateEntriesStaysExact)
     QImage image(8, 4, QImage::Format_Indexed8);
     QList<QRgb> table(256, qRgb(9, 9, 9));
     table[3] = qRgb(255, 0, 0);
-    table[7] = qRgb(255, 0, 0);  // the same colour twice
+    table[7] = qRgb(255, 0, 0); // the same colour twice
     table[200] = qRgb(0, 0, 255);
     image.setColorTable(table);
     for (int y = 0; y < 4; ++y)
@@ -275,15 +280,18 @@ TEST(Quantizer, EveryPixelTakesTheNearestEntry)
     // Spread palettes and dense ones (many entries in a small cube, where the lookup's
     // candidate lists are longest), checked against a plain search.
     std::mt19937 rng(21);
-    auto channel = [&](int lo, int span) { return lo + static_cast<int>(rng() % static_cast<unsigned>(span)); };
+    auto channel = [&](int lo, int span) {
+        return lo + static_cast<int>(rng() % static_cast<unsigned>(span));
+    };
     for (int spread : {256, 12}) {
         SCOPED_TRACE(testing::Message() << "palette spread " << spread);
         QList<QRgb> palette;
         for (int i = 0; i < 256; ++i)
-            palette.append(i < 200 ? qRgb(channel(100, spread == 256 ? 156 : spread), channel(90, spread == 256 ? 166 : spread),
+            palette.append(i < 200 ? qRgb(channel(100, spread == 256 ? 156 : spread),
+                                          channel(90, spread == 256 ? 166 : spread),
                                           channel(80, spread == 256 ? 176 : spread))
                                    : qRgb(channel(0, 256), channel(0, 256), channel(0, 256)));
-        palette[7] = palette[3];  // a tie: the lower index wins
+        palette[7] = palette[3]; // a tie: the lower index wins
         QImage source(200, 100, QImage::Format_RGB32);
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)
@@ -360,7 +368,7 @@ TEST(Quantizer, CountColorsStopsPastTheLimit)
 {
     const QImage source = ScatteredPicture(30, 30, 300, QImage::Format_RGB32, 9);
     EXPECT_EQ(CountColors(source, 1000), 300);
-    EXPECT_EQ(CountColors(source, 100000), 300);  // the large-limit path
+    EXPECT_EQ(CountColors(source, 100000), 300); // the large-limit path
     EXPECT_EQ(CountColors(source, 256), 257);
     EXPECT_EQ(CountColors(source, 0), 1);
     EXPECT_EQ(CountColors(QImage(), 10), 0);

@@ -540,3 +540,32 @@ TEST(FolioObjServices, PropertySheetAndDrag)
     paged.ShowProperties(nullptr); // headless: nothing to show
     paged.DoDragDrop(nullptr, 0);
 }
+
+TEST(FolioObjCaches, ChangesOfTransparencyAndUncachedDrawsEmptyThem)
+{
+    CFolioObj obj(CRect(0, 0, 8, 8));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    auto fill = [&] {
+        const auto render = [](QPainter& p, const CRect& r) { p.fillRect(r.ToQRect(), Qt::black); };
+        ASSERT_EQ(obj.GetDrawCache().Draw(painter, CRect(0, 0, 8, 8), RGB(255, 255, 255), render),
+                  CMaskedBitmap::kDrawn);
+        ASSERT_TRUE(obj.HasDrawCache());
+    };
+
+    fill();
+    EXPECT_GT(obj.GetDataSize(), 0u);
+    obj.Draw(painter, nullptr, true);
+    EXPECT_TRUE(obj.HasDrawCache());
+    obj.Draw(painter, nullptr, false);
+    EXPECT_FALSE(obj.HasDrawCache());
+
+    fill();
+    obj.SetTransparencyMode(0);
+    EXPECT_FALSE(obj.HasDrawCache());
+    fill();
+    obj.SetTransparentColor(RGB(1, 2, 3));
+    EXPECT_FALSE(obj.HasDrawCache());
+    EXPECT_EQ(obj.GetTransparentColor(), RGB(1, 2, 3));
+}

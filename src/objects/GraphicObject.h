@@ -1,0 +1,191 @@
+// CGraphicObject: the page object that shows a picture (a photograph, clip art, a scan, a
+// pasted bitmap, or the rendering of other objects). It is also the base of the page
+// background, the HTML fragment and the animated picture.
+//
+// Between operations the picture is held as a packed DIB (storage kind 2). Operations
+// that work through the imaging kit use a kit bitmap (kind 3) while they run, and the page
+// archive stores a PNG file image (kind 3) or, in a collection of saved objects, a BMP
+// file image (kind 2). Old records may carry a device bitmap (kind 1): it is read and
+// converted on load, never held.
+//
+// A DIB passed through the kit and back comes out byte for byte as it went in once it is
+// in the kit's form, so every DIB the object takes is brought to that form first: equal
+// pictures stay equal (IsSameImage) whatever operations and saves they went through.
+#pragma once
+
+#include "imaging/LeadBitmap.h"
+#include "imaging/MaskedBitmap.h"
+#include "objects/FolioObj.h"
+#include "platform/GlobalBlock.h"
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+class CDIBObject;
+
+class CGraphicObject : public CFolioObj {
+    DECLARE_SERIAL(CGraphicObject)
+  public:
+    enum StorageKind : int {
+        kStorageNone = 0,
+        kStorageDeviceBitmap = 1, // only in old records
+        kStorageDIB = 2,
+        kStorageKitBitmap = 3,
+    };
+
+    // Results of taking, converting and replacing pictures.
+    static constexpr int kSuccess = 0;
+    static constexpr int kFailure = 1;
+
+    static constexpr int kNoResource = -1;
+    static constexpr int kNoImageTableEntry = -1;
+    static constexpr const char* kNamePrefix = "GFXOBJ";
+    static constexpr const char* kImageFilePrefix = "GOIM";
+    // "Graphic Object Properties".
+    static constexpr UINT kPropertiesTitle = 66;
+
+    // How a kind-3 record holds its picture: a PNG file image at the picture's own depth.
+    static constexpr int kStoredImageFormat = CLeadBitmap::kFormatPng;
+    static constexpr int kStoredImageQuality = -4;
+
+    CGraphicObject();
+    // At that position, without a picture. A bitmap resource other than kNoResource becomes
+    // the attached picture, which gallery thumbnails show.
+    explicit CGraphicObject(const CRect& position, int resourceId = kNoResource);
+    ~CGraphicObject() override;
+
+    // The object record, then the storage kind and the picture in that kind's form.
+    // Loading throws CArchiveException for a record that does not hold what it says and
+    // CMemoryException for a picture too large to hold; the picture is empty then.
+    void Serialize(CArchive& ar) override;
+
+    // ---- Overrides, in the base's order ----
+
+    CSize GetNaturalSize() const override;
+    // Same class family, transparency and kind, and either no pictures or equal DIBs.
+    bool IsSameImage(const CFolioObj* other) const override;
+    bool HasImage() const override;
+    void SetTransparentColor(COLORREF color) override;
+    // A copy of the object with its name (the caller owns it).
+    std::unique_ptr<CFolioObj> GetAsGraphic() override;
+    // The picture at the position (with transparency when keepCache allows it), then the
+    // highlight frame.
+    void Draw(QPainter& painter, const CRect* clip, bool keepCache) override;
+    // The picture stretched into the target; with a hue angle that is not a multiple of 360
+    // a hued copy is drawn and the picture itself stays as it is.
+    void DrawImage(QPainter& painter, const CRect& target, bool allowTransparent, int hueAngle) override;
+    // Stretched, never transparent.
+    void DrawScaled(QPainter& painter, const CRect& target) override;
+    // A gallery thumbnail: the attached picture when there is one, else the picture, kept
+    // in proportion, centred in the cell and clipped to it.
+    void DrawClipped(QPainter& painter, const CRect& cell, int hueAngle, int fitFlags) override;
+    // The base's move; a new size empties the transparent-drawing cache.
+    void MoveTo(const CRect& rect) override;
+    std::unique_ptr<CFolioObj> Clone(bool keepIdentity) override;
+    UINT GetDataSize() const override;
+    UINT GetPropertiesTitleId() const override;
+    // There are no palette displays here: the palette copy is never used (and released).
+    bool PrepareScreenCopy() override;
+
+    // ---- New virtual operations ----
+
+    // Takes the bitmap (always) with its transparency and fits the object to it. kSuccess,
+    // or kFailure with the picture empty (also for nullptr).
+    virtual int SetImage(std::unique_ptr<CLeadBitmap> bitmap);
+    // "GOIM" and the number in four digits.
+    virtual QString MakeImageFileName(UINT number) const;
+    // The picture in proportion, centred in the rectangle.
+    virtual void DrawFitted(QPainter& painter, const CRect& rect, bool allowTransparent, int hueAngle);
+    // A copy of the picture with the object's transparency (bit, key colour as the copy's
+    // palette shows it, background colour the same, disposal 2); nullptr without a picture
+    // or when the copy fails.
+    virtual std::unique_ptr<CLeadBitmap> GetImage();
+    // Puts a copy of the bitmap in the place of the picture, keeping the object's size;
+    // with optimise an 8-bit copy gets a palette of its own and the key colour follows it.
+    // kFailure, and nothing changed, without a picture or when the copy fails.
+    virtual int ReplaceImage(const CLeadBitmap& bitmap, bool optimise);
+
+    // ---- Taking a picture (kSuccess or kFailure; any earlier picture is freed) ----
+
+    // A packed DIB; the object owns it afterwards in every case.
+    int TakeDIB(HGLOBAL dib);
+    // A device bitmap (any QImage).
+    int SetFromBitmap(const QImage& bitmap);
+    int SetFromResource(int resourceId);
+    // The other object's picture, transparency mode and key colour.
+    int CopyImageFrom(const CGraphicObject& other);
+    // Deletes the picture (kind 0). What the object is besides its picture stays.
+    void FreeImage();
+
+    // ---- Reading and changing the picture ----
+    // These two hide the base's accessors of the attached picture; reach those through
+    // CFolioObj:: on a picture object.
+
+    // The picture as a new packed DIB the caller owns; nullptr without one.
+    HGLOBAL GetDIB() const;
+    // Replaces the picture from a packed DIB (ignored when null), keeping the storage kind,
+    // and fits the object to it. A DIB that cannot be taken leaves the old picture.
+    void SetDIB(HGLOBAL dib);
+
+    int GetStorageKind() const { return m_nStorageKind; }
+    // The picture in its current form (nullptr unless the object holds that kind).
+    CDIBObject* GetDIBObject() const { return m_pDIBObject.get(); }
+    CLeadBitmap* GetKitBitmap() const { return m_pKitBitmap.get(); }
+    // Bits per pixel of the picture; 0 without one.
+    int GetBitsPerPixel() const;
+
+    // The entry of the page's image table that stands for this picture in the HTML output.
+    int GetImageTableIndex() const { return m_nImageTableIndex; }
+    void SetImageTableIndex(int index) { m_nImageTableIndex = index; }
+    void ResetImageTableIndex() { m_nImageTableIndex = kNoImageTableEntry; }
+
+    // Makes the object as large as the picture's pixels, keeping its top-left corner and a
+    // stored flip.
+    void FitToImage();
+
+    // ---- Storage conversions (kSuccess or kFailure; kind 0 stays 0 and succeeds) ----
+
+    int StoreAsKitBitmap();
+    int StoreAsDIB();
+    // Device bitmaps are only read, never made: kind 1 fails.
+    int StoreAsDeviceBitmap();
+    int ConvertStorage(int kind);
+
+  protected:
+    // The steps of every Clone of the picture family: the copy is loaded from a memory
+    // store of this object made in the current storage kind; without keepIdentity it gets
+    // a new name (its image map keeps its own).
+    void CloneInto(CGraphicObject& copy, bool keepIdentity);
+
+  private:
+    // A hued copy of the picture for drawing, kept for the last angle asked for.
+    struct CHueCopy {
+        int angle = 0;
+        std::unique_ptr<CLeadBitmap> bitmap;
+        COLORREF key = 0;
+        CMaskedBitmap masked;
+    };
+
+    void Init();
+    // A new kit bitmap of the picture in its current form; nullptr without one or on failure.
+    std::unique_ptr<CLeadBitmap> MakeKitBitmap() const;
+    // A new DIB object from a kit bitmap; nullptr on failure.
+    static std::unique_ptr<CDIBObject> MakeDIBObject(const CLeadBitmap& bitmap);
+    // Brings a new DIB object into the kit's form; unchanged when the kit cannot read it.
+    static void Canonicalise(std::unique_ptr<CDIBObject>& dib);
+    // Holds exactly this picture (either may be null) and sets the kind to match.
+    void HoldPicture(std::unique_ptr<CDIBObject> dib, std::unique_ptr<CLeadBitmap> kit);
+    // Every cache drawn from the picture is out of date.
+    void DropPictureCaches();
+    void ReadPicture(CArchive& ar, DWORD kind);
+    CHueCopy* GetHueCopy(int angle);
+    void DrawHued(QPainter& painter, const CRect& target, bool allowTransparent, CHueCopy& hued);
+
+    int m_nStorageKind = kStorageNone;
+    std::unique_ptr<CDIBObject> m_pDIBObject;
+    std::unique_ptr<CLeadBitmap> m_pKitBitmap;
+    int m_nImageTableIndex = kNoImageTableEntry;
+    int m_bKeepKind = 0;
+    std::unique_ptr<CHueCopy> m_pHueCopy;
+};
