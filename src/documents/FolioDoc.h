@@ -1,47 +1,177 @@
-// CFolioDoc: one page. This is the part of the page that its objects call: the file
-// version their records are read at, the pending update rectangle and the views, the
-// object list, the collection flag and the site's build settings.
+// CFolioDoc: one page. Its objects in z-order, the page geometry with automatic resizing,
+// the background, the link colours, the user's own page HTML, the undo history, and the
+// tables the HTML build works with. A page lives in a site, which stores it and keeps its
+// modified state; a page without a site serves gallery pages, page templates (".pgv")
+// and collections of saved objects.
+//
+// The page archive (Serialize) holds, in this order: the version (written as 36), the
+// page name, the collection flag, the title, the page size, the minimum size, the resize
+// margins, the auto-resize flag, the link and visited-link colours, the border and
+// reserved flags, the page HTML strings (from version 23; the head-to-body string from
+// 24), the background object's body, and the object list (a count, then each object with
+// its class tag, bottom first). Objects read their records at the page's version.
 #pragma once
 
+#include "documents/PageServices.h"
+#include "objects/HTMLColor.h"
+#include "objects/LinkServices.h"
 #include "platform/Archive.h"
 #include "platform/Geometry.h"
 
+#include <QMap>
+#include <QString>
 #include <memory>
 #include <vector>
 
+class CAudioClipTable;
+class CBackgroundObject;
 class CFolioObj;
+class CGraphicObject;
+class CHyperLink;
+class CImageTableCell;
+class CImageTableItem;
 class CObject;
+class CSoundObject;
+class QPainter;
 
 // A view of a page, told when something on it changed.
 class IFolioDocView {
   public:
     virtual ~IFolioDocView() = default;
-    // hint 2 with an object: that object's area changed.
+    // hint 1: the page rectangle changed; hint 2 with an object: that object's area changed.
     virtual void OnUpdate(IFolioDocView* sender, long hint, CObject* hintObject) = 0;
+    // The page is closing; the view goes with it.
+    virtual void OnDocumentClosing() {}
 };
 
-class CFolioDoc : public IArchiveDocument {
+// What the page asks of the view it draws into.
+class IFolioDrawView {
+  public:
+    virtual ~IFolioDrawView() = default;
+    // The view has the user's focus.
+    virtual bool IsActive() const = 0;
+    // Tests and clears the view's one-time flag that leaves the handles out of one drawing.
+    virtual bool CheckSuppressHandles() = 0;
+    virtual bool IsSelected(const CFolioObj* object) const = 0;
+};
+
+class CFolioDoc : public IArchiveDocument, public ILinkDocument {
   public:
     // The layout version pages are written at.
     static constexpr int kFileVersion = CArchive::kCurrentVersion;
+    // The page HTML strings are stored from these versions on.
+    static constexpr int kVersionPageHTML = 23;
+    static constexpr int kVersionHeadBodyHTML = 24;
     // Update hints.
     static constexpr long kHintPageRect = 1;
     static constexpr long kHintObject = 2;
+    // What z-order position AddObject appends at.
+    static constexpr int kTop = -1;
+    static constexpr int kBottom = 0;
 
+    static constexpr const char* kNamePrefix = "PGVDOC";
+    // How many leading characters of a page name a copy keeps.
+    static constexpr int kNamePrefixLength = 6;
+    // "Untitled".
+    static constexpr UINT kUntitledStringId = 149;
+    static constexpr int kDefaultWidth = 576;
+    static constexpr int kDefaultHeight = 720;
+    static constexpr int kDefaultMargin = 18;
+    static constexpr COLORREF kDefaultBackground = 0xFFFFFF;
+    static constexpr COLORREF kDefaultLinkColor = 0x0000FF;        // red
+    static constexpr COLORREF kDefaultVisitedLinkColor = 0x00FF00; // lime
+    // A page file larger than this is not read into memory.
+    static constexpr qint64 kMaxPageFileSize = qint64(1) << 30;
+
+    // A new page named "PGVDOC" + a time stamp with a white background and the defaults.
     CFolioDoc();
     ~CFolioDoc() override;
     CFolioDoc(const CFolioDoc&) = delete;
     CFolioDoc& operator=(const CFolioDoc&) = delete;
 
+    // ---- Lifetime ----
+
+    // Every member back to its default, except the page name and the background object;
+    // the objects are deleted and the page leaves its site.
+    void ResetDefaults();
+    // Empties the build tables, starts a new undo history, frees the background's picture
+    // and deletes the objects.
+    void DeleteContents();
+    // The contents deleted, the modified flag cleared, then the defaults.
+    bool OnNewDocument();
+    // A page in a site closes only when its site lets it (which writes a modified page
+    // into the site storage); a page without a site always closes. On closing the views
+    // are told and the contents deleted; the owner then deletes the page. True when it
+    // closed.
+    bool OnCloseDocument();
+    // Closes without asking the site, unmodified.
+    void CloseWithoutSite();
+    // A new unique page name "PGVDOC" + a time stamp.
+    void MakeUniqueName();
+    // Deletes the undo history and starts a new one bound to the page (while the old one
+    // is deleted the page has none).
+    void ResetUndoManager();
+
+    // ---- Modified state (inside a site, the site's entry for the page holds it) ----
+
+    void SetModifiedFlag(bool modified = true);
+    // False for a page in a site: the site answers for it.
+    bool IsModified() const;
+    bool IsPageModified() const;
+
+    // ---- Storage and copies ----
+
+    // The page archive. Loading throws CArchiveException for a version above 36 and for a
+    // record that does not hold what it says, and leaves the page as it was then; a page
+    // read replaces the objects, the background and the undo history. Pages older than
+    // 36 are marked modified.
+    void Serialize(CArchive& ar);
+    // A new page read from a store of this one; without keepName it is given a new name
+    // with this page's prefix. The copy has no site.
+    std::unique_ptr<CFolioDoc> Clone(bool keepName);
+    // Reads the page archive from the file. False when the file cannot be opened; a file
+    // that cannot be read throws (CArchiveException, CFileException, CMemoryException) and
+    // leaves the page as it was.
+    bool LoadFromFile(const QString& path);
+    // Writes the page archive into the file (a page template, ".pgv"), replacing it whole
+    // or not at all. Throws CFileException on failure.
+    void SaveToFile(const QString& path);
+
+    // ---- Names and title ----
+
+    QString GetPageName() const override { return m_strPageName; }
+    QString GetTitleText() const override { return m_strTitle; }
+    const ILinkSite* GetLinkSite() const override { return m_pSite; }
+    // Sets the title as it is.
+    void SetTitle(const QString& title) { m_strTitle = title; }
+    // The title without the characters HTML titles cannot hold; marks the page modified.
+    void SetPageTitle(const QString& title);
+
+    // ---- Versions and flags ----
+
     // The version of the page archive being read; objects read their records at it.
     int GetFileVersion() const { return m_nFileVersion; }
     void SetFileVersion(int version) { m_nFileVersion = version; }
+    // 1 when the document is a collection of saved objects rather than a page.
+    int GetCollectionFlag() const { return m_nCollection; }
+    void SetCollectionFlag(int flag) { m_nCollection = flag; }
+    // Pictures carrying an active link get a border in the HTML output.
+    bool GetBorderOnLinkedPictures() const { return m_bBorderOnLinks != 0; }
 
-    // The area waiting to be redrawn: the normalised rectangle united with it (taken as it
-    // is when nothing is pending).
-    void AddUpdateRect(const CRect& rect);
-    const CRect& GetUpdateRect() const { return m_rectUpdate; }
-    void ClearUpdateRect() { m_rectUpdate.SetRectEmpty(); }
+    // ---- Site ----
+
+    IPageSite* GetSite() const { return m_pSite; }
+    // Not owned; nullptr for a page outside any site.
+    void SetWebSiteDoc(IPageSite* site) { m_pSite = site; }
+    // The site's build settings; a page outside a site answers false (for HTML 3.2 what
+    // SetSiteBuildsHTML32 gave it, false unless set).
+    bool SiteBuildsHTML32() const;
+    bool SiteBuildsHTML40() const;
+    bool SiteUsesPNG() const;
+    bool SiteSuppressesScriptErrors() const;
+    void SetSiteBuildsHTML32(bool builds) { m_bSiteBuildsHTML32 = builds; }
+
+    // ---- Views ----
 
     // Views are not owned; a view removes itself before it goes.
     void AddView(IFolioDocView* view);
@@ -49,27 +179,160 @@ class CFolioDoc : public IArchiveDocument {
     // Tells every view except the sender.
     void UpdateAllViews(IFolioDocView* sender, long hint, CObject* hintObject);
 
-    // The objects in z-order, the first at the bottom.
+    // ---- Objects ----
+
+    // The objects in z-order, the first at the bottom; owned by the page.
     const std::vector<std::unique_ptr<CFolioObj>>& GetObjectList() const { return m_objects; }
-    // Appends the object at the top, binds it to the page and invalidates it; returns its
-    // index from the bottom.
-    int AddObject(std::unique_ptr<CFolioObj> object);
-    // Takes the object off the page (unbound); nullptr when it is not on the page.
-    std::unique_ptr<CFolioObj> RemoveObject(CFolioObj* object);
+    // Inserts the object: kTop (any negative position) appends at the top, kBottom inserts
+    // at the bottom, n before the n-th object from the bottom (at the top when there is
+    // none). Binds it to the page, invalidates it and returns its index from the bottom;
+    // -1 for nullptr.
+    int AddObject(std::unique_ptr<CFolioObj> object, int position = kTop);
+    // Takes the object off the page (invalidated, then unbound) and fits the page to what
+    // is left; the caller owns it. nullptr, and nothing changed, when it is not on the
+    // page. oldIndex receives its index from the bottom, or -1.
+    std::unique_ptr<CFolioObj> RemoveObject(CFolioObj* object, int* oldIndex = nullptr);
+    // The object's index from the bottom; -1 when it is not on the page.
+    int IndexOf(const CFolioObj* object) const;
+    void DeleteAllObjects();
+    // The topmost object that meets the 1 x 1 rectangle at the point.
+    CFolioObj* ObjectAt(CPoint point, bool skipMerged);
+    // The topmost object that meets the rectangle. With skipMerged, objects drawn by
+    // another's merged picture are passed over and an object carrying a merged picture is
+    // tested by that picture's bounds.
+    CFolioObj* HitTestObjects(const CRect& rect, bool skipMerged);
+    // The first object from the bottom with exactly that name.
+    CFolioObj* FindObjectByName(const QString& name) const;
+    // Whether the background or an object carries that very sound object.
+    bool UsesSound(const CSoundObject* sound) const;
+    // Whether an object's link (UsesLink) or anchor (UsesSecondLink) is that very link.
+    bool UsesLink(const CHyperLink* link) const;
+    bool UsesSecondLink(const CHyperLink* link) const;
+    // Every object reports its anchor to the site's list of link targets.
+    void UpdateObjectLinks();
 
-    // 1 when the document is a collection of saved objects rather than a page.
-    int GetCollectionFlag() const { return m_nCollection; }
-    void SetCollectionFlag(int flag) { m_nCollection = flag; }
+    // ---- Background (always there, outside the object list) ----
 
-    // The site's setting to build HTML 3.2 pages; false for a page outside a site.
-    bool SiteBuildsHTML32() const { return m_bSiteBuildsHTML32; }
-    void SetSiteBuildsHTML32(bool builds) { m_bSiteBuildsHTML32 = builds; }
+    CBackgroundObject& GetBackground() const { return *m_pBackground; }
+    // Drops the background picture and sets the colour.
+    void SetBackgroundColor(COLORREF color);
+    // Grey when the background has no colour.
+    COLORREF GetBackgroundColor() const;
+    // The background takes a copy of the picture, over the page rectangle; nullptr makes
+    // the page white.
+    void SetBackgroundImage(const CGraphicObject* source);
+
+    // ---- Geometry ----
+
+    CSize GetPageSize() const { return m_sizePage; }
+    CSize GetMinPageSize() const { return m_sizeMin; }
+    CSize GetMargins() const { return m_sizeMargins; }
+    // Always (0, 0, page size).
+    CRect GetPageRect() const { return m_rectPage; }
+    // Each value raised to the minimum; when the size changes the page rectangle and the
+    // background follow and the views are told (hint 1).
+    void SetPageSize(int width, int height);
+    // With auto-resize on, a new minimum brings the page to it.
+    void SetMinPageSize(int width, int height);
+    void SetMinPageSizeFrom(const CSize& size) { SetMinPageSize(size.cx, size.cy); }
+    // New margins refit the page.
+    void SetResizeMargins(int x, int y);
+    bool GetAutoResize() const { return m_bAutoResize != 0; }
+    void SetAutoResize(bool autoResize) { m_bAutoResize = autoResize ? 1 : 0; }
+    // With auto-resize on: objects closer to the left or top edge than the margins are
+    // moved right or down by what is missing (handed back through the pointers given,
+    // untouched without a shift), then the page is sized to hold every object plus twice
+    // the margins, never below the minimum; an empty page takes the minimum size.
+    void RecalcPageSize(int* shiftX, int* shiftY);
+
+    // The area waiting to be redrawn: the normalised rectangle united with it (taken as it
+    // is when nothing is pending).
+    void AddUpdateRect(const CRect& rect);
+    const CRect& GetUpdateRect() const { return m_rectUpdate; }
+    void ClearUpdateRect() { m_rectUpdate.SetRectEmpty(); }
+    // Page rectangle from the page size, added to the pending area; the views are told
+    // (hint 1).
+    void RefreshPageRect();
+    // Draws the pending area, clipped to it, in page units: the background, then the
+    // objects from the bottom up, each followed by its handles when it is selected in the
+    // given view, the view is active and not printing and has not suppressed handles for
+    // this drawing. Then nothing is pending. Nothing is drawn when nothing is pending.
+    void DrawObjects(QPainter& painter, IFolioDrawView* view);
+    // Invalidates every object drawn with transparency.
+    void RefreshTransparentObjects();
+
+    // ---- Colours and page HTML ----
+
+    const CHTMLColor& GetLinkColor() const { return m_linkColor; }
+    const CHTMLColor& GetVisitedLinkColor() const { return m_visitedLinkColor; }
+    void SetLinkColor(const CHTMLColor& color) { m_linkColor.SetColor(color.GetColor()); }
+    void SetVisitedLinkColor(const CHTMLColor& color) { m_visitedLinkColor.SetColor(color.GetColor()); }
+    // Inside the page header; between the header and the body; at the beginning of the
+    // body; inside the BODY tag. Setting them neither repaints nor marks the page.
+    QString GetHeadHTML() const { return m_strHeadHTML; }
+    QString GetHeadBodyHTML() const { return m_strHeadBodyHTML; }
+    QString GetBodyStartHTML() const { return m_strBodyStartHTML; }
+    QString GetBodyTagHTML() const { return m_strBodyTagHTML; }
+    void SetHeadHTML(const QString& text) { m_strHeadHTML = text; }
+    void SetHeadBodyHTML(const QString& text) { m_strHeadBodyHTML = text; }
+    void SetBodyStartHTML(const QString& text) { m_strBodyStartHTML = text; }
+    void SetBodyTagHTML(const QString& text) { m_strBodyTagHTML = text; }
+
+    // ---- Undo history ----
+
+    // Never nullptr outside ResetUndoManager.
+    IUndoManager* GetUndoManager() const { return m_pUndoManager.get(); }
+
+    // ---- Tables of the HTML build ----
+
+    const std::vector<std::unique_ptr<CImageTableItem>>& GetImageTable() const { return m_imageTable; }
+    const std::vector<std::unique_ptr<CImageTableCell>>& GetImageCells() const { return m_imageCells; }
+    CAudioClipTable& GetAudioClipTable() const { return *m_pAudioClipTable; }
+    void DeleteImageGroups();
+    void DeleteImageCells();
+    // Empties the CSS class map and restarts its counter.
+    void ClearStyleMap();
+    const QMap<QString, QString>& GetStyleMap() const { return m_styleMap; }
+    // Whether the last build made audio clips.
+    bool HasAudioClips() const;
+    const QString& GetMediaFolder() const { return m_strMediaFolder; }
+    const QString& GetBuildError() const { return m_strError; }
 
   private:
+    // Closes as any document: the views are told, the contents deleted.
+    void CloseBase();
+
+    QString m_strTitle;
+    QString m_strPageName;
     int m_nFileVersion = kFileVersion;
     int m_nCollection = 0;
-    bool m_bSiteBuildsHTML32 = false;
-    CRect m_rectUpdate;
-    std::vector<IFolioDocView*> m_views;
+    bool m_bModified = false;
     std::vector<std::unique_ptr<CFolioObj>> m_objects;
+    CRect m_rectPage;
+    CRect m_rectUpdate;
+    CSize m_sizePage;
+    CSize m_sizeMin;
+    CSize m_sizeMargins;
+    int m_bAutoResize = 1;
+    std::unique_ptr<CBackgroundObject> m_pBackground;
+    int m_bBorderOnLinks = 0;
+    // Carried through load and save; nothing else reads it.
+    DWORD m_nReserved = 1;
+    CHTMLColor m_linkColor{kDefaultLinkColor};
+    CHTMLColor m_visitedLinkColor{kDefaultVisitedLinkColor};
+    QString m_strHeadHTML;
+    QString m_strHeadBodyHTML;
+    QString m_strBodyStartHTML;
+    QString m_strBodyTagHTML;
+    std::unique_ptr<IUndoManager> m_pUndoManager;
+    QString m_strMediaFolder;
+    QString m_strError;
+    IPageSite* m_pSite = nullptr; // not owned
+    bool m_bSiteBuildsHTML32 = false;
+    std::vector<std::unique_ptr<CImageTableItem>> m_imageTable;
+    std::vector<std::unique_ptr<CImageTableCell>> m_imageCells;
+    std::unique_ptr<CAudioClipTable> m_pAudioClipTable;
+    DWORD m_nStyleClassCounter = 0;
+    QMap<QString, QString> m_styleMap;
+    std::vector<IFolioDocView*> m_views;
 };

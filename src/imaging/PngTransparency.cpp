@@ -27,8 +27,19 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPngTransparency, "lattica.imaging.pngtransparency", QtWarningMsg)
 
-// Pictures larger than this are not ours to rewrite (and not worth a row buffer).
+// Bounds on what a file from outside can make libpng allocate: the picture's size (for
+// the row buffer), each chunk's size (text, also after decompression) and the number of
+// chunks kept. The same as the picture decoder's.
 constexpr png_uint_32 kMaxDimension = 16384;
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+constexpr png_uint_32 kMaxKeptChunks = 1000;
+
+void SetLimits(png_structp png)
+{
+    png_set_user_limits(png, kMaxDimension, kMaxDimension);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxKeptChunks);
+}
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message)
 {
@@ -127,13 +138,46 @@ class TemporaryFile {
     FilePtr file_;
 };
 
+// Whether every chunk's declared length fits in the file. libpng allocates a chunk's
+// buffer from its declared length before it reads the data, so a few bytes claiming a
+// 2 GB text chunk would make it ask for 2 GB; this walk turns that into a plain failure.
+// Leaves the file at its start.
+bool ChunksFitInFile(FILE* in)
+{
+    struct stat st {};
+    if (::fstat(::fileno(in), &st) != 0)
+        return false;
+    const auto size = static_cast<unsigned long long>(st.st_size);
+    unsigned long long pos = 8; // the signature
+    bool fits = true;
+    while (pos + 8 <= size) {
+        unsigned char header[8];
+        if (std::fseek(in, static_cast<long>(pos), SEEK_SET) != 0 || std::fread(header, 1, 8, in) != 8) {
+            fits = false;
+            break;
+        }
+        const unsigned long long length = (static_cast<unsigned long long>(header[0]) << 24) |
+                                          (static_cast<unsigned long long>(header[1]) << 16) |
+                                          (static_cast<unsigned long long>(header[2]) << 8) | header[3];
+        if (length > size - pos - 8) { // the data must be there (a missing CRC libpng reports itself)
+            fits = false;
+            break;
+        }
+        pos += 8 + length + 4;
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            break;
+    }
+    std::rewind(in);
+    return fits;
+}
+
 // Reads the signature and the chunks before the image data. False on a libpng error.
 bool ReadHeader(PngReader* reader, FILE* in)
 {
     if (setjmp(png_jmpbuf(reader->png)))
         return false;
     png_init_io(reader->png, in);
-    png_set_user_limits(reader->png, kMaxDimension, kMaxDimension);
+    SetLimits(reader->png);
     png_read_info(reader->png, reader->info);
     return true;
 }
@@ -269,7 +313,7 @@ int SetPNGTransparency(const QString& path, COLORREF color, RenameFunction renam
         return kPngTransparencyFailed;
 
     PngReader reader;
-    if (!reader.Ok() || !ReadHeader(&reader, in.get()))
+    if (!ChunksFitInFile(in.get()) || !reader.Ok() || !ReadHeader(&reader, in.get()))
         return kPngTransparencyFailed;
     if (!IsPalettePng(reader)) {
         qCDebug(lcPngTransparency) << path << "is not a palette PNG; left as it is";
@@ -326,7 +370,7 @@ bool ReadTransparentColor(PngReader* reader, FILE* in, COLORREF* found)
     if (setjmp(png_jmpbuf(reader->png)))
         return false;
     png_init_io(reader->png, in);
-    png_set_user_limits(reader->png, kMaxDimension, kMaxDimension);
+    SetLimits(reader->png);
     png_read_info(reader->png, reader->info);
     if (png_get_color_type(reader->png, reader->info) != PNG_COLOR_TYPE_PALETTE)
         return false;
@@ -358,7 +402,7 @@ int ReadPNGInfo(const QString& path, COLORREF* color)
         return kPngTransparencyFailed;
     PngReader reader;
     COLORREF found = 0;
-    if (!reader.Ok() || !ReadTransparentColor(&reader, in.get(), &found))
+    if (!ChunksFitInFile(in.get()) || !reader.Ok() || !ReadTransparentColor(&reader, in.get(), &found))
         return kPngTransparencyFailed;
     *color = found;
     return kPngTransparencyDone;

@@ -4,9 +4,9 @@
 //    very same picture and palette;
 //  - otherwise a palette from a weighted colour histogram: a variance-minimising median
 //    cut, refined by a few k-means passes over the histogram;
-//  - mapping through a 32K-cell table (5 bits per channel): each cell lazily gets the
-//    short list of palette entries that can be nearest to any colour inside it, and the
-//    exact nearest entry is searched among those only;
+//  - mapping through lazily built tables of colour cells (3, 4 and 5 bits per channel):
+//    each cell gets the short list of palette entries that can be nearest to any colour
+//    inside it, and the exact nearest entry is searched among those only;
 //  - optional serpentine Floyd-Steinberg error diffusion;
 //  - the key colour owns one palette entry that only key pixels use; key pixels neither
 //    receive nor pass on diffused error.
@@ -257,7 +257,11 @@ std::vector<ColorPoint> CollectColours(const QImage& rgb, std::optional<std::uin
 
     // Few cells: count the distinct colours themselves, as long as they stay bounded.
     constexpr std::size_t kMaxDistinct = 1u << 20;
-    RgbTable counts(2 * kMaxDistinct);
+    const auto pixels = static_cast<std::size_t>(rgb.width()) * static_cast<std::size_t>(rgb.height());
+    std::size_t capacity = 1024;
+    while (capacity < 2 * std::min(pixels, kMaxDistinct))
+        capacity <<= 1;
+    RgbTable counts(capacity);
     std::size_t distinct = 0;
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));

@@ -71,13 +71,19 @@ class CReader {
     void Claim(std::uint32_t sector);
     // A whole sector into `to` (m_sectorSize bytes).
     void ReadSector(std::uint32_t sector, char* to) const;
-    std::uint64_t SectorOffset(std::uint32_t sector) const { return m_headerArea + std::uint64_t(sector) * m_sectorSize; }
+    std::uint64_t SectorOffset(std::uint32_t sector) const
+    {
+        return m_headerArea + std::uint64_t(sector) * m_sectorSize;
+    }
     // The first `size` bytes that the chain's sectors hold, read run by run.
     QByteArray ReadChain(const std::vector<std::uint32_t>& chain, std::uint64_t size) const;
     QByteArray ReadStream(std::uint32_t start, std::uint64_t size);
     void ReadDirectory();
     void BuildTree(const std::shared_ptr<Node>& root);
-    const char* Entry(std::uint32_t index) const { return m_directory.constData() + std::size_t(index) * kDirEntrySize; }
+    const char* Entry(std::uint32_t index) const
+    {
+        return m_directory.constData() + std::size_t(index) * kDirEntrySize;
+    }
     QString EntryName(std::uint32_t index) const;
     std::uint64_t EntrySize(std::uint32_t index) const;
 
@@ -130,7 +136,7 @@ void CReader::Claim(std::uint32_t sector)
 {
     if (sector >= m_sectorCount)
         Corrupt("a sector number lies outside the file");
-    if (false && m_claimed[sector])
+    if (m_claimed[sector])
         Corrupt("a sector is used twice (a loop or a cross-linked chain)");
     m_claimed[sector] = true;
 }
@@ -419,9 +425,12 @@ void WriteChildren(GsfOutfile* dir, const Node& node, GsfOutput* sink)
     }
 }
 
-}  // namespace
+} // namespace
 
-QString FoldName(const QString& name) { return name.toCaseFolded(); }
+QString FoldName(const QString& name)
+{
+    return name.toCaseFolded();
+}
 
 void CMemorySource::ReadAt(std::uint64_t offset, char* to, std::size_t count) const
 {
@@ -472,4 +481,4 @@ void Write(const Node& root, std::FILE* file)
         throw COleException(STG_E_WRITEFAULT, QString::fromUtf8(error->message ? error->message : ""));
 }
 
-}  // namespace compound_file
+} // namespace compound_file

@@ -32,10 +32,10 @@ QString FoldName(const QString& name);
 struct Node {
     QString name;
     bool isStorage = false;
-    int depth = 0;                                        // 0 for the root
-    bool reverted = false;                                // destroyed, replaced or released
-    QByteArray data;                                      // a stream's bytes
-    std::map<QString, std::shared_ptr<Node>> children;   // a storage's elements by FoldName
+    int depth = 0;                                     // 0 for the root
+    bool reverted = false;                             // destroyed, replaced or released
+    QByteArray data;                                   // a stream's bytes
+    std::map<QString, std::shared_ptr<Node>> children; // a storage's elements by FoldName
 };
 
 // Where the reader takes its bytes from.
@@ -72,4 +72,4 @@ std::size_t CountElements(const Node& root);
 // message when a write fails.
 void Write(const Node& root, std::FILE* file);
 
-}  // namespace compound_file
+} // namespace compound_file

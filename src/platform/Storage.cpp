@@ -36,23 +36,31 @@ int InjectedFault(StorageStep step)
 SCODE StatusFromErrno(int err, bool writing)
 {
     switch (err) {
-    case ENOENT: return STG_E_FILENOTFOUND;
+    case ENOENT:
+        return STG_E_FILENOTFOUND;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return STG_E_PATHNOTFOUND;
+    case ELOOP:
+        return STG_E_PATHNOTFOUND;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: return STG_E_ACCESSDENIED;
+    case ETXTBSY:
+        return STG_E_ACCESSDENIED;
     case EMFILE:
-    case ENFILE: return STG_E_TOOMANYOPENFILES;
+    case ENFILE:
+        return STG_E_TOOMANYOPENFILES;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return STG_E_MEDIUMFULL;
-    case EWOULDBLOCK: return STG_E_SHAREVIOLATION;
-    case ENOMEM: return STG_E_INSUFFICIENTMEMORY;
-    default: return writing ? STG_E_WRITEFAULT : STG_E_READFAULT;
+    case EFBIG:
+        return STG_E_MEDIUMFULL;
+    case EWOULDBLOCK:
+        return STG_E_SHAREVIOLATION;
+    case ENOMEM:
+        return STG_E_INSUFFICIENTMEMORY;
+    default:
+        return writing ? STG_E_WRITEFAULT : STG_E_READFAULT;
     }
 }
 
@@ -63,7 +71,10 @@ SCODE StatusFromErrno(int err, bool writing)
                                                                 QString::fromLocal8Bit(std::strerror(err))));
 }
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 class CFd {
   public:
@@ -118,7 +129,8 @@ class CFdSource : public compound_file::ISource {
             if (n < 0)
                 ThrowErrno(errno, m_path, false, "cannot read");
             if (n == 0)
-                throw COleException(STG_E_READFAULT, QStringLiteral("\"%1\" became shorter while it was read").arg(m_path));
+                throw COleException(STG_E_READFAULT,
+                                    QStringLiteral("\"%1\" became shorter while it was read").arg(m_path));
             to += n;
             count -= static_cast<std::size_t>(n);
             offset += static_cast<std::uint64_t>(n);
@@ -262,20 +274,27 @@ void ValidateName(const QString& name)
 {
     static const QString kForbidden = QStringLiteral("/\\:!");
     if (name.isEmpty() || name.size() > 31)
-        throw COleException(STG_E_INVALIDNAME, QStringLiteral("an element name has 1 to 31 characters: \"%1\"").arg(name));
+        throw COleException(STG_E_INVALIDNAME,
+                            QStringLiteral("an element name has 1 to 31 characters: \"%1\"").arg(name));
     for (const QChar c : name)
         if (kForbidden.contains(c) || c.unicode() == 0)
-            throw COleException(STG_E_INVALIDNAME, QStringLiteral("an element name may not hold / \\ : ! (\"%1\")").arg(name));
+            throw COleException(STG_E_INVALIDNAME,
+                                QStringLiteral("an element name may not hold / \\ : ! (\"%1\")").arg(name));
 }
 
-bool WantsWrite(DWORD mode) { return (mode & (STGM_WRITE | STGM_READWRITE)) != 0; }
+bool WantsWrite(DWORD mode)
+{
+    return (mode & (STGM_WRITE | STGM_READWRITE)) != 0;
+}
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // CStorage
 
-CStorage::CStorage(std::shared_ptr<Node> node, bool writable) : m_node(std::move(node)), m_writable(writable) {}
+CStorage::CStorage(std::shared_ptr<Node> node, bool writable) : m_node(std::move(node)), m_writable(writable)
+{
+}
 
 CStorage::~CStorage() = default;
 
@@ -290,11 +309,15 @@ Node& CStorage::Writable()
 {
     Node& node = Live();
     if (!m_writable)
-        throw COleException(STG_E_ACCESSDENIED, QStringLiteral("the storage \"%1\" was opened for reading").arg(node.name));
+        throw COleException(STG_E_ACCESSDENIED,
+                            QStringLiteral("the storage \"%1\" was opened for reading").arg(node.name));
     return node;
 }
 
-QString CStorage::GetName() const { return m_node->name; }
+QString CStorage::GetName() const
+{
+    return m_node->name;
+}
 
 namespace {
 
@@ -324,12 +347,13 @@ std::shared_ptr<Node> FindChild(const Node& parent, const QString& name, bool is
     ValidateName(name);
     const auto it = parent.children.find(compound_file::FoldName(name));
     if (it == parent.children.end() || it->second->isStorage != isStorage)
-        throw COleException(STG_E_FILENOTFOUND, QStringLiteral("there is no %1 \"%2\"")
-                                                    .arg(isStorage ? QStringLiteral("storage") : QStringLiteral("stream"), name));
+        throw COleException(STG_E_FILENOTFOUND,
+                            QStringLiteral("there is no %1 \"%2\"")
+                                .arg(isStorage ? QStringLiteral("storage") : QStringLiteral("stream"), name));
     return it->second;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CStorage> CStorage::CreateStorage(const QString& name, DWORD mode)
 {
@@ -395,13 +419,20 @@ Node& CStream::Writable()
 {
     Node& node = Live();
     if (!m_writable)
-        throw COleException(STG_E_ACCESSDENIED, QStringLiteral("the stream \"%1\" was opened for reading").arg(node.name));
+        throw COleException(STG_E_ACCESSDENIED,
+                            QStringLiteral("the stream \"%1\" was opened for reading").arg(node.name));
     return node;
 }
 
-QString CStream::GetName() const { return m_node->name; }
+QString CStream::GetName() const
+{
+    return m_node->name;
+}
 
-std::uint64_t CStream::GetSize() const { return static_cast<std::uint64_t>(Live().data.size()); }
+std::uint64_t CStream::GetSize() const
+{
+    return static_cast<std::uint64_t>(Live().data.size());
+}
 
 std::uint64_t CStream::Read(void* buffer, std::uint64_t count)
 {
@@ -448,7 +479,7 @@ void CheckStreamSize(std::uint64_t size)
         throw COleException(STG_E_MEDIUMFULL, QStringLiteral("a stream cannot grow beyond 2 GB"));
 }
 
-}  // namespace
+} // namespace
 
 void CStream::Write(const void* buffer, std::uint64_t count)
 {
@@ -472,13 +503,20 @@ std::uint64_t CStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
     std::int64_t base = 0;
     switch (origin) {
-    case SeekOrigin::Set: base = 0; break;
-    case SeekOrigin::Current: base = static_cast<std::int64_t>(m_position); break;
-    case SeekOrigin::End: base = static_cast<std::int64_t>(Live().data.size()); break;
+    case SeekOrigin::Set:
+        base = 0;
+        break;
+    case SeekOrigin::Current:
+        base = static_cast<std::int64_t>(m_position);
+        break;
+    case SeekOrigin::End:
+        base = static_cast<std::int64_t>(Live().data.size());
+        break;
     }
     const std::int64_t limit = static_cast<std::int64_t>(compound_file::kMaxStreamSize);
     if (offset > limit || offset < -limit || base + offset < 0 || base + offset > limit)
-        throw COleException(STG_E_INVALIDFUNCTION, QStringLiteral("a seek outside the stream \"%1\"").arg(m_node->name));
+        throw COleException(STG_E_INVALIDFUNCTION,
+                            QStringLiteral("a seek outside the stream \"%1\"").arg(m_node->name));
     m_position = static_cast<std::uint64_t>(base + offset);
     return m_position;
 }
@@ -504,7 +542,8 @@ struct CRootStorage::LockedFile {
     CFd fd;
 };
 
-CRootStorage::CRootStorage(std::shared_ptr<Node> tree, QString path, std::unique_ptr<LockedFile> file, bool readOnly)
+CRootStorage::CRootStorage(std::shared_ptr<Node> tree, QString path, std::unique_ptr<LockedFile> file,
+                           bool readOnly)
     : CStorage(std::move(tree), true), m_path(std::move(path)), m_file(std::move(file)), m_readOnly(readOnly)
 {
 }
@@ -535,9 +574,11 @@ void CRootStorage::SaveToPath(const QString& path)
     const bool exists = ::stat(Native(target).constData(), &targetInfo) == 0;
     if (exists && m_file) {
         struct stat own {};
-        if (::fstat(m_file->fd.Get(), &own) == 0 && own.st_dev == targetInfo.st_dev && own.st_ino == targetInfo.st_ino) {
+        if (::fstat(m_file->fd.Get(), &own) == 0 && own.st_dev == targetInfo.st_dev &&
+            own.st_ino == targetInfo.st_ino) {
             if (m_readOnly)
-                throw COleException(STG_E_ACCESSDENIED, QStringLiteral("\"%1\" was opened read-only").arg(m_path));
+                throw COleException(STG_E_ACCESSDENIED,
+                                    QStringLiteral("\"%1\" was opened read-only").arg(m_path));
             WriteTo(m_path);
             return;
         }
@@ -602,7 +643,8 @@ void CRootStorage::WriteTo(const QString& target)
 
     err = InjectedFault(StorageStep::SyncFolder);
     if (err == 0) {
-        const CFd folder(::open(Native(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const CFd folder(
+            ::open(Native(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder.Valid() || ::fsync(folder.Get()) != 0)
             err = errno;
     }
@@ -640,7 +682,8 @@ std::unique_ptr<CRootStorage> StgCreateDocfile(const QString& path, DWORD mode)
         const QByteArray folder = Native(QFileInfo(target).absolutePath());
         struct stat folderInfo {};
         if (::stat(folder.constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
-            throw COleException(STG_E_PATHNOTFOUND, QStringLiteral("the folder of \"%1\" does not exist").arg(target));
+            throw COleException(STG_E_PATHNOTFOUND,
+                                QStringLiteral("the folder of \"%1\" does not exist").arg(target));
         if (::access(folder.constData(), W_OK) != 0)
             ThrowErrno(errno, target, true, "cannot create");
     }
@@ -678,7 +721,7 @@ OpenedFile OpenFile(const QString& path, bool write)
     return opened;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CRootStorage> StgOpenStorage(const QString& path, DWORD mode)
 {
@@ -694,7 +737,8 @@ std::unique_ptr<CRootStorage> StgOpenStorage(const QString& path, DWORD mode)
     auto tree = compound_file::Read(source);
     auto held = std::make_unique<CRootStorage::LockedFile>();
     held->fd = std::move(opened.fd);
-    return std::unique_ptr<CRootStorage>(new CRootStorage(std::move(tree), target, std::move(held), opened.readOnly));
+    return std::unique_ptr<CRootStorage>(
+        new CRootStorage(std::move(tree), target, std::move(held), opened.readOnly));
 }
 
 std::unique_ptr<CRootStorage> OpenCompoundFile(const QString& path)
@@ -715,9 +759,16 @@ std::unique_ptr<CRootStorage> OpenCompoundFile(const QString& path)
 std::unique_ptr<CRootStorage> OpenCompoundFileFromMemory(const QByteArray& bytes)
 {
     const compound_file::CMemorySource source(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return std::unique_ptr<CRootStorage>(new CRootStorage(compound_file::Read(source), QString(), nullptr, false));
+    return std::unique_ptr<CRootStorage>(
+        new CRootStorage(compound_file::Read(source), QString(), nullptr, false));
 }
 
-CStorageFaultOverride::CStorageFaultOverride(StorageFaultHook hook) { FaultHook() = std::move(hook); }
+CStorageFaultOverride::CStorageFaultOverride(StorageFaultHook hook)
+{
+    FaultHook() = std::move(hook);
+}
 
-CStorageFaultOverride::~CStorageFaultOverride() { FaultHook() = nullptr; }
+CStorageFaultOverride::~CStorageFaultOverride()
+{
+    FaultHook() = nullptr;
+}

@@ -141,7 +141,10 @@ class CStream {
     QByteArray ReadToEnd();
     // Writes at the position, growing the stream (a gap after the end reads as zeros).
     void Write(const void* buffer, std::uint64_t count);
-    void Write(const QByteArray& bytes) { Write(bytes.constData(), static_cast<std::uint64_t>(bytes.size())); }
+    void Write(const QByteArray& bytes)
+    {
+        Write(bytes.constData(), static_cast<std::uint64_t>(bytes.size()));
+    }
     // The new position; STG_E_INVALIDFUNCTION for a position before the start or past the
     // largest stream there can be.
     std::uint64_t Seek(std::int64_t offset, SeekOrigin origin);

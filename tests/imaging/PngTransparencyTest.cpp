@@ -346,6 +346,14 @@ TEST_F(PngTransparency, FilesItCannotRewriteAreLeftAlone)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(truncated);
     }
+    {
+        // A chunk that claims 2 GB: refused without trying to allocate it.
+        QByteArray claim = ReadAll(Path("whole.png")).left(33); // signature and IHDR
+        claim += QByteArray::fromHex("7effffff") + "tEXtComment";
+        QFile f(Path("oversized-chunk.png"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(claim);
+    }
     QFile::remove(Path("whole.png"));
     {
         QFile f(Path("not-a-picture.png"));
@@ -355,8 +363,8 @@ TEST_F(PngTransparency, FilesItCannotRewriteAreLeftAlone)
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
 
     const QStringList before = FolderEntries(dir.path());
-    for (const char* name :
-         {"true-colour.png", "grey.png", "truncated.png", "not-a-picture.png", "folder.png", "missing.png"}) {
+    for (const char* name : {"true-colour.png", "grey.png", "truncated.png", "not-a-picture.png",
+                             "oversized-chunk.png", "folder.png", "missing.png"}) {
         SCOPED_TRACE(name);
         const QByteArray bytes = ReadAll(Path(name));
         EXPECT_EQ(SetPNGTransparency(Path(name), RGB(200, 200, 200)), kPngTransparencyFailed);

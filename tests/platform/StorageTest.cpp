@@ -1,7 +1,7 @@
 // The structured-storage layer: the tree, transactions, commits that fail or are cut
 // short, the lock, hostile files and a check by an independent reader.
-#include "platform/Process.h"
 #include "platform/Storage.h"
+#include "platform/Process.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -49,7 +49,10 @@ void PutStream(CStorage& storage, const QString& name, const QByteArray& bytes)
     storage.CreateStream(name, kWrite)->Write(bytes);
 }
 
-QByteArray GetStream(CStorage& storage, const QString& name) { return storage.OpenStream(name, kRead)->ReadToEnd(); }
+QByteArray GetStream(CStorage& storage, const QString& name)
+{
+    return storage.OpenStream(name, kRead)->ReadToEnd();
+}
 
 // The whole tree as sorted lines: "D path" for storages, "S path size sha1" for streams.
 void DumpInto(CStorage& storage, const QString& prefix, QStringList& lines)
@@ -64,7 +67,8 @@ void DumpInto(CStorage& storage, const QString& prefix, QStringList& lines)
             lines << QStringLiteral("S %1 %2 %3")
                          .arg(path)
                          .arg(bytes.size())
-                         .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+                         .arg(QString::fromLatin1(
+                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
         }
     }
 }
@@ -113,7 +117,8 @@ class StorageTest : public ::testing::Test {
     }
     QStringList FolderEntries() const
     {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QTemporaryDir m_dir;
@@ -145,7 +150,8 @@ TEST_F(StorageTest, TreeOperationsAndStreamSemantics)
     stream->SetSize(7);
     EXPECT_EQ(GetStream(*page, QStringLiteral("Page")), QByteArray("hello\0\0", 7));
     EXPECT_EQ(StatusOf([&] { stream->Seek(-1, SeekOrigin::Set); }), STG_E_INVALIDFUNCTION);
-    EXPECT_EQ(StatusOf([&] { stream->Seek(std::int64_t(1) << 40, SeekOrigin::Current); }), STG_E_INVALIDFUNCTION);
+    EXPECT_EQ(StatusOf([&] { stream->Seek(std::int64_t(1) << 40, SeekOrigin::Current); }),
+              STG_E_INVALIDFUNCTION);
 
     // Opening a name of the other kind is "not found"; so is a missing name.
     EXPECT_EQ(StatusOf([&] { root->OpenStream(QStringLiteral("Page"), kRead); }), STG_E_FILENOTFOUND);
@@ -174,7 +180,8 @@ TEST_F(StorageTest, CreateReplacesAndRevertsTheOldElement)
     auto oldStream = old->OpenStream(QStringLiteral("data"), kReadWrite);
 
     // Without STGM_CREATE an existing name is refused; with it, replaced (any kind, any case).
-    EXPECT_EQ(StatusOf([&] { root->CreateStream(QStringLiteral("PAGE"), STGM_WRITE); }), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(StatusOf([&] { root->CreateStream(QStringLiteral("PAGE"), STGM_WRITE); }),
+              STG_E_FILEALREADYEXISTS);
     auto replacement = root->CreateStream(QStringLiteral("PAGE"), kWrite);
     replacement->Write(QByteArray("new"));
 
@@ -208,12 +215,19 @@ TEST_F(StorageTest, NamesAreValidatedAndCompareWithoutCase)
 {
     auto root = StgCreateDocfile(QString(), kWrite);
     const QString longest(31, u'n');
-    for (const QString& good : {longest, QStringLiteral("a"), QStringLiteral("Page 1 (copy)"), QStringLiteral("Straße")})
+    for (const QString& good :
+         {longest, QStringLiteral("a"), QStringLiteral("Page 1 (copy)"), QStringLiteral("Straße")})
         EXPECT_EQ(StatusOf([&] { root->CreateStream(good, kWrite); }), S_OK) << good.toStdString();
-    const QString bad[] = {QString(), QString(32, u'n'), QStringLiteral("a/b"), QStringLiteral("a\\b"),
-                           QStringLiteral("a:b"), QStringLiteral("a!b"), QString(QChar(0)) + u'a'};
+    const QString bad[] = {QString(),
+                           QString(32, u'n'),
+                           QStringLiteral("a/b"),
+                           QStringLiteral("a\\b"),
+                           QStringLiteral("a:b"),
+                           QStringLiteral("a!b"),
+                           QString(QChar(0)) + u'a'};
     for (const QString& name : bad) {
-        EXPECT_EQ(StatusOf([&] { root->CreateStorage(name, kWrite); }), STG_E_INVALIDNAME) << name.toStdString();
+        EXPECT_EQ(StatusOf([&] { root->CreateStorage(name, kWrite); }), STG_E_INVALIDNAME)
+            << name.toStdString();
         EXPECT_EQ(StatusOf([&] { root->OpenStream(name, kRead); }), STG_E_INVALIDNAME) << name.toStdString();
     }
 
@@ -222,8 +236,9 @@ TEST_F(StorageTest, NamesAreValidatedAndCompareWithoutCase)
     EXPECT_EQ(GetStream(*root, QStringLiteral("MIXEDCASE")), QByteArray("1"));
     EXPECT_EQ(StatusOf([&] { root->OpenStream(QStringLiteral("STRAßE"), kRead); }), S_OK);
     const auto elements = root->EnumElements();
-    EXPECT_TRUE(std::any_of(elements.begin(), elements.end(),
-                            [](const StorageElementInfo& e) { return e.name == QStringLiteral("MixedCase"); }));
+    EXPECT_TRUE(std::any_of(elements.begin(), elements.end(), [](const StorageElementInfo& e) {
+        return e.name == QStringLiteral("MixedCase");
+    }));
 }
 
 // --- transactions and commits --------------------------------------------------------------
@@ -302,7 +317,8 @@ TEST_F(StorageTest, ChildWritesAreVisibleBeforeCommitAndSaveAsKeepsTheOldRoot)
         PutStream(*page, QStringLiteral("PGVDOC5F3A0001"), QByteArray("edited page"));
     }
     // ... reads back changed through the same root before any commit.
-    EXPECT_EQ(GetStream(*old->OpenStorage(QStringLiteral("PGVDOC5F3A0001"), kRead), QStringLiteral("PGVDOC5F3A0001")),
+    EXPECT_EQ(GetStream(*old->OpenStorage(QStringLiteral("PGVDOC5F3A0001"), kRead),
+                        QStringLiteral("PGVDOC5F3A0001")),
               QByteArray("edited page"));
 
     // Save As: a new root is filled from the old one, committed, and the old stays readable.
@@ -322,7 +338,8 @@ TEST_F(StorageTest, ChildWritesAreVisibleBeforeCommitAndSaveAsKeepsTheOldRoot)
     old.reset();
     EXPECT_EQ(Dump(*OpenCompoundFile(Path(QStringLiteral("new.lsf")))), copy);
     // The old file never saw the uncommitted edit.
-    EXPECT_EQ(Dump(*OpenCompoundFile(Path(QStringLiteral("old.lsf")))), MakeSample(QStringLiteral("again.lsf")));
+    EXPECT_EQ(Dump(*OpenCompoundFile(Path(QStringLiteral("old.lsf")))),
+              MakeSample(QStringLiteral("again.lsf")));
 }
 
 TEST_F(StorageTest, UnnamedRootStaysInMemoryUntilSavedToAPath)
@@ -357,7 +374,7 @@ TEST_F(StorageTest, FailedCommitLeavesTheTargetIntact)
     };
     const Case cases[] = {
         {StorageStep::CreateTemporary, EACCES, STG_E_ACCESSDENIED}, // a folder that refuses writing
-        {StorageStep::Write, ENOSPC, STG_E_MEDIUMFULL},              // a full disk
+        {StorageStep::Write, ENOSPC, STG_E_MEDIUMFULL},             // a full disk
         {StorageStep::SyncFile, EIO, STG_E_WRITEFAULT},
         {StorageStep::Rename, EXDEV, STG_E_WRITEFAULT},
     };
@@ -411,11 +428,13 @@ TEST_F(StorageTest, ASyncOfTheFolderThatFailsIsReportedAfterTheFileIsInPlace)
     auto root = OpenCompoundFile(Path(QStringLiteral("site.lsf")));
     root->DestroyElement(QStringLiteral("Pictures"));
     {
-        CStorageFaultOverride fault([](StorageStep step) { return step == StorageStep::SyncFolder ? EIO : 0; });
+        CStorageFaultOverride fault(
+            [](StorageStep step) { return step == StorageStep::SyncFolder ? EIO : 0; });
         EXPECT_EQ(StatusOf([&] { root->Commit(); }), STG_E_WRITEFAULT);
     }
     // The rename happened: the root holds the new file and its lock.
-    EXPECT_EQ(StatusOf([&] { StgOpenStorage(Path(QStringLiteral("site.lsf")), kRead); }), STG_E_SHAREVIOLATION);
+    EXPECT_EQ(StatusOf([&] { StgOpenStorage(Path(QStringLiteral("site.lsf")), kRead); }),
+              STG_E_SHAREVIOLATION);
     root.reset();
     EXPECT_EQ(OpenCompoundFile(Path(QStringLiteral("site.lsf")))->EnumElements().size(), 4u);
 }
@@ -424,7 +443,8 @@ TEST_F(StorageTest, ReadOnlyFallbackKeepsChangesInMemoryAndRefusesCommit)
 {
     const QStringList original = MakeSample(QStringLiteral("site.lsf"));
     const QString path = Path(QStringLiteral("site.lsf"));
-    CStorageFaultOverride fault([](StorageStep step) { return step == StorageStep::OpenReadWrite ? EROFS : 0; });
+    CStorageFaultOverride fault(
+        [](StorageStep step) { return step == StorageStep::OpenReadWrite ? EROFS : 0; });
     EXPECT_EQ(StatusOf([&] { StgOpenStorage(path, kReadWrite); }), STG_E_ACCESSDENIED);
 
     auto root = OpenCompoundFile(path);
@@ -674,7 +694,8 @@ class CfbBuilder {
         QByteArray bytes(128, '\0');
         for (int i = 0; i < e.name.size() && i < 32; ++i)
             Set16(bytes, 2 * i, e.name.at(i).unicode());
-        Set16(bytes, 0x40, static_cast<std::uint16_t>(e.nameBytes >= 0 ? e.nameBytes : 2 * (e.name.size() + 1)));
+        Set16(bytes, 0x40,
+              static_cast<std::uint16_t>(e.nameBytes >= 0 ? e.nameBytes : 2 * (e.name.size() + 1)));
         bytes[0x42] = static_cast<char>(e.type);
         bytes[0x43] = 1;
         Set32(bytes, 0x44, e.left);
@@ -733,24 +754,40 @@ TEST(StorageReaderTest, HostileFilesAreRefusedCleanly)
     const auto bigStart = [](CfbBuilder& b) { return b.entries[2].start; };
     const Case cases[] = {
         {"loop in a stream's chain",
-         [&](CfbBuilder& b) { b.overrides.push_back({bigStart(b) + 1, bigStart(b)}); }, nullptr, STG_E_DOCFILECORRUPT},
-        {"chain points to itself", [&](CfbBuilder& b) { b.overrides.push_back({bigStart(b), bigStart(b)}); }, nullptr,
-         STG_E_DOCFILECORRUPT},
-        {"sector number outside the file", [&](CfbBuilder& b) { b.overrides.push_back({bigStart(b), 0x00FFFFFFu}); },
+         [&](CfbBuilder& b) {
+             b.overrides.push_back({bigStart(b) + 1, bigStart(b)});
+         },
          nullptr, STG_E_DOCFILECORRUPT},
-        {"free sector inside a chain", [&](CfbBuilder& b) { b.overrides.push_back({bigStart(b), 0xFFFFFFFFu}); },
+        {"chain points to itself",
+         [&](CfbBuilder& b) {
+             b.overrides.push_back({bigStart(b), bigStart(b)});
+         },
          nullptr, STG_E_DOCFILECORRUPT},
-        {"huge stream size", [](CfbBuilder& b) { b.entries[2].size = 0xFFFFFFF0u; }, nullptr, STG_E_DOCFILETOOLARGE},
+        {"sector number outside the file",
+         [&](CfbBuilder& b) {
+             b.overrides.push_back({bigStart(b), 0x00FFFFFFu});
+         },
+         nullptr, STG_E_DOCFILECORRUPT},
+        {"free sector inside a chain",
+         [&](CfbBuilder& b) {
+             b.overrides.push_back({bigStart(b), 0xFFFFFFFFu});
+         },
+         nullptr, STG_E_DOCFILECORRUPT},
+        {"huge stream size", [](CfbBuilder& b) { b.entries[2].size = 0xFFFFFFF0u; }, nullptr,
+         STG_E_DOCFILETOOLARGE},
         {"stream longer than its chain", [](CfbBuilder& b) { b.entries[2].size = 20000; }, nullptr,
          STG_E_DOCFILECORRUPT},
-        {"two streams share sectors", [](CfbBuilder& b) { b.entries[4].start = b.entries[2].start, b.entries[4].size = 5000; },
-         nullptr, STG_E_DOCFILECORRUPT},
-        {"mini chain loop", [](CfbBuilder& b) { b.miniFat[b.entries[1].start + 1] = b.entries[1].start; }, nullptr,
+        {"two streams share sectors",
+         [](CfbBuilder& b) { b.entries[4].start = b.entries[2].start, b.entries[4].size = 5000; }, nullptr,
          STG_E_DOCFILECORRUPT},
-        {"directory sibling loop", [](CfbBuilder& b) { b.entries[2].right = 1; }, nullptr, STG_E_DOCFILECORRUPT},
+        {"mini chain loop", [](CfbBuilder& b) { b.miniFat[b.entries[1].start + 1] = b.entries[1].start; },
+         nullptr, STG_E_DOCFILECORRUPT},
+        {"directory sibling loop", [](CfbBuilder& b) { b.entries[2].right = 1; }, nullptr,
+         STG_E_DOCFILECORRUPT},
         {"directory child is its own parent", [](CfbBuilder& b) { b.entries[3].child = 3; }, nullptr,
          STG_E_DOCFILECORRUPT},
-        {"link past the directory", [](CfbBuilder& b) { b.entries[4].right = 5000; }, nullptr, STG_E_DOCFILECORRUPT},
+        {"link past the directory", [](CfbBuilder& b) { b.entries[4].right = 5000; }, nullptr,
+         STG_E_DOCFILECORRUPT},
         {"unterminated name",
          [](CfbBuilder& b) { b.entries[4].name = QString(32, u'A'), b.entries[4].nameBytes = 64; }, nullptr,
          STG_E_DOCFILECORRUPT},
@@ -762,8 +799,10 @@ TEST(StorageReaderTest, HostileFilesAreRefusedCleanly)
         {"bad sector size", nullptr, [](QByteArray& f) { f[0x1E] = 20; }, STG_E_INVALIDHEADER},
         {"allocation table larger than the file", nullptr, [](QByteArray& f) { f[0x2F] = 0x7F; },
          STG_E_DOCFILECORRUPT},
-        {"missing allocation-table sectors", nullptr, [](QByteArray& f) { f[0x2C] = 3; }, STG_E_DOCFILECORRUPT},
-        {"directory start outside the file", nullptr, [](QByteArray& f) { f[0x33] = 0x40; }, STG_E_DOCFILECORRUPT},
+        {"missing allocation-table sectors", nullptr, [](QByteArray& f) { f[0x2C] = 3; },
+         STG_E_DOCFILECORRUPT},
+        {"directory start outside the file", nullptr, [](QByteArray& f) { f[0x33] = 0x40; },
+         STG_E_DOCFILECORRUPT},
         {"truncated", nullptr, [](QByteArray& f) { f.truncate(f.size() / 2); }, STG_E_DOCFILECORRUPT},
         {"header only", nullptr, [](QByteArray& f) { f.truncate(512); }, STG_E_DOCFILECORRUPT},
         {"shorter than a header", nullptr, [](QByteArray& f) { f.truncate(100); }, STG_E_INVALIDHEADER},
@@ -806,8 +845,9 @@ TEST(StorageReaderTest, DeepAndWideDirectoriesAreWalkedWithoutRecursion)
 
 TEST_F(StorageTest, AnIndependentReaderSeesTheSameTree)
 {
-    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                   : QStringLiteral("python3");
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
     const QString script = QStringLiteral(R"(
 import sys, hashlib
 try:
@@ -826,8 +866,10 @@ for e in ole.listdir(streams=True, storages=True):
 sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
 )");
     const QStringList expected = MakeSample(QStringLiteral("site.lsf"));
-    const ProcessResult result = RunProcess(python, {QStringLiteral("-c"), script, Path(QStringLiteral("site.lsf"))});
-    if (result.status == ProcessResult::Status::NotFound || (result.status == ProcessResult::Status::Exited && result.exitCode == 3))
+    const ProcessResult result =
+        RunProcess(python, {QStringLiteral("-c"), script, Path(QStringLiteral("site.lsf"))});
+    if (result.status == ProcessResult::Status::NotFound ||
+        (result.status == ProcessResult::Status::Exited && result.exitCode == 3))
         GTEST_SKIP() << "python3-olefile is not installed";
     ASSERT_TRUE(result.Succeeded()) << result.standardError.toStdString();
     QStringList lines = QString::fromUtf8(result.standardOutput).split(u'\n', Qt::SkipEmptyParts);
@@ -835,4 +877,4 @@ sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
     EXPECT_EQ(lines, expected);
 }
 
-}  // namespace
+} // namespace
