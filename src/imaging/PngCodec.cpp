@@ -71,9 +71,30 @@ bool AllocateImage(PngReadState* st, QImage::Format format) noexcept
     }
 }
 
+// Whether every chunk's declared length fits in the bytes there are. libpng allocates a
+// chunk's buffer from its declared length before reading it, so a few bytes claiming a
+// 2 GB chunk would make it ask for 2 GB; this walk turns that into a plain failure.
+bool ChunksFit(const BYTE* data, std::size_t size)
+{
+    std::size_t pos = 8; // the signature
+    while (size >= 8 && pos <= size - 8) {
+        const BYTE* h = data + pos;
+        const std::size_t length = (std::size_t{h[0]} << 24) | (std::size_t{h[1]} << 16) |
+                                   (std::size_t{h[2]} << 8) | std::size_t{h[3]};
+        if (length > size - pos - 8)
+            return false;
+        if (std::memcmp(h + 4, "IEND", 4) == 0)
+            break;
+        pos += 8 + length + 4;
+    }
+    return true;
+}
+
 // Reads the file into st->image. Returns a status.
 int ReadCore(PngReadState* st)
 {
+    if (!ChunksFit(st->data, st->size))
+        return CLeadBitmap::kErrorFileFormat;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, st, OnError, OnWarning);
     if (!png)
         return CLeadBitmap::kErrorNoMemory;

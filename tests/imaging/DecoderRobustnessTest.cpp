@@ -130,6 +130,26 @@ TEST(DecoderRobustness, OversizedPicturesAreRefusedBeforeAllocation)
     EXPECT_EQ(Load(bmp, bmpBitmap), CLeadBitmap::kErrorImageTooLarge);
 }
 
+TEST(DecoderRobustness, AChunkClaimingMoreBytesThanTheFileHoldsIsRefused)
+{
+    // A 1 x 1 picture whose text chunk claims 2 GB: libpng would allocate the claimed
+    // length before reading; the decoder must refuse it from the bytes at hand.
+    QByteArray ihdr;
+    Put32BE(ihdr, 1);
+    Put32BE(ihdr, 1);
+    ihdr.append("\x08\x00\x00\x00\x00", 5);
+    QByteArray bogus;
+    Put32BE(bogus, 0x7FFFFFF0u);
+    bogus.append("tEXt", 4);
+    bogus.append("Comment", 7);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + bogus;
+    CLeadBitmap bitmap;
+    EXPECT_EQ(Load(png, bitmap), CLeadBitmap::kErrorFileFormat);
+    LeadFileInfo info;
+    EXPECT_NE(CLeadBitmap::GetFileInfoMemory(reinterpret_cast<const BYTE*>(png.constData()), png.size(), info),
+              CLeadBitmap::kSuccess);
+}
+
 TEST(GifReader, FramesAreCompositedWithOffsetsAndDisposal)
 {
     // A 4 x 4 screen: red everywhere, then green 2 x 2 at (2, 2) restored to background,
