@@ -14,8 +14,10 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTransform>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -50,6 +52,28 @@ int ClampToInt(qint64 value)
 {
     return static_cast<int>(
         std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The part of the rectangle (in page units) that falls on the painter's device; the whole
+// rectangle when the device has no extent of its own (a recording).
+CRect VisiblePart(const QPainter& painter, const CRect& rect)
+{
+    const QPaintDevice* device = painter.device();
+    if (!device || device->width() <= 0 || device->height() <= 0)
+        return rect;
+    bool invertible = false;
+    const QTransform toPage = painter.deviceTransform().inverted(&invertible);
+    if (!invertible)
+        return rect;
+    const QRectF visible = toPage.mapRect(QRectF(0, 0, device->width(), device->height()));
+    auto toInt = [](double v) {
+        return static_cast<int>(std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    const CRect bounds(toInt(std::floor(visible.left())), toInt(std::floor(visible.top())),
+                       toInt(std::ceil(visible.right())), toInt(std::ceil(visible.bottom())));
+    CRect part;
+    part.IntersectRect(rect, bounds);
+    return part;
 }
 
 bool IsPrinting(const QPainter& painter)
@@ -611,20 +635,22 @@ void CFolioDoc::DrawObjects(QPainter& painter, IFolioDrawView* view)
 {
     if (m_rectUpdate.IsRectEmpty())
         return;
-    const CRect pending = m_rectUpdate;
-    {
+    // What is pending outside the device cannot be seen: the objects are asked for no
+    // more than the part that can, however large a page some file claims.
+    const CRect area = VisiblePart(painter, m_rectUpdate);
+    if (!area.IsRectEmpty()) {
         const CPainterStateGuard guard(painter);
-        painter.setClipRect(pending.ToQRect(), Qt::IntersectClip);
+        painter.setClipRect(area.ToQRect(), Qt::IntersectClip);
         const bool printing = IsPrinting(painter);
         const bool active = view && view->IsActive();
         const bool keepCache = !view || active || printing;
         // The suppression holds for one drawing, not for one object.
         const bool handles = view && !view->CheckSuppressHandles() && active && !printing;
 
-        m_pBackground->Draw(painter, &pending, keepCache);
+        m_pBackground->Draw(painter, &area, keepCache);
         for (std::size_t i = 0; i < m_objects.size(); ++i) {
             CFolioObj* object = m_objects[i].get();
-            object->Draw(painter, &pending, keepCache);
+            object->Draw(painter, &area, keepCache);
             if (handles && view->IsSelected(object))
                 object->DrawTracker(painter, 1);
         }

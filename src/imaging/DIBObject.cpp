@@ -58,8 +58,10 @@ void CDIBObject::Serialize(CArchive& ar)
     DWORD length = 0;
     ar >> length;
     HGLOBAL raw = ReadDIBFile(ar, length);
+    // Not a bitmap record. Reported as damage: a silent cancel would lose the page
+    // without a word to the user.
     if (!raw)
-        throw CUserException();
+        throw CArchiveException(CArchiveException::badClass, QStringLiteral("the picture is not a bitmap"));
     bool tooLarge = false;
     HGLOBAL dib = IsNormalDIB(raw.get()) ? std::move(raw) : NormalizeDIB(raw->Data(), raw->Size(), &tooLarge);
     if (!dib) {

@@ -7,6 +7,7 @@
 #include "objects/HTMLColor.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
+#include "objects/PainterSave.h"
 #include "platform/Exceptions.h"
 
 #include <QPainter>
@@ -17,7 +18,7 @@ IMPLEMENT_SERIAL(CBackgroundObject, CGraphicObject)
 namespace {
 
 // Layout versions of the background record.
-constexpr int kVersionColorInBase = 22; // below: the colour follows the picture record
+constexpr int kVersionColorInBase = 22;  // below: the colour follows the picture record
 constexpr int kVersionSoundTrigger = 19; // below: the trigger was not stored
 
 // Web image files of a background. A background is never transparent, so its picture is
@@ -105,9 +106,19 @@ void CBackgroundObject::Draw(QPainter& painter, const CRect* clip, bool)
     const CDIBObject* dib = GetDIBObject();
     const CSize tile = GetNaturalSize();
     // A picture without pixels has no tiles to repeat.
-    if (!dib || tile.cx <= 0 || tile.cy <= 0)
+    if (!dib || !dib->GetHandle() || tile.cx <= 0 || tile.cy <= 0)
+        return;
+    // The picture is decoded once for all its tiles.
+    CLeadBitmap decoded;
+    if (decoded.FromDIB(*dib->GetHandle()) != CLeadBitmap::kSuccess)
+        return;
+    const QImage picture = decoded.ToDDB();
+    if (picture.isNull())
         return;
 
+    CPainterSave save(painter);
+    // Tiles are copied as they are, as the picture itself is.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     // Tiles that lie wholly before the clip are skipped without visiting them.
     const qint64 firstY = clip ? FirstTile(page.top, area.top, tile.cy) : page.top;
     const qint64 firstX = clip ? FirstTile(page.left, area.left, tile.cx) : page.left;
@@ -122,10 +133,11 @@ void CBackgroundObject::Draw(QPainter& painter, const CRect* clip, bool)
             CRect overlap;
             if (clip && !overlap.IntersectRect(cell, area))
                 continue;
+            // Only the part inside the page is painted, from the tile's top-left corner.
             CRect part;
             if (!part.IntersectRect(cell, page))
                 continue;
-            dib->DrawPart(painter, part, CRect(0, 0, part.Width(), part.Height()));
+            painter.drawImage(part.ToQRect(), picture, QRect(0, 0, part.Width(), part.Height()));
         }
     }
 }
@@ -154,7 +166,8 @@ void CBackgroundObject::WriteHTML32(CHTMLStream& out, const QString& mediaFolder
     QString path = mediaFolder;
     QString name = MakeImageFileName(static_cast<UINT>(objectNumber));
     WriteBackgroundImageFile(path, name);
-    out << QStringLiteral(" BACKGROUND=\"") << EscapeAttributeValue(mediaAddress + name) << QStringLiteral("\"");
+    out << QStringLiteral(" BACKGROUND=\"") << EscapeAttributeValue(mediaAddress + name)
+        << QStringLiteral("\"");
 }
 
 void CBackgroundObject::WriteBackgroundImageFile(QString& path, QString& name)

@@ -33,8 +33,8 @@ class CBackgroundObject : public CGraphicObject {
     // Both write the BODY tag's attribute, each after a blank: BGCOLOR="colour" without a
     // picture, else BACKGROUND="address" of the picture's file, which is written into the
     // media folder.
-    void WriteHTML40(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress, int objectNumber,
-                     int topOffset) override;
+    void WriteHTML40(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
+                     int objectNumber, int topOffset) override;
     void WriteHTML32(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
                      int objectNumber) override;
     UINT GetPropertiesTitleId() const override;

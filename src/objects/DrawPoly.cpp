@@ -208,8 +208,6 @@ bool CDrawPoly::RecalcBounds()
 
 void CDrawPoly::ReplacePosition(const CRect& rect)
 {
-    // Wanted from CFolioObj: a protected setter of the position (with the Invalidate
-    // after it), so that a polygon's own moves leave the saved rectangle of a gesture
-    // alone. Until then the base MoveTo stands in.
-    CFolioObj::MoveTo(rect);
+    // A polygon's own moves leave the saved rectangle of a gesture alone.
+    SetPositionDirect(rect);
 }

@@ -525,6 +525,13 @@ void CFolioObj::MoveTo(const CRect& rect)
         m_bMoving = 0;
         m_rectBeforeMove = m_position;
     }
+    SetPositionDirect(rect);
+}
+
+void CFolioObj::SetPositionDirect(const CRect& rect)
+{
+    if (rect == m_position)
+        return;
     Invalidate();
     m_position = rect;
     Invalidate();

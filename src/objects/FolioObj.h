@@ -53,8 +53,8 @@ class CFolioObj : public CObject {
     static constexpr COLORREF kNoColorGrey = 0x808080;
     static constexpr int kHighlightFrameWidth = 2;
     // Bits of DrawClipped's fit flags.
-    static constexpr int kFitWidth = 0x2;
-    static constexpr int kFitHeight = 0x4;
+    static constexpr int kFitWidth = 0x1;
+    static constexpr int kFitHeight = 0x2;
     // String ids of the property titles.
     static constexpr UINT kObjectPropertiesTitle = 271;
     // The prefix of the names of plain page objects.
@@ -313,6 +313,10 @@ class CFolioObj : public CObject {
 
   protected:
     void SetName(const QString& name) { m_strName = name; }
+    // Sets the position as MoveTo does but without the gesture bookkeeping: for a
+    // subclass's own adjustments (a polygon's bounds, a picture fitted to its size), which
+    // must not count as the rectangle from before the user's move.
+    void SetPositionDirect(const CRect& rect);
     // The steps a Clone shares: this object is stored into memory with its page as the
     // archive's document and `copy` is read back from it with the same page, which holds
     // the current layout once it has been read.

@@ -3,22 +3,11 @@
 #include "app/ShellUtils.h"
 #include "imaging/DIBObject.h"
 #include "objects/GraphicObject.h"
+#include "objects/PainterSave.h"
 
 #include <QPainter>
 
 namespace {
-
-// Keeps the painter's state (its clip among it) for the scope.
-class CPainterSave {
-  public:
-    explicit CPainterSave(QPainter& painter) : m_painter(painter) { m_painter.save(); }
-    ~CPainterSave() { m_painter.restore(); }
-    CPainterSave(const CPainterSave&) = delete;
-    CPainterSave& operator=(const CPainterSave&) = delete;
-
-  private:
-    QPainter& m_painter;
-};
 
 int NormalAngle(int degrees)
 {

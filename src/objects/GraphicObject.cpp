@@ -57,7 +57,9 @@ QImage DeviceBitmapToImage(const DeviceBitmapRecord& rec, const QByteArray& bits
     const int width = rec.width;
     const int height = rec.height;
     const int stride = rec.widthBytes;
-    auto row = [&](int y) { return reinterpret_cast<const uchar*>(bits.constData()) + std::size_t(y) * stride; };
+    auto row = [&](int y) {
+        return reinterpret_cast<const uchar*>(bits.constData()) + std::size_t(y) * stride;
+    };
     QImage image;
     switch (rec.bitsPixel) {
     case 1:
@@ -121,7 +123,8 @@ QImage DeviceBitmapToImage(const DeviceBitmapRecord& rec, const QByteArray& bits
 std::unique_ptr<CLeadBitmap> ReadDeviceBitmap(CArchive& ar)
 {
     DeviceBitmapRecord rec;
-    ar >> rec.type >> rec.width >> rec.height >> rec.widthBytes >> rec.planes >> rec.bitsPixel >> rec.byteCount;
+    ar >> rec.type >> rec.width >> rec.height >> rec.widthBytes >> rec.planes >> rec.bitsPixel >>
+        rec.byteCount;
     const int bpp = rec.bitsPixel;
     if (rec.width <= 0 || rec.height <= 0 || rec.widthBytes <= 0 || rec.planes != 1 ||
         (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
@@ -320,8 +323,8 @@ void CGraphicObject::FitToImage()
         r.top = top + natural.cy;
         r.bottom = top;
     }
-    // The base's own move: subclasses' moves would take this for a user's resize.
-    CFolioObj::MoveTo(r);
+    // Not a move of the user's: the gesture's saved rectangle stays as it is.
+    SetPositionDirect(r);
     if (GetSize() != before)
         ResetDrawCache();
 }
@@ -640,8 +643,8 @@ void CGraphicObject::ReadPicture(CArchive& ar, DWORD kind)
         ar >> length;
         const QByteArray image = ar.ReadBytes(length); // throws when the bytes are not there
         auto bitmap = std::make_unique<CLeadBitmap>();
-        const int status =
-            bitmap->LoadMemory(reinterpret_cast<const BYTE*>(image.constData()), 0, 1, std::size_t(image.size()));
+        const int status = bitmap->LoadMemory(reinterpret_cast<const BYTE*>(image.constData()), 0, 1,
+                                              std::size_t(image.size()));
         if (status != CLeadBitmap::kSuccess) {
             if (IsOutOfMemory(status))
                 throw CMemoryException();

@@ -234,7 +234,7 @@ TEST(DIBObject, DamagedRecordsThrow)
             EXPECT_THROW(object.Serialize(ar), CArchiveException);
             break;
         case 1:
-            EXPECT_THROW(object.Serialize(ar), CUserException);
+            EXPECT_THROW(object.Serialize(ar), CArchiveException);
             break;
         default:
             EXPECT_THROW(object.Serialize(ar), CMemoryException);

@@ -148,7 +148,8 @@ TEST(BackgroundObjectTest, APictureIsWrittenAsBackgroundWithItsOwnFile)
     // A folder that cannot take the file fails the page with a file exception.
     CBackgroundObject background(CRect(0, 0, 576, 720));
     background.SetImage(SolidBitmap(20, 10, 0xFF336699));
-    EXPECT_THROW(BodyAttributes(background, folder.filePath(QStringLiteral("missing/folder"))), CFileException);
+    EXPECT_THROW(BodyAttributes(background, folder.filePath(QStringLiteral("missing/folder"))),
+                 CFileException);
 }
 
 } // namespace

@@ -31,9 +31,8 @@ template <class Paint> QImage Painted(QImage canvas, Paint paint)
 // Red with a white square (1, 1)-(2, 2) in the middle, white as its transparent colour.
 std::unique_ptr<CGraphicObject> KeyedPicture(const CRect& position)
 {
-    auto object = MakePicture(MakeBitmap(4, 4, 24, [](int x, int y) {
-        return (x == 1 || x == 2) && (y == 1 || y == 2) ? kWhite : kRed;
-    }));
+    auto object = MakePicture(MakeBitmap(
+        4, 4, 24, [](int x, int y) { return (x == 1 || x == 2) && (y == 1 || y == 2) ? kWhite : kRed; }));
     object->MoveTo(position);
     object->SetTransparencyMode(1);
     object->SetTransparentColor(RGB(255, 255, 255));
@@ -43,7 +42,8 @@ std::unique_ptr<CGraphicObject> KeyedPicture(const CRect& position)
 TEST(GraphicDrawingTest, KeyPixelsAreLeftOut)
 {
     auto object = KeyedPicture(CRect(2, 2, 6, 6));
-    const QImage transparent = Painted(Canvas(10, 10, kBlue), [&](QPainter& p) { object->Draw(p, nullptr, true); });
+    const QImage transparent =
+        Painted(Canvas(10, 10, kBlue), [&](QPainter& p) { object->Draw(p, nullptr, true); });
     EXPECT_EQ(transparent.pixel(2, 2), kRed);
     EXPECT_EQ(transparent.pixel(3, 3), kBlue);
     EXPECT_EQ(transparent.pixel(4, 4), kBlue);
@@ -51,15 +51,16 @@ TEST(GraphicDrawingTest, KeyPixelsAreLeftOut)
     EXPECT_EQ(transparent.pixel(6, 6), kBlue); // outside
 
     // Stretched: the key area grows with the picture.
-    const QImage scaled =
-        Painted(Canvas(10, 10, kBlue), [&](QPainter& p) { object->DrawImage(p, CRect(0, 0, 8, 8), true, 0); });
+    const QImage scaled = Painted(Canvas(10, 10, kBlue),
+                                  [&](QPainter& p) { object->DrawImage(p, CRect(0, 0, 8, 8), true, 0); });
     EXPECT_EQ(scaled.pixel(1, 1), kRed);
     EXPECT_EQ(scaled.pixel(2, 2), kBlue);
     EXPECT_EQ(scaled.pixel(5, 5), kBlue);
     EXPECT_EQ(scaled.pixel(6, 6), kRed);
 
     // Without transparency (and for an opaque picture) the key colour is drawn.
-    const QImage opaque = Painted(Canvas(10, 10, kBlue), [&](QPainter& p) { object->Draw(p, nullptr, false); });
+    const QImage opaque =
+        Painted(Canvas(10, 10, kBlue), [&](QPainter& p) { object->Draw(p, nullptr, false); });
     EXPECT_EQ(opaque.pixel(3, 3), kWhite);
     object->SetTransparencyMode(0);
     const QImage off = Painted(Canvas(10, 10, kBlue), [&](QPainter& p) { object->Draw(p, nullptr, true); });
@@ -84,9 +85,9 @@ TEST(GraphicDrawingTest, DrawFittedKeepsProportionsAndCentres)
         CRect drawn;
     };
     const Case cases[] = {
-        {{200, 100}, {0, 0, 100, 100}, {0, 25, 100, 75}},    // wide picture: centred vertically
-        {{50, 100}, {0, 0, 200, 100}, {75, 0, 125, 100}},    // tall picture in a wide target
-        {{10, 10}, {0, 0, 40, 20}, {10, 0, 30, 20}},         // made larger to fit
+        {{200, 100}, {0, 0, 100, 100}, {0, 25, 100, 75}}, // wide picture: centred vertically
+        {{50, 100}, {0, 0, 200, 100}, {75, 0, 125, 100}}, // tall picture in a wide target
+        {{10, 10}, {0, 0, 40, 20}, {10, 0, 30, 20}},      // made larger to fit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture.cx);
@@ -99,7 +100,8 @@ TEST(GraphicDrawingTest, DrawFittedKeepsProportionsAndCentres)
     }
     CGraphicObject empty;
     const QImage canvas = Canvas(10, 10, kBlue);
-    EXPECT_EQ(Painted(canvas, [&](QPainter& p) { empty.DrawFitted(p, CRect(0, 0, 10, 10), true, 0); }), canvas);
+    EXPECT_EQ(Painted(canvas, [&](QPainter& p) { empty.DrawFitted(p, CRect(0, 0, 10, 10), true, 0); }),
+              canvas);
 }
 
 TEST(GraphicDrawingTest, ThumbnailsKeepProportionsCentreAndStayInTheirCell)
@@ -127,7 +129,8 @@ TEST(GraphicDrawingTest, ThumbnailsKeepProportionsCentreAndStayInTheirCell)
     // The attached picture, when there is one, is the thumbnail.
     auto thumbnail = MakePicture(SolidBitmap(10, 10, kGreen));
     object->CFolioObj::SetDIB(thumbnail->GetDIBObject());
-    const QImage attached = Painted(Canvas(200, 200, kBlue), [&](QPainter& p) { object->DrawClipped(p, cell, 0, 0); });
+    const QImage attached =
+        Painted(Canvas(200, 200, kBlue), [&](QPainter& p) { object->DrawClipped(p, cell, 0, 0); });
     // 10 x 10, not stretched, centred.
     EXPECT_EQ(attached.pixel(54, 54), kBlue);
     EXPECT_EQ(attached.pixel(55, 55), kGreen);
@@ -148,7 +151,8 @@ TEST(GraphicDrawingTest, HueDrawsAHuedCopyAndLeavesThePictureAlone)
     view.calls.clear();
 
     auto draw = [&](int hue) {
-        return Painted(Canvas(4, 4, kBlue), [&](QPainter& p) { object->DrawImage(p, CRect(0, 0, 4, 4), true, hue); });
+        return Painted(Canvas(4, 4, kBlue),
+                       [&](QPainter& p) { object->DrawImage(p, CRect(0, 0, 4, 4), true, hue); });
     };
     const QImage plain = draw(0);
     EXPECT_EQ(draw(360), plain);
@@ -179,7 +183,8 @@ TEST(GraphicDrawingTest, AColouredKeyIsHuedWithThePicture)
     for (int bpp : {8, 24}) {
         SCOPED_TRACE(bpp);
         // Blue with a red key in the top-left corner.
-        auto object = MakePicture(MakeBitmap(4, 4, bpp, [](int x, int y) { return x < 2 && y < 2 ? kRed : kBlue; }));
+        auto object =
+            MakePicture(MakeBitmap(4, 4, bpp, [](int x, int y) { return x < 2 && y < 2 ? kRed : kBlue; }));
         object->SetTransparencyMode(1);
         object->SetTransparentColor(RGB(255, 0, 0));
         const QImage out = Painted(Canvas(4, 4, kGrey),
@@ -193,10 +198,10 @@ TEST(GraphicDrawingTest, AColouredKeyIsHuedWithThePicture)
 
 // ---- Backgrounds ----
 
-// 100 x 50: red in the left half, green in the right.
+// 100 x 50: red in the left half, green in the right, and blue in the bottom half.
 std::unique_ptr<CLeadBitmap> HalfAndHalf()
 {
-    return MakeBitmap(100, 50, 24, [](int x, int) { return x < 50 ? kRed : kGreen; });
+    return MakeBitmap(100, 50, 24, [](int x, int y) { return y >= 25 ? kBlue : (x < 50 ? kRed : kGreen); });
 }
 
 TEST(GraphicDrawingTest, BackgroundTilesCoverThePageAndAreCutAtItsEdges)
@@ -204,22 +209,28 @@ TEST(GraphicDrawingTest, BackgroundTilesCoverThePageAndAreCutAtItsEdges)
     CBackgroundObject background(CRect(0, 0, 576, 720));
     ASSERT_EQ(background.SetImage(HalfAndHalf()), CGraphicObject::kSuccess);
     background.MoveTo(CRect(0, 0, 576, 720)); // the page, not the picture
-    const QImage out = Painted(Canvas(700, 800, kGrey), [&](QPainter& p) { background.Draw(p, nullptr, true); });
+    const QImage out =
+        Painted(Canvas(700, 800, kGrey), [&](QPainter& p) { background.Draw(p, nullptr, true); });
     // Six columns (the last one cut at 576) and fifteen rows (the last cut at 720).
     EXPECT_EQ(out.pixel(520, 10), kRed);
     EXPECT_EQ(out.pixel(560, 10), kGreen);
-    EXPECT_EQ(out.pixel(575, 719), kGreen);
+    EXPECT_EQ(out.pixel(560, 40), kBlue);
+    EXPECT_EQ(out.pixel(575, 719), kGreen); // the last row shows the tile's top
     EXPECT_EQ(out.pixel(576, 10), kGrey);
     EXPECT_EQ(out.pixel(10, 719), kRed);
     EXPECT_EQ(out.pixel(10, 720), kGrey);
-    EXPECT_EQ(out.pixel(149, 349), kGreen);
-    EXPECT_EQ(out.pixel(150, 350), kRed);
+    EXPECT_EQ(out.pixel(149, 324), kRed);
+    EXPECT_EQ(out.pixel(150, 324), kGreen);
+    EXPECT_EQ(out.pixel(150, 325), kBlue);
 
     // Tiles that miss the update rectangle are not painted; those that meet it are, whole.
     const CRect update(0, 0, 150, 60);
-    const QImage part = Painted(Canvas(700, 800, kGrey), [&](QPainter& p) { background.Draw(p, &update, true); });
+    const QImage part =
+        Painted(Canvas(700, 800, kGrey), [&](QPainter& p) { background.Draw(p, &update, true); });
     EXPECT_EQ(part.pixel(190, 10), kGreen);
-    EXPECT_EQ(part.pixel(10, 90), kRed);
+    EXPECT_EQ(part.pixel(190, 49), kBlue);
+    EXPECT_EQ(part.pixel(10, 60), kRed);
+    EXPECT_EQ(part.pixel(10, 99), kBlue);
     EXPECT_EQ(part.pixel(250, 10), kGrey);
     EXPECT_EQ(part.pixel(10, 120), kGrey);
     EXPECT_EQ(part.pixel(300, 300), kGrey);
@@ -256,11 +267,13 @@ TEST(GraphicDrawingTest, ABackgroundWithoutPictureFillsWithItsColour)
     CBackgroundObject background(CRect(0, 0, 50, 50));
     background.SetColor(RGB(0xCC, 0xFF, 0x00));
     const CRect update(10, 10, 20, 20);
-    const QImage part = Painted(Canvas(60, 60, kGrey), [&](QPainter& p) { background.Draw(p, &update, true); });
+    const QImage part =
+        Painted(Canvas(60, 60, kGrey), [&](QPainter& p) { background.Draw(p, &update, true); });
     EXPECT_EQ(part.pixel(10, 10), qRgb(0xCC, 0xFF, 0x00));
     EXPECT_EQ(part.pixel(19, 19), qRgb(0xCC, 0xFF, 0x00));
     EXPECT_EQ(part.pixel(20, 20), kGrey);
-    const QImage all = Painted(Canvas(60, 60, kGrey), [&](QPainter& p) { background.Draw(p, nullptr, true); });
+    const QImage all =
+        Painted(Canvas(60, 60, kGrey), [&](QPainter& p) { background.Draw(p, nullptr, true); });
     EXPECT_EQ(all.pixel(49, 49), qRgb(0xCC, 0xFF, 0x00));
     EXPECT_EQ(all.pixel(50, 50), kGrey);
 

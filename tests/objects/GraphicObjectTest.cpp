@@ -47,7 +47,8 @@ DWORD U32At(const QByteArray& bytes, qsizetype pos)
 // image begins with the given signature. Returns the image, or nothing.
 QByteArray StoredImage(const QByteArray& record, DWORD kind, const QByteArray& signature)
 {
-    for (qsizetype pos = record.lastIndexOf(signature); pos >= 8; pos = record.lastIndexOf(signature, pos - 1)) {
+    for (qsizetype pos = record.lastIndexOf(signature); pos >= 8;
+         pos = record.lastIndexOf(signature, pos - 1)) {
         if (U32At(record, pos - 8) == kind && U32At(record, pos - 4) == DWORD(record.size() - pos))
             return record.mid(pos);
         if (pos == 0)
@@ -417,7 +418,9 @@ TEST(GraphicObjectTest, IsSameImageComparesTransparencyKindAndBytes)
     base->SetTransparencyMode(1);
     base->SetTransparentColor(RGB(255, 255, 255));
 
-    auto same = [&] { return std::unique_ptr<CGraphicObject>(static_cast<CGraphicObject*>(base->Clone(false).release())); };
+    auto same = [&] {
+        return std::unique_ptr<CGraphicObject>(static_cast<CGraphicObject*>(base->Clone(false).release()));
+    };
     struct Case {
         const char* what;
         std::function<void(CGraphicObject&)> change;
@@ -427,7 +430,13 @@ TEST(GraphicObjectTest, IsSameImageComparesTransparencyKindAndBytes)
         {"a clone", [](CGraphicObject&) {}, true},
         {"another transparency mode", [](CGraphicObject& o) { o.SetTransparencyMode(0); }, false},
         {"another key colour", [](CGraphicObject& o) { o.SetTransparentColor(RGB(0, 0, 0)); }, false},
-        {"other pixels", [](CGraphicObject& o) { o.SetImage(SolidBitmap(5, 5, kRed)); o.SetTransparencyMode(1); o.SetTransparentColor(RGB(255, 255, 255)); }, false},
+        {"other pixels",
+         [](CGraphicObject& o) {
+             o.SetImage(SolidBitmap(5, 5, kRed));
+             o.SetTransparencyMode(1);
+             o.SetTransparentColor(RGB(255, 255, 255));
+         },
+         false},
         {"no picture", [](CGraphicObject& o) { o.FreeImage(); }, false},
         {"kit bitmaps", [](CGraphicObject& o) { o.StoreAsKitBitmap(); }, false},
     };

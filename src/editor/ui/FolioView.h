@@ -1,0 +1,163 @@
+// CFolioView: the window in which one page is shown and edited. It scrolls over the page
+// in page units (one unit is one screen pixel, no scaling; a page point is a client point
+// plus the scroll position) and draws through a back buffer: an image of the whole page
+// into which only the page's pending update area is redrawn, so that a paint only copies
+// pixels out of it. Only the active view keeps a back buffer; an inactive one draws the
+// page straight into the window, as does a view whose page is too large for one.
+//
+// The selection and its rules live in CPageSelection, which the view owns and forwards to.
+#pragma once
+
+#include "documents/FolioDoc.h"
+#include "editor/EditorServices.h"
+#include "editor/PageSelection.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QPainter;
+
+class CFolioView : public QAbstractScrollArea,
+                   public IFolioDocView,
+                   public IFolioDrawView,
+                   public IFolioView,
+                   public IPageSelectionHost {
+    Q_OBJECT
+  public:
+    // String ids of the Edit menu texts.
+    static constexpr UINT kUndoTextId = 136;
+    static constexpr UINT kUndoShortcutId = 137;
+    static constexpr UINT kRedoTextId = 138;
+    static constexpr UINT kRedoShortcutId = 139;
+    static constexpr UINT kTypingId = 195;
+    // A back buffer larger than this is not made; the page is then drawn straight into
+    // the window.
+    static constexpr qint64 kMaxBackBufferBytes = qint64(256) << 20;
+
+    // Shows the page (not owned; it must outlive the view or close first).
+    explicit CFolioView(CFolioDoc* document, QWidget* parent = nullptr);
+    ~CFolioView() override;
+    CFolioView(const CFolioView&) = delete;
+    CFolioView& operator=(const CFolioView&) = delete;
+
+    CFolioDoc* GetDocument() const { return m_pDocument; }
+
+    // Scroll sizes from the page; the base sends hint 0 to itself.
+    void OnInitialUpdate();
+    // The MDI frame tells the view when it becomes, or stops being, the active view.
+    void OnActivateView(bool activate);
+    bool IsActive() const override { return m_bActive; }
+
+    // ---- Coordinates (page units = client pixels + scroll position) ----
+
+    CPoint GetScrollPosition() const;
+    void ScrollToPosition(CPoint position);
+    void DocToClient(CPoint& point) const override;
+    // Normalised afterwards.
+    void DocToClient(CRect& rect) const;
+    void ClientToDoc(CPoint& point) const;
+    void ClientToDoc(CRect& rect) const override;
+
+    // ---- Document notifications ----
+
+    // Hints 0 to 4 (view_hint); the others do nothing.
+    void OnUpdate(IFolioDocView* sender, long hint, CObject* hintObject) override;
+    void OnDocumentClosing() override;
+
+    // ---- Selection ----
+
+    CPageSelection& Selection() { return m_selection; }
+    const CPageSelection& Selection() const { return m_selection; }
+    void Select(CFolioObj* object, bool add) { m_selection.Select(object, add); }
+    void Deselect(CFolioObj* object) { m_selection.Deselect(object); }
+    void RemoveFromSelection(CFolioObj* object) { m_selection.RemoveFromSelection(object); }
+    bool IsSelected(const CFolioObj* object) const override { return m_selection.IsSelected(object); }
+    // The rectangle in client coordinates.
+    void SelectInRect(const CRect& clientRect, bool add);
+    CRect GetSelectionExtent() const { return m_selection.GetSelectionExtent(); }
+    void InvalidateObject(CFolioObj* object) { m_selection.InvalidateObject(object); }
+
+    int DeselectAll() { return m_selection.DeselectAll(); }
+    int SelectAllObjects() { return m_selection.SelectAllObjects(); }
+    int SelectObjectAt(int index, bool add) { return m_selection.SelectObjectAt(index, add); }
+    bool SelectLastObject() { return m_selection.SelectLastObject(); }
+    int SelectByNamePrefix(const QString& prefix) { return m_selection.SelectByNamePrefix(prefix); }
+    int SelectByGroup(const QString& group) { return m_selection.SelectByGroup(group); }
+    int GetSelectedIndices(std::vector<DWORD>& indices) const { return m_selection.GetSelectedIndices(indices); }
+    int GetSelectionRects(std::vector<CRect>& rects) const { return m_selection.GetSelectionRects(rects); }
+    QString GetPagePrompt() const { return m_selection.GetPagePrompt(); }
+    QString GetSelectionPrompt() const { return m_selection.GetSelectionPrompt(); }
+    template <typename Array> int GetSelectionValues(int kind, Array& values) const
+    {
+        return m_selection.GetSelectionValues(kind, values);
+    }
+    template <typename Array> int ApplyToSelection(int kind, const Array& values)
+    {
+        return m_selection.ApplyToSelection(kind, values);
+    }
+
+    // ---- Drawing ----
+
+    // Keeps the handles out of the next drawing pass into the back buffer.
+    void SuppressHandlesOnce() { m_bSuppressHandles = true; }
+    // Tests and clears that flag.
+    bool CheckSuppressHandles() override;
+    // Brings the back buffer up to date: re-made (the whole page pending) when the page
+    // size changed, then the pending area drawn into it. With a window painter the old
+    // page area is first filled white there. False when there is no back buffer (the
+    // page is too large for one); then nothing was drawn.
+    bool UpdateOffscreenBitmap(QPainter* window = nullptr);
+    void DeleteOffscreenBitmap() { m_backBuffer = QImage(); }
+    // The back buffer; null while there is none.
+    const QImage& GetOffscreenBitmap() const { return m_backBuffer; }
+    // The whole page, fitted into the target keeping its proportions and centred. An
+    // inactive view drops its back buffer afterwards.
+    void DrawPageImage(QPainter& painter, const CRect& target);
+    // The part of the page under the selected objects (the whole page when nothing is
+    // selected), fitted into the target and centred, without selection handles.
+    void DrawPagePreview(QPainter& painter, const CRect& target);
+
+    // ---- Edit > Undo and Edit > Redo ----
+
+    void OnEditUndo();
+    void OnEditRedo();
+    // Menu text and enabled state.
+    void OnUpdateEditUndo(QAction& action) const;
+    void OnUpdateEditRedo(QAction& action) const;
+    QString GetUndoMenuText() const;
+    QString GetRedoMenuText() const;
+    bool CanUndo() const;
+    bool CanRedo() const;
+
+    // ---- Diagnostics ----
+
+    // While on, every page area drawn into the back buffer is kept, in page coordinates.
+    void SetRecordBufferDraws(bool record);
+    const std::vector<CRect>& GetBufferDraws() const { return m_bufferDraws; }
+    void ClearBufferDraws() { m_bufferDraws.clear(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    void InvalidatePageArea(const CRect& area) override;
+    void SetScrollSizes();
+    // The page drawn straight into the window over the clip area (page coordinates).
+    void DrawDirect(QPainter& painter, const CRect& pageClip);
+    // Draws the pending area into the back buffer.
+    void DrawIntoBuffer();
+
+    CFolioDoc* m_pDocument; // not owned
+    bool m_bActive = false;
+    bool m_bSuppressHandles = false;
+    CPageSelection m_selection;
+    QImage m_backBuffer;
+    bool m_bRecordDraws = false;
+    std::vector<CRect> m_bufferDraws;
+};
