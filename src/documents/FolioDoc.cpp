@@ -48,6 +48,22 @@ class CAutoResizeOff {
     int m_previous;
 };
 
+// Makes the page the archive's document for the scope.
+class CArchiveDocumentScope {
+  public:
+    CArchiveDocumentScope(CArchive& ar, IArchiveDocument* document) : m_ar(ar), m_previous(ar.GetDocument())
+    {
+        m_ar.SetDocument(document);
+    }
+    ~CArchiveDocumentScope() { m_ar.SetDocument(m_previous); }
+    CArchiveDocumentScope(const CArchiveDocumentScope&) = delete;
+    CArchiveDocumentScope& operator=(const CArchiveDocumentScope&) = delete;
+
+  private:
+    CArchive& m_ar;
+    IArchiveDocument* m_previous;
+};
+
 int ClampToInt(qint64 value)
 {
     return static_cast<int>(
@@ -67,7 +83,8 @@ CRect VisiblePart(const QPainter& painter, const CRect& rect)
         return rect;
     const QRectF visible = toPage.mapRect(QRectF(0, 0, device->width(), device->height()));
     auto toInt = [](double v) {
-        return static_cast<int>(std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        return static_cast<int>(
+            std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     };
     const CRect bounds(toInt(std::floor(visible.left())), toInt(std::floor(visible.top())),
                        toInt(std::ceil(visible.right())), toInt(std::ceil(visible.bottom())));
@@ -258,6 +275,8 @@ void CFolioDoc::Serialize(CArchive& ar)
 
     const int previousVersion = m_nFileVersion;
     const int previousArchiveVersion = ar.GetVersion();
+    // The objects bind to the archive's document and read its version: this page.
+    const CArchiveDocumentScope scope(ar, this);
     m_nFileVersion = static_cast<int>(version);
     ar.SetVersion(m_nFileVersion);
     auto background = std::make_unique<CBackgroundObject>();
@@ -493,20 +512,23 @@ bool CFolioDoc::UsesSound(const CSoundObject* sound) const
         return false;
     if (m_pBackground->GetSound() == sound)
         return true;
-    return std::any_of(m_objects.begin(), m_objects.end(),
-                       [sound](const std::unique_ptr<CFolioObj>& object) { return object->GetSound() == sound; });
+    return std::any_of(m_objects.begin(), m_objects.end(), [sound](const std::unique_ptr<CFolioObj>& object) {
+        return object->GetSound() == sound;
+    });
 }
 
 bool CFolioDoc::UsesLink(const CHyperLink* link) const
 {
-    return link && std::any_of(m_objects.begin(), m_objects.end(), [link](const std::unique_ptr<CFolioObj>& object) {
+    return link &&
+           std::any_of(m_objects.begin(), m_objects.end(), [link](const std::unique_ptr<CFolioObj>& object) {
                return object->GetLink() == link;
            });
 }
 
 bool CFolioDoc::UsesSecondLink(const CHyperLink* link) const
 {
-    return link && std::any_of(m_objects.begin(), m_objects.end(), [link](const std::unique_ptr<CFolioObj>& object) {
+    return link &&
+           std::any_of(m_objects.begin(), m_objects.end(), [link](const std::unique_ptr<CFolioObj>& object) {
                return object->GetAnchorLink() == link;
            });
 }

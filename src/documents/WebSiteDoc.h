@@ -224,6 +224,8 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     int GetCloseResult() const { return m_nCloseResult; }
     bool GetLongExtension() const { return m_bLongExtension != 0; }
     void SetLongExtension(bool longExtension) { m_bLongExtension = longExtension ? 1 : 0; }
+    // The number given to the most recently created page.
+    int GetPageCounter() const { return m_nPageCounter; }
     // Counts up and returns the new number; does not mark the site modified.
     int NextPageNumber() { return ++m_nPageCounter; }
 
@@ -306,8 +308,8 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     // A page read without a window, with the steps that follow every page load.
     std::unique_ptr<CFolioDoc> LoadPageWindowless(CStorage& storage, const QString& storageName);
     static void PreparePageAfterLoad(CFolioDoc& page);
-    // Binds the page to the entry of its storage name (or a new one) and opens its window.
-    void BindPage(std::unique_ptr<CFolioDoc> page);
+    // Binds the page to the entry at index (a new entry for -1) and opens its window.
+    void BindPage(std::unique_ptr<CFolioDoc> page, int index);
     // Whether the name is taken by another page or the record (without regard to case).
     bool IsStorageNameTaken(const QString& name, const CFolioDoc* except) const;
     void CopyPageSettingsInto(CFolioDoc& page) const;

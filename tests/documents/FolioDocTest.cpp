@@ -481,7 +481,8 @@ TEST(FolioDocArchive, ReadingReplacesTheObjectsAndTheHistory)
         const int deletedBefore = deleted;
         const std::size_t boundBefore = bound.size();
         Load(doc, PageArchive(36, PageFields()));
-        EXPECT_EQ(Names(doc), (std::vector<QString>{QStringLiteral("PGVOBJ7EAC1"), QStringLiteral("PGVOBJ7EAC2")}));
+        EXPECT_EQ(Names(doc),
+                  (std::vector<QString>{QStringLiteral("PGVOBJ7EAC1"), QStringLiteral("PGVOBJ7EAC2")}));
         EXPECT_EQ(deleted, deletedBefore + 1);
         EXPECT_EQ(bound.size(), boundBefore + 1);
         EXPECT_EQ(bound.back(), &doc);
@@ -502,11 +503,23 @@ TEST(FolioDocResize, RecalcPageSizeTable)
         std::vector<CRect> after;
     };
     const Case cases[] = {
-        {"closer to the edges than the margins", {CRect(-10, 5, 200, 300)}, {18, 18}, {28, 13}, {576, 720},
+        {"closer to the edges than the margins",
+         {CRect(-10, 5, 200, 300)},
+         {18, 18},
+         {28, 13},
+         {576, 720},
          {CRect(18, 18, 228, 313)}},
-        {"beyond the minimum", {CRect(100, 100, 900, 1000)}, {18, 18}, {-7, -7}, {936, 1036},
+        {"beyond the minimum",
+         {CRect(100, 100, 900, 1000)},
+         {18, 18},
+         {-7, -7},
+         {936, 1036},
          {CRect(100, 100, 900, 1000)}},
-        {"shifted further than the margin", {CRect(-500, 0, 700, 800)}, {18, 18}, {518, 18}, {1254, 854},
+        {"shifted further than the margin",
+         {CRect(-500, 0, 700, 800)},
+         {18, 18},
+         {518, 18},
+         {1254, 854},
          {CRect(18, 18, 1218, 818)}},
         {"two objects, one shifted past the other",
          {CRect(-300, 50, 0, 100), CRect(900, 50, 1000, 1200)},
@@ -514,7 +527,11 @@ TEST(FolioDocResize, RecalcPageSizeTable)
          {318, 0},
          {1354, 1236},
          {CRect(18, 50, 318, 100), CRect(1218, 50, 1318, 1200)}},
-        {"a straight line counts", {CRect(-40, 30, 100, 30), CRect(50, 50, 60, 60)}, {10, 10}, {50, 0}, {576, 720},
+        {"a straight line counts",
+         {CRect(-40, 30, 100, 30), CRect(50, 50, 60, 60)},
+         {10, 10},
+         {50, 0},
+         {576, 720},
          {CRect(10, 30, 150, 30), CRect(100, 50, 110, 60)}},
         {"other margins", {CRect(0, 0, 1000, 100)}, {40, 0}, {40, 0}, {1120, 720}, {CRect(40, 0, 1040, 100)}},
     };

@@ -1,8 +1,8 @@
 #include "editor/ui/FolioView.h"
 
 #include "app/ShellUtils.h"
+#include "editor/UndoManager.h"
 #include "objects/FolioObj.h"
-#include "platform/StringTable.h"
 
 #include <QAction>
 #include <QPaintEvent>
@@ -93,6 +93,19 @@ void CFolioView::ScrollToPosition(CPoint position)
 {
     horizontalScrollBar()->setValue(position.x);
     verticalScrollBar()->setValue(position.y);
+}
+
+bool CFolioView::IsPageRectVisible(const CRect& rect) const
+{
+    CRect r = rect;
+    DocToClient(r);
+    CRect overlap;
+    return overlap.IntersectRect(r, CRect(CPoint(0, 0), GetClientSize()));
+}
+
+CSize CFolioView::GetClientSize() const
+{
+    return CSize(viewport()->width(), viewport()->height());
 }
 
 void CFolioView::DocToClient(CPoint& point) const
@@ -267,11 +280,8 @@ void CFolioView::paintEvent(QPaintEvent* event)
     }
     CRect pageClip = clientClip;
     ClientToDoc(pageClip);
-    CRect pageArea = m_pDocument->GetPageRect();
-    pageArea.SetRect(0, 0, m_pDocument->GetPageSize().cx, m_pDocument->GetPageSize().cy);
-
     // What lies beyond the page is white, as the window's background.
-    CRect page = pageArea;
+    CRect page(CPoint(0, 0), m_pDocument->GetPageSize());
     DocToClient(page);
     const QRegion beyond = QRegion(clientClip.ToQRect()).subtracted(QRegion(page.ToQRect()));
     for (const QRect& r : beyond)
@@ -382,32 +392,39 @@ void CFolioView::DrawPagePreview(QPainter& painter, const CRect& target)
 
 void CFolioView::OnEditUndo()
 {
+    // In-place text editing closes its typing record here first, once text objects exist.
+    if (CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr)
+        history->Undo();
     m_selection.Clear();
 }
 
 void CFolioView::OnEditRedo()
 {
+    if (CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr)
+        history->Redo();
     m_selection.Clear();
 }
 
 bool CFolioView::CanUndo() const
 {
-    return false;
+    const CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr;
+    return history && history->CanUndo();
 }
 
 bool CFolioView::CanRedo() const
 {
-    return false;
+    const CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr;
+    return history && history->CanRedo();
 }
 
 QString CFolioView::GetUndoMenuText() const
 {
-    return LoadString(kUndoTextId) + LoadString(kUndoShortcutId);
+    return UndoMenuText(m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr);
 }
 
 QString CFolioView::GetRedoMenuText() const
 {
-    return LoadString(kRedoTextId) + LoadString(kRedoShortcutId);
+    return RedoMenuText(m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr);
 }
 
 void CFolioView::OnUpdateEditUndo(QAction& action) const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "documents/FolioDoc.h"
+#include "editor/ActivePageView.h"
 #include "editor/EditorServices.h"
 #include "editor/PageSelection.h"
 
@@ -25,15 +26,10 @@ class CFolioView : public QAbstractScrollArea,
                    public IFolioDocView,
                    public IFolioDrawView,
                    public IFolioView,
+                   public IActivePageView,
                    public IPageSelectionHost {
     Q_OBJECT
   public:
-    // String ids of the Edit menu texts.
-    static constexpr UINT kUndoTextId = 136;
-    static constexpr UINT kUndoShortcutId = 137;
-    static constexpr UINT kRedoTextId = 138;
-    static constexpr UINT kRedoShortcutId = 139;
-    static constexpr UINT kTypingId = 195;
     // A back buffer larger than this is not made; the page is then drawn straight into
     // the window.
     static constexpr qint64 kMaxBackBufferBytes = qint64(256) << 20;
@@ -55,7 +51,11 @@ class CFolioView : public QAbstractScrollArea,
     // ---- Coordinates (page units = client pixels + scroll position) ----
 
     CPoint GetScrollPosition() const;
-    void ScrollToPosition(CPoint position);
+    // As far as the scroll range allows.
+    void ScrollToPosition(CPoint position) override;
+    CFolioDoc* GetPageDocument() const override { return m_pDocument; }
+    bool IsPageRectVisible(const CRect& rect) const override;
+    CSize GetClientSize() const override;
     void DocToClient(CPoint& point) const override;
     // Normalised afterwards.
     void DocToClient(CRect& rect) const;
@@ -123,6 +123,8 @@ class CFolioView : public QAbstractScrollArea,
 
     // ---- Edit > Undo and Edit > Redo ----
 
+    // One step back or forward in the page's history; the selection is emptied without
+    // repainting (the step repaints what it changed).
     void OnEditUndo();
     void OnEditRedo();
     // Menu text and enabled state.

@@ -1,0 +1,215 @@
+#include "SiteSample.h"
+
+#include "documents/FolioDoc.h"
+#include "documents/WebSiteDoc.h"
+#include "imaging/LeadBitmap.h"
+#include "objects/FolioObj.h"
+#include "objects/GraphicObject.h"
+#include "platform/Storage.h"
+
+#include <QImage>
+#include <QTextStream>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace sitetool {
+namespace {
+
+// A small deterministic generator (xorshift), so samples are the same on every run.
+class CRandom {
+  public:
+    explicit CRandom(std::uint32_t seed) : m_state(seed ? seed : 0x9E3779B9u) {}
+    std::uint32_t Next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+
+  private:
+    std::uint32_t m_state;
+};
+
+// A picture with smooth colour fields, a few shapes and a little noise: it compresses
+// about as well as clip art and photographs mixed.
+QImage MakePicture(int width, int height, CRandom& random)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    const int r0 = static_cast<int>(random.Next() % 256);
+    const int g0 = static_cast<int>(random.Next() % 256);
+    const int b0 = static_cast<int>(random.Next() % 256);
+    const int cx = static_cast<int>(random.Next() % static_cast<std::uint32_t>(width));
+    const int cy = static_cast<int>(random.Next() % static_cast<std::uint32_t>(height));
+    const int radius = std::max(4, std::min(width, height) / 3);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int r = (r0 + x * 255 / width) & 0xFF;
+            int g = (g0 + y * 255 / height) & 0xFF;
+            int b = (b0 + (x + y) * 2) & 0xFF;
+            const int dx = x - cx;
+            const int dy = y - cy;
+            if (dx * dx + dy * dy < radius * radius) {
+                r = 255 - r;
+                g = 255 - g;
+            }
+            const int noise = static_cast<int>(random.Next() & 7);
+            line[x] = qRgb(std::min(255, r + noise), std::min(255, g + noise), std::min(255, b + noise));
+        }
+    }
+    return image;
+}
+
+QString Quote(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+QString RectText(const CRect& r)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
+}
+
+QString SizeText(const CSize& s)
+{
+    return QStringLiteral("%1 x %2").arg(s.cx).arg(s.cy);
+}
+
+QString ColorText(COLORREF c)
+{
+    return QStringLiteral("0x%1").arg(static_cast<uint>(c), 6, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options)
+{
+    CRandom random(options.seed);
+    const int pages = std::max(0, options.pages);
+    const int pictures = std::max(0, options.pictures);
+    for (int p = 0; p < pages; ++p) {
+        const QString title = QStringLiteral("Page %1").arg(site.NextPageNumber());
+        site.NewPage(title);
+        CFolioDoc* page = site.GetPageDocument(site.GetPageCount() - 1, false);
+        if (!page)
+            continue;
+        const int share = pictures / pages + (p < pictures % pages ? 1 : 0);
+        for (int i = 0; i < share; ++i) {
+            auto bitmap = std::make_unique<CLeadBitmap>();
+            bitmap->FromImage(MakePicture(options.pictureWidth, options.pictureHeight, random), 24);
+            // Laid out in rows of three.
+            const int left = 18 + (i % 3) * (options.pictureWidth + 12);
+            const int top = 18 + (i / 3) * (options.pictureHeight + 12);
+            auto object = std::make_unique<CGraphicObject>(
+                CRect(left, top, left + options.pictureWidth, top + options.pictureHeight));
+            object->SetImage(std::move(bitmap));
+            object->MoveTopLeftTo(CPoint(left, top));
+            page->AddObject(std::move(object));
+        }
+        page->SetModifiedFlag(true);
+        if (p == 0)
+            site.SetHomePage(page->GetPageName());
+        // Written into the site's storage as its window closes.
+        site.ClosePageWindow(page);
+    }
+}
+
+bool WriteSampleSite(const QString& path, const SampleOptions& options, QString* error)
+{
+    CWebSiteDoc site;
+    if (!site.OnNewDocument()) {
+        if (error)
+            *error = QStringLiteral("cannot make a new site");
+        return false;
+    }
+    BuildSampleSite(site, options);
+    QString name = path;
+    name = name.mid(name.lastIndexOf(u'/') + 1);
+    name.truncate(name.lastIndexOf(u'.') > 0 ? name.lastIndexOf(u'.') : name.size());
+    site.SetSiteName(name);
+    if (!site.OnSaveDocument(path)) {
+        if (error)
+            *error = site.GetErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool DumpSiteFile(const QString& path, QString& out, QString* error)
+{
+    try {
+        std::unique_ptr<CRootStorage> root = StgOpenStorage(path, CWebSiteDoc::kModeOpenReadOnly);
+        const QString recordName = QString::fromLatin1(CWebSiteDoc::kSiteRecordName);
+        DWORD storedVersion = 0;
+        {
+            auto sub = root->OpenStorage(recordName, CWebSiteDoc::kModeReadElement);
+            auto stream = sub->OpenStream(recordName, CWebSiteDoc::kModeReadElement);
+            if (stream->Read(&storedVersion, sizeof storedVersion) != sizeof storedVersion)
+                throw CArchiveException(CArchiveException::endOfFile, QStringLiteral("empty site record"));
+            storedVersion = qFromLittleEndian(storedVersion);
+        }
+        CWebSiteDoc site;
+        if (!site.ReadSiteInfo(*root)) {
+            if (error)
+                *error = QStringLiteral("no site record");
+            return false;
+        }
+        QTextStream text(&out);
+        text << "site record version " << storedVersion << '\n';
+        text << "site name: " << Quote(site.GetSiteName()) << '\n';
+        text << "page counter: " << site.GetPageCounter() << '\n';
+        text << "authors: " << Quote(site.GetAuthors()) << '\n';
+        text << "key words: " << Quote(site.GetKeywords()) << '\n';
+        text << "description: " << Quote(site.GetDescription()) << '\n';
+        text << "build HTML 4.0: " << site.GetBuildHTML40() << '\n';
+        text << "use PNG: " << site.GetUsePNG() << '\n';
+        text << "build HTML 3.2: " << site.GetBuildHTML32() << '\n';
+        text << "suppress script errors: " << site.GetSuppressScriptErrors() << '\n';
+        text << "upload placement: " << site.GetUploadPlacement() << '\n';
+        text << "minimum page size: " << SizeText(site.GetMinPageSize()) << '\n';
+        text << "resize margins: " << SizeText(site.GetResizeMargins()) << '\n';
+        text << "automatic resize: " << site.GetAutoResize() << '\n';
+        text << "link colour: " << ColorText(site.GetLinkColor()) << '\n';
+        text << "visited-link colour: " << ColorText(site.GetVisitedLinkColor()) << '\n';
+        text << "home page: " << Quote(site.GetHomePage()) << '\n';
+        text << "pages: " << site.GetPageCount() << '\n';
+        for (int i = 0; i < site.GetPageCount(); ++i) {
+            const CDocListEntry& entry = *site.GetPageEntry(i);
+            text << "page " << i + 1 << ": " << Quote(entry.m_strTitle) << " storage " << Quote(entry.m_strStorageName)
+                 << " was open " << entry.m_bWasOpen << '\n';
+            std::unique_ptr<CFolioDoc> page = site.ReadPageStream(*root, entry.m_strStorageName);
+            if (!page) {
+                text << "  (no page element)\n";
+                continue;
+            }
+            text << "  title " << Quote(page->GetTitleText()) << ", name " << Quote(page->GetPageName())
+                 << ", size " << SizeText(page->GetPageSize()) << ", minimum " << SizeText(page->GetMinPageSize())
+                 << ", margins " << SizeText(page->GetMargins()) << ", auto-resize " << page->GetAutoResize()
+                 << '\n';
+            text << "  link " << ColorText(page->GetLinkColor().GetColor()) << ", visited "
+                 << ColorText(page->GetVisitedLinkColor().GetColor()) << ", background "
+                 << ColorText(page->GetBackgroundColor()) << '\n';
+            const auto& objects = page->GetObjectList();
+            text << "  objects: " << objects.size() << '\n';
+            for (std::size_t n = 0; n < objects.size(); ++n) {
+                CFolioObj& object = *objects[n];
+                text << "    " << n + 1 << ". " << object.GetRuntimeClass()->m_lpszClassName << ' '
+                     << Quote(object.GetName()) << " at " << RectText(object.GetPosition());
+                if (const auto* picture = dynamic_cast<const CGraphicObject*>(&object))
+                    text << ", picture kind " << picture->GetStorageKind() << ", " << picture->GetBitsPerPixel()
+                         << " bits";
+                text << '\n';
+            }
+        }
+        return true;
+    } catch (const CException& e) {
+        if (error)
+            *error = e.GetErrorMessage();
+        return false;
+    }
+}
+
+} // namespace sitetool

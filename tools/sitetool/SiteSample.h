@@ -1,0 +1,33 @@
+// Generated sites and a text dump of site files, shared by the sitetool program, the
+// tests and the benchmarks.
+#pragma once
+
+#include <QString>
+
+class CWebSiteDoc;
+
+namespace sitetool {
+
+struct SampleOptions {
+    int pages = 3;
+    // Spread over the pages as evenly as they go, the first pages taking the remainder.
+    int pictures = 0;
+    int pictureWidth = 160;
+    int pictureHeight = 120;
+    // Varies the pictures' content; the same seed gives the same pictures.
+    unsigned seed = 1;
+};
+
+// Fills a new, empty site (OnNewDocument done) with pages titled "Page 1", "Page 2", ...
+// each with its share of pictures; the first page is the home page. Every page's window
+// is closed again, so the pages live in the site's storage only.
+void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options);
+
+// A generated site saved as the file. False with the reason in `error` when it failed.
+bool WriteSampleSite(const QString& path, const SampleOptions& options, QString* error = nullptr);
+
+// The site record and every page's objects of the file, as text. False with the reason
+// in `error` when the file is not a readable site.
+bool DumpSiteFile(const QString& path, QString& out, QString* error = nullptr);
+
+} // namespace sitetool
