@@ -1,5 +1,6 @@
 #include "documents/FileUtils.h"
 
+#include "documents/FileDescriptor.h"
 #include "objects/HTMLWriter.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -23,22 +24,6 @@
 namespace {
 
 const QString kFallbackName = QStringLiteral("Untitled");
-
-class CFileDescriptor {
-  public:
-    explicit CFileDescriptor(int fd = -1) : fd_(fd) {}
-    ~CFileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }

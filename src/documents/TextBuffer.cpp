@@ -1,5 +1,6 @@
 #include "documents/TextBuffer.h"
 
+#include "documents/FileDescriptor.h"
 #include "platform/Codec1252.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,22 +29,19 @@ bool IsBreak(char c)
     return c == kCR || c == kLF;
 }
 
-// Closes a descriptor when the reader returns.
-class CFileDescriptor {
-  public:
-    explicit CFileDescriptor(int fd) : fd_(fd) {}
-    ~CFileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+// The text's bytes in the buffer's code page; nothing when they cannot be had or would not
+// fit the buffer's 32-bit length.
+std::optional<QByteArray> EncodeText(const QString& text)
+{
+    try {
+        QByteArray bytes = codec1252::EncodeWithReferences(text);
+        if (bytes.size() >= INT_MAX)
+            return std::nullopt;
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+}
 
 } // namespace
 
@@ -77,14 +76,10 @@ bool CTextBuffer::SetText(const QString& text)
 {
     m_strError.clear();
     FreeBlock();
-    QByteArray bytes;
-    try {
-        bytes = codec1252::EncodeWithReferences(text);
-    } catch (const std::bad_alloc&) {
+    const std::optional<QByteArray> encoded = EncodeText(text);
+    if (!encoded)
         return false;
-    }
-    if (bytes.size() >= INT_MAX)
-        return false;
+    const QByteArray& bytes = *encoded;
     HGLOBAL block = GlobalAllocBlock(static_cast<std::size_t>(bytes.size()) + 1);
     if (!block)
         return false;
@@ -241,15 +236,10 @@ bool CTextBuffer::FindNextBytes(const QByteArray& needle)
 
 bool CTextBuffer::ReplaceSelection(const QString& text)
 {
-    QByteArray bytes;
-    try {
-        bytes = codec1252::EncodeWithReferences(text);
-    } catch (const std::bad_alloc&) {
+    const std::optional<QByteArray> bytes = EncodeText(text);
+    if (!bytes)
         return false;
-    }
-    if (bytes.size() >= INT_MAX)
-        return false;
-    return ReplaceSelectionBytes(bytes.constData(), static_cast<int>(bytes.size()));
+    return ReplaceSelectionBytes(bytes->constData(), static_cast<int>(bytes->size()));
 }
 
 bool CTextBuffer::ReplaceSelection(const CTextBuffer& other)
@@ -297,19 +287,13 @@ bool CTextBuffer::ReplaceSelectionBytes(const char* bytes, int count)
 
 bool CTextBuffer::ReplaceAll(const QString& find, const QString& replacement)
 {
-    QByteArray needle;
-    QByteArray with;
-    try {
-        needle = codec1252::EncodeWithReferences(find);
-        with = codec1252::EncodeWithReferences(replacement);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (with.size() >= INT_MAX)
+    const std::optional<QByteArray> needle = EncodeText(find);
+    const std::optional<QByteArray> with = EncodeText(replacement);
+    if (!needle || !with)
         return false;
     ResetSelection();
-    while (FindNextBytes(needle)) {
-        if (!ReplaceSelectionBytes(with.constData(), static_cast<int>(with.size())))
+    while (FindNextBytes(*needle)) {
+        if (!ReplaceSelectionBytes(with->constData(), static_cast<int>(with->size())))
             return false;
     }
     return true;

@@ -974,11 +974,16 @@ void CWebSiteDoc::BindPage(std::unique_ptr<CFolioDoc> page, int index)
 // ---------------------------------------------------------------------------------------
 // Pages: adding, creating, deleting, renaming
 
-bool CWebSiteDoc::IsStorageNameTaken(const QString& name, const CFolioDoc* except) const
+bool CWebSiteDoc::IsStorageNameUsable(const QString& name, const CFolioDoc* except) const
 {
+    // What the storage takes as an element name.
+    static const QString kForbidden = QStringLiteral("/\\:!");
+    if (name.isEmpty() || name.size() > 31 ||
+        std::any_of(name.begin(), name.end(), [](QChar c) { return kForbidden.contains(c); }))
+        return false;
     if (SameElementName(name, m_strSiteInfoName))
-        return true;
-    return std::any_of(m_pages.begin(), m_pages.end(), [&](const auto& entry) {
+        return false;
+    return std::none_of(m_pages.begin(), m_pages.end(), [&](const auto& entry) {
         return entry->m_pDocument.get() != except && SameElementName(entry->m_strStorageName, name);
     });
 }
@@ -989,8 +994,9 @@ bool CWebSiteDoc::AddPage(std::unique_ptr<CFolioDoc> page, bool write)
         return false;
     ReleaseClosedPages();
     // A page from a template or a file carries the name it was saved with, which another
-    // page of the site may have: it gets a name of its own rather than replace that page.
-    while (IsStorageNameTaken(page->GetPageName(), page.get()))
+    // page of the site may have (or which no storage takes): it gets a name of its own
+    // rather than replace that page.
+    while (!IsStorageNameUsable(page->GetPageName(), page.get()))
         page->MakeUniqueName();
     CFolioDoc* added = page.get();
     const QString name = added->GetPageName();

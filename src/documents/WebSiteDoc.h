@@ -310,8 +310,9 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     static void PreparePageAfterLoad(CFolioDoc& page);
     // Binds the page to the entry at index (a new entry for -1) and opens its window.
     void BindPage(std::unique_ptr<CFolioDoc> page, int index);
-    // Whether the name is taken by another page or the record (without regard to case).
-    bool IsStorageNameTaken(const QString& name, const CFolioDoc* except) const;
+    // Whether a new page can be stored under the name: a valid element name that neither
+    // another page nor the record has (without regard to case).
+    bool IsStorageNameUsable(const QString& name, const CFolioDoc* except) const;
     void CopyPageSettingsInto(CFolioDoc& page) const;
     // Deletes the pages whose windows have closed.
     void ReleaseClosedPages();

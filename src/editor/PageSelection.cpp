@@ -3,11 +3,15 @@
 #include "app/ShellUtils.h"
 #include "app/UserPreferences.h"
 #include "documents/FolioDoc.h"
+#include "editor/ObjectActions.h"
+#include "editor/PropertyActions.h"
+#include "editor/UndoManager.h"
 #include "objects/BackgroundObject.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "objects/HyperLink.h"
 #include "objects/SoundObject.h"
+#include "platform/StringTable.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -40,6 +44,15 @@ bool AffectsNeighbours(const CFolioObj& object, const CFolioDoc& page)
         return false;
     const bool html32 = page.SiteBuildsHTML32();
     return html32 || object.NeedsGraphic(!html32);
+}
+
+// One step into the history of the object's page, performed as it is recorded. An object
+// off any page (or a page without a history) takes no step.
+void Record(CFolioObj& object, std::unique_ptr<CUndoAction> action)
+{
+    CFolioDoc* page = object.GetDocument();
+    if (CUndoManager* history = page ? CUndoManager::Of(*page) : nullptr)
+        history->AddAction(std::move(action), true);
 }
 
 } // namespace
@@ -350,26 +363,85 @@ int CPageSelection::GetSelectionValues(int kind, std::vector<HGLOBAL>& values) c
 std::vector<CFolioObj*> CPageSelection::Targets(std::size_t arraySize) const
 {
     const std::size_t n = std::min(arraySize, m_list.items.size());
-    return std::vector<CFolioObj*>(m_list.items.begin(), m_list.items.begin() + static_cast<std::ptrdiff_t>(n));
+    return std::vector<CFolioObj*>(m_list.items.begin(),
+                                   m_list.items.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-int CPageSelection::ApplyToSelection(int /*kind*/, const QStringList& /*values*/)
+int CPageSelection::ApplyToSelection(int kind, const QStringList& values)
 {
+    if (kind != kName && kind != kGroup && kind != kLink)
+        return GetCount();
+    const std::vector<CFolioObj*> targets = Targets(static_cast<std::size_t>(values.size()));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        CFolioObj& object = *targets[i];
+        const QString& value = values[static_cast<qsizetype>(i)];
+        switch (kind) {
+        case kName:
+            Record(object, std::make_unique<CObjectNameAction>(&object, LoadString(kSetObjectNameId), value));
+            break;
+        case kGroup:
+            Record(object,
+                   std::make_unique<CObjectGroupAction>(&object, LoadString(kSetObjectGroupId), value));
+            break;
+        default: { // kLink
+            auto link = std::make_unique<CHyperLink>();
+            link->SetDocument(object.GetDocument());
+            link->SetURL(value);
+            Record(object,
+                   std::make_unique<CSetLinkAction>(&object, LoadString(kSetLinkId), std::move(link)));
+            break;
+        }
+        }
+    }
     return GetCount();
 }
 
-int CPageSelection::ApplyToSelection(int /*kind*/, const std::vector<DWORD>& /*values*/)
+int CPageSelection::ApplyToSelection(int kind, const std::vector<DWORD>& values)
 {
+    if (kind != kTransparency)
+        return GetCount();
+    const std::vector<CFolioObj*> targets = Targets(values.size());
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (IsPicture(targets[i]))
+            Record(*targets[i],
+                   std::make_unique<CTransparencyAction>(targets[i], LoadString(kChangeTransparencyId),
+                                                         static_cast<int>(values[i])));
     return GetCount();
 }
 
-int CPageSelection::ApplyToSelection(int /*kind*/, const std::vector<CSize>& /*values*/)
+int CPageSelection::ApplyToSelection(int kind, const std::vector<CSize>& values)
 {
+    if (kind != kSize && kind != kFitSize)
+        return GetCount();
+    const std::vector<CFolioObj*> targets = Targets(values.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        CFolioObj& object = *targets[i];
+        const CRect present = Normalised(object);
+        CRect next(present.TopLeft(), values[i]);
+        if (kind == kFitSize) {
+            // An object without a shape has none to keep.
+            if (present.IsRectEmpty())
+                continue;
+            const CRect box = next;
+            next = present;
+            FitRectInRect(next, box, true);
+        }
+        Record(object, std::make_unique<CObjectRectAction>(&object, LoadString(kMoveId), present, next));
+    }
     return GetCount();
 }
 
-int CPageSelection::ApplyToSelection(int /*kind*/, const std::vector<CPoint>& /*values*/)
+int CPageSelection::ApplyToSelection(int kind, const std::vector<CPoint>& values)
 {
+    if (kind != kPosition)
+        return GetCount();
+    const std::vector<CFolioObj*> targets = Targets(values.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        CFolioObj& object = *targets[i];
+        const CRect present = Normalised(object);
+        Record(object, std::make_unique<CObjectRectAction>(&object, LoadString(kMoveId), present,
+                                                           CRect(values[i], present.Size())));
+    }
     return GetCount();
 }
 

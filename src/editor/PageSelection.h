@@ -6,8 +6,8 @@
 // rules can be driven without one.
 #pragma once
 
-#include "platform/GlobalBlock.h"
 #include "platform/Geometry.h"
+#include "platform/GlobalBlock.h"
 #include "platform/Object.h"
 #include "platform/Types.h"
 
@@ -181,7 +181,7 @@ class CPageSelection {
     // tell the views, and they may change the list.
     std::vector<CFolioObj*> Targets(std::size_t arraySize) const;
 
-    CFolioDoc* m_pDocument;       // not owned
-    IPageSelectionHost* m_pHost;  // not owned
+    CFolioDoc* m_pDocument;      // not owned
+    IPageSelectionHost* m_pHost; // not owned
     CFolioObjList m_list;
 };

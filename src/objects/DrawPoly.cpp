@@ -3,6 +3,7 @@
 #include "app/ShellUtils.h"
 #include "objects/HTMLWriter.h"
 #include "objects/ShapeGeometry.h"
+#include "objects/PainterSave.h"
 #include "objects/ShapePainting.h"
 
 #include <QPainter>
@@ -123,7 +124,7 @@ void CDrawPoly::Draw(QPainter& painter, const CRect* clip, bool keepCache)
     if (clip && !Intersects(*clip, false))
         return;
     if (!m_points.empty()) {
-        shapes::CPainterStateGuard guard(painter);
+        CPainterSave guard(painter);
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (HasFillColor())
             painter.setBrush(ToQColor(GetFillColor()));

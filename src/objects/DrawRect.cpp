@@ -2,6 +2,7 @@
 
 #include "app/ShellUtils.h"
 #include "objects/ShapeGeometry.h"
+#include "objects/PainterSave.h"
 #include "objects/ShapePainting.h"
 
 #include <QPainter>
@@ -169,7 +170,7 @@ void CDrawRect::Draw(QPainter& painter, const CRect* clip, bool keepCache)
     if (clip && !Intersects(*clip, false))
         return;
     {
-        shapes::CPainterStateGuard guard(painter);
+        CPainterSave guard(painter);
         painter.setRenderHint(QPainter::Antialiasing, false);
         const int penWidth = HasLineColor() ? 1 : 0;
         switch (m_nShape) {

@@ -9,6 +9,7 @@
 #include "imaging/MaskedBitmap.h"
 #include "objects/HTMLColor.h"
 #include "objects/HyperLink.h"
+#include "objects/PainterSave.h"
 #include "objects/SoundObject.h"
 #include "platform/StringTable.h"
 #include "platform/services.h"
@@ -113,18 +114,6 @@ bool IsCornerHandle(int handle)
 {
     return handle == 1 || handle == 3 || handle == 5 || handle == 7;
 }
-
-// Keeps the painter's state for the scope.
-class CPainterStateGuard {
-  public:
-    explicit CPainterStateGuard(QPainter& painter) : m_painter(painter) { m_painter.save(); }
-    ~CPainterStateGuard() { m_painter.restore(); }
-    CPainterStateGuard(const CPainterStateGuard&) = delete;
-    CPainterStateGuard& operator=(const CPainterStateGuard&) = delete;
-
-  private:
-    QPainter& m_painter;
-};
 
 // The image map's body behind its presence flag. Image maps are created by their class name
 // so that the record reads whatever image map class the program holds; the holder lets the
@@ -337,8 +326,9 @@ int CFolioObj::GetHandleCount() const
 CPoint CFolioObj::GetHandle(int n) const
 {
     const CRect& r = m_position;
-    const int centerX = r.left + r.Width() / 2;
-    const int centerY = r.top + r.Height() / 2;
+    // In 64 bits: the centre of any rectangle a file holds lies between its sides.
+    const int centerX = static_cast<int>(r.left + (qint64{r.right} - r.left) / 2);
+    const int centerY = static_cast<int>(r.top + (qint64{r.bottom} - r.top) / 2);
     switch (n) {
     case 2:
         return {centerX, r.top};
@@ -490,7 +480,7 @@ void CFolioObj::DrawTracker(QPainter& painter, int state)
 {
     if (state != 1 && state != 2)
         return;
-    CPainterStateGuard guard(painter);
+    CPainterSave guard(painter);
     // Inverting what is there keeps the marks visible on any picture and lets a second
     // drawing take them away again.
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);
@@ -985,7 +975,7 @@ void CFolioObj::DrawHighlightFrame(QPainter& painter) const
         return;
     const QColor color = ToQColor(CUserPreferences::Instance().m_highlightColor);
     const int w = kHighlightFrameWidth;
-    CPainterStateGuard guard(painter);
+    CPainterSave guard(painter);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The frame lies inside the object's rectangle.
     painter.fillRect(CRect(r.left, r.top, r.right, std::min(r.top + w, r.bottom)).ToQRect(), color);

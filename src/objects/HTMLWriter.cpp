@@ -45,6 +45,20 @@ void WriteExtra(CHTMLStream& out, const OptionalText& extra)
         out << " " << *extra;
 }
 
+// A line of one tag with a quoted NAME and one more quoted value; nothing when either text
+// is empty (PARAM, META).
+void WriteNamedLine(CHTMLStream& out, const char* tag, const QString& name, const char* valueName,
+                    const QString& value)
+{
+    if (name.isEmpty() || value.isEmpty())
+        return;
+    WriteIndent(out);
+    out << tag;
+    WriteQuoted(out, "NAME", name);
+    WriteQuoted(out, valueName, value);
+    WriteTagClose(out, 1);
+}
+
 void BlockOpen(CHTMLStream& out, const char* tag)
 {
     WriteIndent(out);
@@ -274,13 +288,7 @@ void WriteAppletStart(CHTMLStream& out, const OptionalText& codeBase, const Opti
 
 void WriteParam(CHTMLStream& out, const QString& name, const QString& value)
 {
-    if (name.isEmpty() || value.isEmpty())
-        return;
-    WriteIndent(out);
-    out << "<PARAM";
-    WriteQuoted(out, "NAME", name);
-    WriteQuoted(out, "VALUE", value);
-    WriteTagClose(out, 1);
+    WriteNamedLine(out, "<PARAM", name, "VALUE", value);
 }
 
 void WriteAppletEnd(CHTMLStream& out)
@@ -326,13 +334,7 @@ void WriteTitle(CHTMLStream& out, const QString& title)
 
 void WriteMeta(CHTMLStream& out, const QString& name, const QString& content)
 {
-    if (name.isEmpty() || content.isEmpty())
-        return;
-    WriteIndent(out);
-    out << "<META";
-    WriteQuoted(out, "NAME", name);
-    WriteQuoted(out, "CONTENT", content);
-    WriteTagClose(out, 1);
+    WriteNamedLine(out, "<META", name, "CONTENT", content);
 }
 
 void WriteBreak(CHTMLStream& out)

@@ -8,16 +8,6 @@
 
 namespace shapes {
 
-CPainterStateGuard::CPainterStateGuard(QPainter& painter) : m_painter(painter)
-{
-    m_painter.save();
-}
-
-CPainterStateGuard::~CPainterStateGuard()
-{
-    m_painter.restore();
-}
-
 QPen MakeLinePen(COLORREF color, int width)
 {
     QPen pen(ToQColor(color));

@@ -1,5 +1,5 @@
-// Painting pieces the drawn shapes share: the painter's state kept for the length of a
-// scope, and the fill and inside frame of a closed outline.
+// Painting pieces the drawn shapes share: their line pen, and the fill and inside frame of
+// a closed outline.
 #pragma once
 
 #include "platform/ColorRef.h"
@@ -11,18 +11,6 @@ class QPainter;
 class QPainterPath;
 
 namespace shapes {
-
-// Saves the painter's state and restores it when the scope ends.
-class CPainterStateGuard {
-  public:
-    explicit CPainterStateGuard(QPainter& painter);
-    ~CPainterStateGuard();
-    CPainterStateGuard(const CPainterStateGuard&) = delete;
-    CPainterStateGuard& operator=(const CPainterStateGuard&) = delete;
-
-  private:
-    QPainter& m_painter;
-};
 
 // A solid pen of that width with square ends: a width below 1 draws the thinnest line,
 // and widths are capped at what the painter takes.

@@ -132,6 +132,7 @@ class WebSiteDocTest : public ::testing::Test {
         for (int i = 0; i < pages; ++i) {
             ASSERT_TRUE(site.NewPage(QStringLiteral("Page %1").arg(site.NextPageNumber())));
             Page(site, i).AddObject(std::make_unique<CFolioObj>(CRect(20 + i, 20, 60, 60)));
+            Page(site, i).SetModifiedFlag(true);
         }
         site.SetHomePage(site.GetPageStorageName(0));
     }
@@ -177,6 +178,12 @@ class WebSiteDocTest : public ::testing::Test {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The tree of a file as it is on disk, read from a copy (the site holds the file locked).
+    static std::unique_ptr<CRootStorage> FileTree(const QString& path)
+    {
+        return OpenCompoundFileFromMemory(FileBytes(path));
+    }
+
     QTemporaryDir m_dir;
     CFakeShell m_shell;
     CFakeWindows m_windows;
@@ -202,26 +209,17 @@ QByteArray SiteRecord(DWORD version, const QString& home, const std::vector<Fixt
         ar << DWORD(1);
     ar << CSize(600, 800) << CSize(10, 12) << DWORD(1) << DWORD(0x0000FF) << DWORD(0x00FF00) << home;
     ar.WriteCount(static_cast<DWORD>(entries.size()));
+    bool first = true;
     for (const FixtureEntry& e : entries) {
-        CDocListEntry entry;
-        entry.m_strTitle = e.title;
-        entry.m_strStorageName = e.storageName;
-        // Storing sets was-open from the document; write the body by hand instead.
-        CArchive body(CArchive::store);
-        ar.WriteObject(&entry);
-        (void)body;
+        if (first) {
+            ar << WORD(0xFFFF) << WORD(0) << WORD(13);
+            ar.Write(QByteArray("CDocListEntry"));
+        } else
+            ar << WORD(0x8001);
+        first = false;
+        ar << e.title << DWORD(e.wasOpen ? 1 : 0) << e.storageName;
     }
-    QByteArray bytes = ar.TakeBuffer();
-    // Patch the was-open flags, which the entry's store set from its (absent) document.
-    qsizetype at = 0;
-    for (const FixtureEntry& e : entries) {
-        CArchive probe(CArchive::store);
-        probe << e.title;
-        const QByteArray title = probe.TakeBuffer();
-        at = bytes.indexOf(title, at) + title.size();
-        bytes[at] = e.wasOpen ? 1 : 0;
-    }
-    return bytes;
+    return ar.TakeBuffer();
 }
 
 // The page archive of a page, with its page name replaced by `name` when one is given.
@@ -347,7 +345,7 @@ TEST_F(WebSiteDocTest, DemoSiteRecordBytes)
     u32(1);
     str(name.toLatin1());
 
-    std::unique_ptr<CRootStorage> root = StgOpenStorage(Path(QStringLiteral("Demo.lsf")), kRead);
+    std::unique_ptr<CRootStorage> root = FileTree(Path(QStringLiteral("Demo.lsf")));
     EXPECT_EQ(StreamOf(*root, kRecord).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
 }
 
@@ -436,7 +434,7 @@ TEST_F(WebSiteDocTest, Version13FileRewritesEveryPageUnderItsStorageName)
     ASSERT_TRUE(site.OnFileSave());
     EXPECT_FALSE(site.IsModified());
     ASSERT_TRUE(site.OnCloseDocument());
-    auto root = StgOpenStorage(file, kRead);
+    auto root = FileTree(file);
     names = ElementNames(*root);
     names.sort();
     EXPECT_EQ(names, expected);
@@ -620,7 +618,7 @@ TEST_F(WebSiteDocTest, SecondSaveWritesOnlyThePagesWithWindows)
     EXPECT_EQ(site.GetStorage(), storage);
     EXPECT_FALSE(site.IsModified());
 
-    auto root = StgOpenStorage(file, kRead);
+    auto root = FileTree(file);
     EXPECT_EQ(StreamOf(*root, closed), marker);
     EXPECT_EQ(Lefts(*PageFrom(StreamOf(*root, site.GetPageStorageName(1)))), (std::vector<int>{21, 500}));
 }
@@ -704,7 +702,7 @@ TEST_F(WebSiteDocTest, SaveAsAsksBeforeReplacingAnotherFile)
     m_shell.replaceAnswer = true;
     SaveAs(site, other);
     EXPECT_EQ(m_shell.questions.size(), 2);
-    auto root = StgOpenStorage(other, kRead);
+    auto root = FileTree(other);
     EXPECT_TRUE(ElementNames(*root).contains(kRecord));
 }
 
@@ -794,7 +792,7 @@ for e in sorted(ole.listdir(streams=True, storages=True)):
     QStringList lines = QString::fromUtf8(result.standardOutput).split(u'\n', Qt::SkipEmptyParts);
     lines.sort();
 
-    auto root = StgOpenStorage(file, kRead);
+    auto root = FileTree(file);
     QStringList expected;
     for (const QString& name : {kRecord, site.GetPageStorageName(0), site.GetPageStorageName(1)}) {
         expected << QStringLiteral("D ") + name + QStringLiteral(" 0");
@@ -900,7 +898,6 @@ TEST_F(WebSiteDocTest, RenamingKeepsTitlesUniqueAndLastsForClosedPages)
     ASSERT_TRUE(site.OnOpenDocument(file));
     EXPECT_EQ(site.GetPageTitle(1), QStringLiteral("About"));
     EXPECT_EQ(Page(site, 1).GetTitleText(), QStringLiteral("About"));
-    EXPECT_EQ(site.GetPageTitle(1), QStringLiteral("About"));
     EXPECT_EQ(Lefts(Page(site, 1)), std::vector<int>{21});
 }
 
@@ -929,7 +926,8 @@ TEST_F(WebSiteDocTest, CollidingStorageNamesAreMadeAgain)
     // The pages that were there are untouched.
     EXPECT_EQ(Lefts(Page(site, 0)), std::vector<int>{20});
     EXPECT_EQ(Lefts(*site.ReadPageStream(*site.GetStorage(), closed)), std::vector<int>{21});
-    EXPECT_NE(site.ReadPageStream(*site.GetStorage(), kRecord), nullptr == nullptr ? nullptr : nullptr);
+    // Nothing was written where the site record goes.
+    EXPECT_FALSE(ElementNames(*site.GetStorage()).contains(kRecord, Qt::CaseInsensitive));
 }
 
 TEST_F(WebSiteDocTest, APageThatCannotBeWrittenKeepsItsWindowAndSaysWhy)

@@ -213,6 +213,22 @@ TEST_F(FolioViewTest, MovingAnObjectRedrawsBothPlaces)
     EXPECT_TRUE(SameImage(view->GetOffscreenBitmap(), Reference()));
 }
 
+TEST_F(FolioViewTest, WhatTheHistorySeesOfTheView)
+{
+    const IActivePageView& asActive = *view;
+    EXPECT_EQ(asActive.GetPageDocument(), &doc);
+    const CSize client = asActive.GetClientSize();
+    EXPECT_EQ(client, CSize(Client().width(), Client().height()));
+    EXPECT_TRUE(asActive.IsPageRectVisible(CRect(0, 0, 1, 1)));
+    EXPECT_FALSE(asActive.IsPageRectVisible(CRect(client.cx, 0, client.cx + 10, 10)))
+        << "just beyond the right";
+    view->ScrollToPosition(CPoint(5000, 5000));
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(400 - client.cx, 320 - client.cy))
+        << "as far as the range allows";
+    EXPECT_TRUE(asActive.IsPageRectVisible(CRect(390, 310, 400, 320)));
+    EXPECT_FALSE(asActive.IsPageRectVisible(CRect(0, 0, 10, 10)));
+}
+
 TEST_F(FolioViewTest, HandlesAreDrawnOnlyForTheActiveView)
 {
     const QImage plain = view->GetOffscreenBitmap();
@@ -222,7 +238,8 @@ TEST_F(FolioViewTest, HandlesAreDrawnOnlyForTheActiveView)
     // Handle 1 at the top-left corner inverts a 7 x 7 square around it.
     EXPECT_NE(withHandles.pixel(218, 148), plain.pixel(218, 148));
     EXPECT_EQ(withHandles.pixel(250, 170), plain.pixel(250, 170));
-    EXPECT_TRUE(SameImage(withHandles.copy(0, 0, 200, 320), plain.copy(0, 0, 200, 320))) << "only around the object";
+    EXPECT_TRUE(SameImage(withHandles.copy(0, 0, 200, 320), plain.copy(0, 0, 200, 320)))
+        << "only around the object";
 
     // Deselected: the handles go again.
     view->Select(nullptr, false);
@@ -332,6 +349,19 @@ TEST_F(FolioViewTest, InactiveViewDrawsStraightIntoTheWindow)
     }
     EXPECT_TRUE(SameImage(image.copy(QRect(QPoint(0, 0), Client())), active));
     EXPECT_TRUE(view->GetOffscreenBitmap().isNull());
+}
+
+TEST_F(FolioViewTest, BeyondThePageIsWhite)
+{
+    doc.SetBackgroundColor(RGB(200, 200, 100));
+    doc.SetPageSize(200, 150);
+    for (const bool active : {true, false}) {
+        view->OnActivateView(active);
+        const QImage shown = Paint();
+        EXPECT_EQ(shown.pixel(199, 149), qRgb(200, 200, 100)) << "active " << active;
+        EXPECT_EQ(shown.pixel(200, 100), kWhite) << "active " << active;
+        EXPECT_EQ(shown.pixel(100, 150), kWhite) << "active " << active;
+    }
 }
 
 TEST_F(FolioViewTest, GrowingThePageRemakesTheBuffer)

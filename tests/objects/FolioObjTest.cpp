@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 using namespace folio_test;
@@ -65,6 +66,10 @@ TEST(FolioObjHandles, PointsCursorsAndOpposites)
     CFolioObj flipped(CRect(10, 10, -5, -6));
     EXPECT_EQ(flipped.GetHandle(2), CPoint(3, 10));
     EXPECT_EQ(flipped.GetHandle(8), CPoint(10, 2));
+    // Wider than an int can count: the centres still lie between the sides.
+    CFolioObj wide(CRect(INT_MIN, INT_MAX, 0x40000000, INT_MIN + 2));
+    EXPECT_EQ(wide.GetHandle(2), CPoint(-0x20000000, INT_MAX));
+    EXPECT_EQ(wide.GetHandle(4), CPoint(0x40000000, 1));
 
     EXPECT_EQ(obj.GetHandleCursor(0), Qt::SizeFDiagCursor);
     EXPECT_EQ(obj.GetHandleCursor(1), Qt::SizeFDiagCursor);

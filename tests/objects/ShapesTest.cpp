@@ -1,3 +1,5 @@
+#include "FolioTestFakes.h"
+
 #include "app/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "objects/DrawPoly.h"
@@ -467,11 +469,7 @@ TEST(Shapes, NothingDrawnWithoutColoursOrOutsideTheClip)
 
 TEST(Shapes, ABareShapeDrawsOnlyItsHighlightFrame)
 {
-    CUserPreferences& prefs = CUserPreferences::Instance();
-    const int oldMode = prefs.m_whatToHighlight;
-    const COLORREF oldColor = prefs.m_highlightColor;
-    prefs.m_whatToHighlight = 1; // sounds
-    prefs.m_highlightColor = RGB(0, 0, 255);
+    const folio_test::CHighlightPrefs prefs(1, RGB(0, 0, 255)); // sounds
     CFolioDoc doc;
     auto owned = std::make_unique<CDrawRect>(CRect(10, 10, 30, 20));
     CDrawRect* shape = owned.get();
@@ -482,8 +480,6 @@ TEST(Shapes, ABareShapeDrawsOnlyItsHighlightFrame)
         QPainter painter(&image);
         shape->Draw(painter, nullptr, false);
     }
-    prefs.m_whatToHighlight = oldMode;
-    prefs.m_highlightColor = oldColor;
     EXPECT_EQ(image.pixel(10, 10), kBlue);
     EXPECT_EQ(image.pixel(29, 19), kBlue);
     EXPECT_EQ(image.pixel(20, 15), kWhite);

@@ -266,7 +266,10 @@ void CFolioView::DrawDirect(QPainter& painter, const CRect& pageClip)
     const CPainterRestore restore(painter);
     const CPoint scroll = GetScrollPosition();
     painter.translate(-scroll.x, -scroll.y);
-    m_pDocument->AddUpdateRect(pageClip);
+    // Only the page: beyond it the window stays white, as with a back buffer.
+    const CRect onPage = pageClip & CRect(CPoint(0, 0), m_pDocument->GetPageSize());
+    if (!onPage.IsRectEmpty())
+        m_pDocument->AddUpdateRect(onPage);
     m_pDocument->DrawObjects(painter, this);
 }
 

@@ -87,7 +87,10 @@ class CFolioView : public QAbstractScrollArea,
     bool SelectLastObject() { return m_selection.SelectLastObject(); }
     int SelectByNamePrefix(const QString& prefix) { return m_selection.SelectByNamePrefix(prefix); }
     int SelectByGroup(const QString& group) { return m_selection.SelectByGroup(group); }
-    int GetSelectedIndices(std::vector<DWORD>& indices) const { return m_selection.GetSelectedIndices(indices); }
+    int GetSelectedIndices(std::vector<DWORD>& indices) const
+    {
+        return m_selection.GetSelectedIndices(indices);
+    }
     int GetSelectionRects(std::vector<CRect>& rects) const { return m_selection.GetSelectionRects(rects); }
     QString GetPagePrompt() const { return m_selection.GetPagePrompt(); }
     QString GetSelectionPrompt() const { return m_selection.GetSelectionPrompt(); }
