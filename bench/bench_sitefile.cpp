@@ -17,6 +17,7 @@
 #include "documents/FolioDoc.h"
 #include "documents/WebSiteDoc.h"
 #include "objects/FolioObj.h"
+#include "platform/Process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -198,7 +200,13 @@ void BM_Save(benchmark::State& state)
     SetRatio(state, total);
     state.counters["file_MB"] = FileMB();
 }
-BENCHMARK(BM_Save)->Arg(0)->Arg(1)->ArgName("edited_page")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Save)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("edited_page")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 void BM_SaveAs(benchmark::State& state)
 {
@@ -244,59 +252,55 @@ long StatusKB(const char* field)
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLong();
     return -1;
 }
 
-// Open and save in a fresh process: nothing of the other benchmarks in its memory.
+// The child's side of BM_PeakMemory: opens and saves the site, then prints how far its
+// peak resident memory rose above what it held before, after each step (kB).
+int PeakChild(const QString& path)
+{
+    const long before = StatusKB("VmRSS:");
+    CWebSiteDoc site;
+    if (!site.OnOpenDocument(path))
+        return 1;
+    const long afterOpen = StatusKB("VmHWM:") - before;
+    site.SetDescription(QStringLiteral("peak"));
+    if (!site.OnFileSave())
+        return 1;
+    const long afterSave = StatusKB("VmHWM:") - before;
+    std::printf("%ld %ld\n", afterOpen, afterSave);
+    return 0;
+}
+
+// Open and save in a fresh process (this program started again), so nothing of the
+// other benchmarks is in its memory.
 void BM_PeakMemory(benchmark::State& state)
 {
     if (!Ready(state))
         return;
     Fixture& f = GetFixture();
     for (auto _ : state) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
-            state.SkipWithError("pipe failed");
-            return;
-        }
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            long result[2] = {-1, -1};
-            // Forget the parent's peak: measured from here.
-            if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
-                std::fputs("5", clear);
-                std::fclose(clear);
-            }
-            const long before = StatusKB("VmRSS:");
-            {
-                CWebSiteDoc site;
-                if (site.OnOpenDocument(f.site)) {
-                    result[0] = StatusKB("VmHWM:") - before;
-                    site.SetDescription(QStringLiteral("peak"));
-                    if (site.OnFileSave())
-                        result[1] = StatusKB("VmHWM:") - before;
-                }
-            }
-            [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], result, sizeof result);
-            std::_Exit(0);
-        }
-        ::close(pipeFds[1]);
-        long result[2] = {-1, -1};
-        [[maybe_unused]] const ssize_t got = ::read(pipeFds[0], result, sizeof result);
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (result[0] < 0 || result[1] < 0) {
+        ProcessOptions options;
+        options.timeoutMs = 120000;
+        const ProcessResult result =
+            RunProcess(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                       {QStringLiteral("--peak-child"), f.site}, options);
+        const QList<QByteArray> values = result.standardOutput.trimmed().split(' ');
+        if (!result.Succeeded() || values.size() != 2) {
             state.SkipWithError("open or save failed in the child");
             return;
         }
+        const double openKB = values[0].toDouble();
+        const double saveKB = values[1].toDouble();
         const double fileKB = static_cast<double>(f.fileSize) / 1024.0;
-        state.counters["open_peak_MB"] = static_cast<double>(result[0]) / 1024.0;
-        state.counters["save_peak_MB"] = static_cast<double>(result[1]) / 1024.0;
-        state.counters["peak_over_file"] = static_cast<double>(result[1]) / fileKB;
+        state.counters["open_peak_MB"] = openKB / 1024.0;
+        state.counters["save_peak_MB"] = saveKB / 1024.0;
+        state.counters["peak_over_file"] = std::max(openKB, saveKB) / fileKB;
         state.counters["file_MB"] = FileMB();
     }
 }
@@ -304,4 +308,14 @@ BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0)
+        return PeakChild(QString::fromLocal8Bit(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

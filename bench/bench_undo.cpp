@@ -58,7 +58,8 @@ void RecordHistory(CFolioDoc& page, CUndoManager& history, CSequence& seq, int s
 {
     for (int i = 0; i < steps; ++i) {
         const auto& objects = page.GetObjectList();
-        CFolioObj* object = objects[static_cast<std::size_t>(seq.Below(static_cast<int>(objects.size())))].get();
+        CFolioObj* object =
+            objects[static_cast<std::size_t>(seq.Below(static_cast<int>(objects.size())))].get();
         const int kind = seq.Below(20);
         if (kind < 14) {
             const CRect from = object->GetPosition();
@@ -66,7 +67,8 @@ void RecordHistory(CFolioDoc& page, CUndoManager& history, CSequence& seq, int s
             to.OffsetRect(seq.Below(21) - 10, seq.Below(21) - 10);
             history.AddAction(std::make_unique<CObjectRectAction>(object, "Move", from, to), true);
         } else if (kind < 18) {
-            history.AddAction(std::make_unique<CZOrderAction>(object, "Move Forward", 1 + seq.Below(4)), true);
+            history.AddAction(std::make_unique<CZOrderAction>(object, "Move Forward", 1 + seq.Below(4)),
+                              true);
         } else {
             history.AddAction(std::make_unique<CDeleteObjectAction>(object, "Cle&ar"), true);
         }
@@ -93,10 +95,6 @@ void BM_UndoRedoWalk(benchmark::State& state)
             benchmark::DoNotOptimize(history->Redo());
     }
     state.SetItemsProcessed(state.iterations() * 2 * steps);
-    // Microseconds per step: the time over a millionth of the number of steps.
-    state.counters["us_per_step"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 2 * steps * 1e-6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UndoRedoWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,8 @@ IMPLEMENT_SERIAL(CDocListEntry, CObject)
 
 CDocListEntry::CDocListEntry() = default;
 
-CDocListEntry::CDocListEntry(const QString& title, const QString& storageName, std::unique_ptr<CFolioDoc> document,
-                             site_services::IPageWindow* view)
+CDocListEntry::CDocListEntry(const QString& title, const QString& storageName,
+                             std::unique_ptr<CFolioDoc> document, site_services::IPageWindow* view)
     : m_strTitle(title), m_strStorageName(storageName), m_pDocument(std::move(document)), m_pView(view)
 {
 }

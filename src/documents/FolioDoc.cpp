@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QTransform>
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -116,6 +117,10 @@ CFolioDoc::CFolioDoc()
 
 CFolioDoc::~CFolioDoc()
 {
+    // Views that outlive the page must not keep pointing at it.
+    const std::vector<IFolioDocView*> views = std::exchange(m_views, {});
+    for (IFolioDocView* view : views)
+        view->OnDocumentClosing();
     // The history may still refer to objects of the page: it goes while they are whole.
     m_pUndoManager.reset();
     DeleteAllObjects();

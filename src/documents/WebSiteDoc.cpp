@@ -141,10 +141,9 @@ void CWebSiteDoc::Serialize(CArchive& ar)
     ar >> version;
     // A later layout cannot be told from damage: refuse it rather than misread it.
     if (version > kVersion)
-        throw CArchiveException(CArchiveException::badSchema,
-                                QStringLiteral("the site record is of version %1, newer than %2")
-                                    .arg(version)
-                                    .arg(kVersion));
+        throw CArchiveException(
+            CArchiveException::badSchema,
+            QStringLiteral("the site record is of version %1, newer than %2").arg(version).arg(kVersion));
     DWORD pageCounter = 0;
     DWORD build40 = 0;
     DWORD usePNG = 0;
@@ -364,9 +363,9 @@ bool CWebSiteDoc::ClosePageDocument(CFolioDoc* page)
         }
         if (!written) {
             // The window stays open with the page in it; the user is told why.
-            QString text = FormatMessage(kPageNotWrittenStringId,
-                                         QStringLiteral("The page \"%1\" could not be written into the web site."),
-                                         entry->m_strTitle);
+            QString text = FormatMessage(
+                kPageNotWrittenStringId,
+                QStringLiteral("The page \"%1\" could not be written into the web site."), entry->m_strTitle);
             if (!detail.isEmpty())
                 text += QStringLiteral("\n\n") + detail;
             Shell().ShowError(text);
@@ -761,7 +760,8 @@ bool CWebSiteDoc::DoSave(const QString* path, bool replace)
         shell.SetLastDir(newName, true);
         // Asked here rather than by the dialog: saving into the site's own file (by any
         // spelling) replaces nothing.
-        const bool ownFile = m_pStorage && !m_pStorage->IsTemporary() && IsSameFile(m_pStorage->GetPath(), newName);
+        const bool ownFile =
+            m_pStorage && !m_pStorage->IsTemporary() && IsSameFile(m_pStorage->GetPath(), newName);
         if (QFileInfo::exists(newName) && !ownFile &&
             !shell.AskYesNo(FormatMessage(kReplaceFileStringId,
                                           QStringLiteral("%1 already exists.\nDo you want to replace it?"),
@@ -961,8 +961,8 @@ void CWebSiteDoc::BindPage(std::unique_ptr<CFolioDoc> page, int index)
         entry->m_pDocument = std::move(page);
         entry->m_pView = nullptr;
     } else {
-        m_pages.push_back(
-            std::make_unique<CDocListEntry>(bound->GetTitleText(), bound->GetPageName(), std::move(page), nullptr));
+        m_pages.push_back(std::make_unique<CDocListEntry>(bound->GetTitleText(), bound->GetPageName(),
+                                                          std::move(page), nullptr));
         entry = m_pages.back().get();
     }
     bound->SetWebSiteDoc(this);
@@ -1153,7 +1153,8 @@ void CWebSiteDoc::ApplyPageSettingsToAllPages()
             // Read, changed and written back, as a window opened and closed again would.
             // A page that cannot be read or written is skipped, as one without a document.
             try {
-                if (std::unique_ptr<CFolioDoc> page = LoadPageWindowless(*m_pStorage, entry.m_strStorageName)) {
+                if (std::unique_ptr<CFolioDoc> page =
+                        LoadPageWindowless(*m_pStorage, entry.m_strStorageName)) {
                     CopyPageSettingsInto(*page);
                     page->RecalcPageSize(nullptr, nullptr);
                     if (WritePageStream(*m_pStorage, page.get()))

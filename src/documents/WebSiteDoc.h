@@ -62,7 +62,8 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
         STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
     static constexpr DWORD kModeOpen = STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
     static constexpr DWORD kModeOpenReadOnly = STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READ;
-    static constexpr DWORD kModeCreate = STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+    static constexpr DWORD kModeCreate =
+        STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
     static constexpr DWORD kModeWriteElement = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE;
     static constexpr DWORD kModeReadElement = STGM_SHARE_EXCLUSIVE | STGM_READ;
 

@@ -82,7 +82,10 @@ CAddObjectAction::CAddObjectAction(std::unique_ptr<CFolioObj> object, const QStr
     ParkDeferred(std::move(object), kDeferredObject);
 }
 
-CAddObjectAction::CAddObjectAction(CFolioObj* onPage, const QString& name) : CUndoAction(name), m_pObject(onPage) {}
+CAddObjectAction::CAddObjectAction(CFolioObj* onPage, const QString& name)
+    : CUndoAction(name), m_pObject(onPage)
+{
+}
 
 CAddObjectAction::~CAddObjectAction()
 {
@@ -311,7 +314,8 @@ bool CMergeObjectsAction::RefersTo(const CObject* p) const
         return false;
     if (p == m_pMerged)
         return true;
-    return std::any_of(m_indexMap.begin(), m_indexMap.end(), [p](const auto& held) { return held.first == p; });
+    return std::any_of(m_indexMap.begin(), m_indexMap.end(),
+                       [p](const auto& held) { return held.first == p; });
 }
 
 // ---- CPageGrowAction ----
@@ -367,7 +371,9 @@ CRect CSetBackgroundObjectAction::Undo(CFolioDoc& page)
 
 // ---- CBackgroundAction ----
 
-CBackgroundAction::CBackgroundAction(COLORREF color, const QString& name) : CUndoAction(name), m_crNew(color) {}
+CBackgroundAction::CBackgroundAction(COLORREF color, const QString& name) : CUndoAction(name), m_crNew(color)
+{
+}
 
 CBackgroundAction::~CBackgroundAction() = default;
 

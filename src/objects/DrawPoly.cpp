@@ -2,8 +2,8 @@
 
 #include "app/ShellUtils.h"
 #include "objects/HTMLWriter.h"
-#include "objects/ShapeGeometry.h"
 #include "objects/PainterSave.h"
+#include "objects/ShapeGeometry.h"
 #include "objects/ShapePainting.h"
 
 #include <QPainter>

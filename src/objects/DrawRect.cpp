@@ -1,8 +1,8 @@
 #include "objects/DrawRect.h"
 
 #include "app/ShellUtils.h"
-#include "objects/ShapeGeometry.h"
 #include "objects/PainterSave.h"
+#include "objects/ShapeGeometry.h"
 #include "objects/ShapePainting.h"
 
 #include <QPainter>

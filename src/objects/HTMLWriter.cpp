@@ -74,6 +74,23 @@ void BlockClose(CHTMLStream& out, const char* tag, int newlines)
     WriteNewlines(out, newlines);
 }
 
+// A SCRIPT or STYLE block with its one attribute, its content inside an HTML comment
+// that old browsers skip.
+void CommentedBlockOpen(CHTMLStream& out, const char* tag, const char* attribute, const QString& value)
+{
+    BlockOpen(out, tag);
+    WriteQuoted(out, attribute, value);
+    WriteTagClose(out, 1);
+    BlockOpen(out, "<!--");
+    WriteNewlines(out, 1);
+}
+
+void CommentedBlockClose(CHTMLStream& out, const char* commentEnd, const char* tag)
+{
+    BlockClose(out, commentEnd, 1);
+    BlockClose(out, tag, 2);
+}
+
 // The C locale, for the day and month names of the date.
 locale_t CLocale()
 {
@@ -243,32 +260,22 @@ void WriteSpanEnd(CHTMLStream& out)
 
 void WriteScriptStart(CHTMLStream& out, const QString& language)
 {
-    BlockOpen(out, "<SCRIPT");
-    WriteQuoted(out, "LANGUAGE", language);
-    WriteTagClose(out, 1);
-    BlockOpen(out, "<!--");
-    WriteNewlines(out, 1);
+    CommentedBlockOpen(out, "<SCRIPT", "LANGUAGE", language);
 }
 
 void WriteScriptEnd(CHTMLStream& out)
 {
-    BlockClose(out, "//-->", 1);
-    BlockClose(out, "</SCRIPT>", 2);
+    CommentedBlockClose(out, "//-->", "</SCRIPT>");
 }
 
 void WriteStyleStart(CHTMLStream& out, const QString& type)
 {
-    BlockOpen(out, "<STYLE");
-    WriteQuoted(out, "TYPE", type);
-    WriteTagClose(out, 1);
-    BlockOpen(out, "<!--");
-    WriteNewlines(out, 1);
+    CommentedBlockOpen(out, "<STYLE", "TYPE", type);
 }
 
 void WriteStyleEnd(CHTMLStream& out)
 {
-    BlockClose(out, "-->", 1);
-    BlockClose(out, "</STYLE>", 2);
+    CommentedBlockClose(out, "-->", "</STYLE>");
 }
 
 void WriteAppletStart(CHTMLStream& out, const OptionalText& codeBase, const OptionalText& code,

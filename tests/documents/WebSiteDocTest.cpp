@@ -2,9 +2,9 @@
 // storage as the user sees it (closing pages, the close prompt, saves that fail), page
 // windows across a reopen, the page operations, and a check of the file layout by an
 // independent reader.
+#include "documents/WebSiteDoc.h"
 #include "documents/FolioDoc.h"
 #include "documents/SiteServices.h"
-#include "documents/WebSiteDoc.h"
 #include "objects/FolioObj.h"
 #include "platform/Process.h"
 #include "platform/Storage.h"
@@ -465,7 +465,8 @@ TEST_F(WebSiteDocTest, RecordOfALaterVersionIsRefused)
     const QString file = Path(QStringLiteral("v16.lsf"));
     {
         auto root = StgCreateDocfile(file, CWebSiteDoc::kModeCreate);
-        PutElement(*root, kRecord, SiteRecord(16, QString(), {{QStringLiteral("Home"), true, page->GetPageName()}}));
+        PutElement(*root, kRecord,
+                   SiteRecord(16, QString(), {{QStringLiteral("Home"), true, page->GetPageName()}}));
         PutElement(*root, page->GetPageName(), PageBytes(*page));
         root->Commit();
     }
@@ -717,7 +718,8 @@ TEST_F(WebSiteDocTest, SameFileIsToldByIdentity)
     site.SetAuthors(QStringLiteral("again"));
     CRootStorage* storage = site.GetStorage();
     m_shell.questions.clear();
-    for (const QString& spelling : {m_dir.path() + QStringLiteral("/./same.lsf"), Path(QStringLiteral("alias.lsf"))}) {
+    for (const QString& spelling :
+         {m_dir.path() + QStringLiteral("/./same.lsf"), Path(QStringLiteral("alias.lsf"))}) {
         SCOPED_TRACE(spelling.toStdString());
         site.SetAuthors(spelling);
         SaveAs(site, spelling);
@@ -766,8 +768,9 @@ TEST_F(WebSiteDocTest, ReopeningRestoresThePageWindows)
 // python3-olefile reads the file the site wrote and finds the site's layout in it.
 TEST_F(WebSiteDocTest, IndependentReaderSeesTheSiteLayout)
 {
-    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                   : QStringLiteral("python3");
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
     const QString file = Path(QStringLiteral("ole.lsf"));
     CWebSiteDoc site;
     MakeSite(site, 2);
@@ -911,9 +914,8 @@ TEST_F(WebSiteDocTest, CollidingStorageNamesAreMadeAgain)
     const QString open = site.GetPageStorageName(0);
     const QString closed = site.GetPageStorageName(1);
     auto source = FixturePage(QStringLiteral("From a template"), 77);
-    for (const QString& name :
-         {open, closed, closed.toLower(), QStringLiteral("webSITEinternalINFO"), QStringLiteral("a/b"),
-          QStringLiteral("PGVDOC%1").arg(QString(40, u'X'))}) {
+    for (const QString& name : {open, closed, closed.toLower(), QStringLiteral("webSITEinternalINFO"),
+                                QStringLiteral("a/b"), QStringLiteral("PGVDOC%1").arg(QString(40, u'X'))}) {
         SCOPED_TRACE(name.toStdString());
         const int before = site.GetPageCount();
         ASSERT_TRUE(site.AddPage(PageFrom(PageBytes(*source, name)), true));

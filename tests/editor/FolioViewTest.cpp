@@ -551,3 +551,14 @@ TEST_F(FolioViewTest, ScreenShot)
 }
 
 } // namespace
+
+TEST(FolioViewLifetime, APageDeletedBeforeItsViewLeavesTheViewEmpty)
+{
+    auto doc = std::make_unique<CFolioDoc>();
+    CFolioView view(doc.get());
+    view.resize(200, 200);
+    doc.reset();
+    // The view no longer refers to the page: painting and destroying it touch nothing freed.
+    const QPixmap shot = view.grab();
+    EXPECT_FALSE(shot.isNull());
+}

@@ -39,8 +39,8 @@ TEST_F(ObjectActionsTest, DeletingSeveralAsOneStepAndUndoingRestoresTheStacking)
     auto group = std::make_unique<CActionGroup>(&Page(), QStringLiteral("Cle&ar"));
     // Selection order is not stacking order.
     for (int i : {3, 0, 1})
-        group->AddAction(std::make_unique<CDeleteObjectAction>(m_objects[static_cast<std::size_t>(i)], "Cle&ar"),
-                         true);
+        group->AddAction(
+            std::make_unique<CDeleteObjectAction>(m_objects[static_cast<std::size_t>(i)], "Cle&ar"), true);
     History()->AddAction(std::move(group), true);
     EXPECT_EQ(Stacking(), Order({2, 4}));
 
@@ -103,7 +103,8 @@ TEST_F(ObjectActionsTest, MergingNonAdjacentObjectsAndUndoingRestoresTheStacking
     PutFive();
     const std::vector<CFolioObj*> before = Stacking();
     // Selected in an order of their own; 1 and 2 lie between and stay.
-    auto merge = std::make_unique<CMergeObjectsAction>(&Page(), Order({3, 0}), QStringLiteral("Object Merge"));
+    auto merge =
+        std::make_unique<CMergeObjectsAction>(&Page(), Order({3, 0}), QStringLiteral("Object Merge"));
     CMergeObjectsAction* action = merge.get();
     ASSERT_NE(action->GetMergedObject(), nullptr);
     EXPECT_EQ(action->GetSources(), Order({0, 3})) << "the page's stacking order";
@@ -150,8 +151,8 @@ TEST_F(ObjectActionsTest, AMergeWithoutSourcesChangesNothing)
     const std::vector<CFolioObj*> before = Stacking();
     CFolioObj* elsewhere = MakeProbe().release();
     std::unique_ptr<CFolioObj> owner(elsewhere);
-    History()->AddAction(std::make_unique<CMergeObjectsAction>(&Page(), std::vector<CFolioObj*>{elsewhere}, "Merge"),
-                         true);
+    History()->AddAction(
+        std::make_unique<CMergeObjectsAction>(&Page(), std::vector<CFolioObj*>{elsewhere}, "Merge"), true);
     EXPECT_EQ(Stacking(), before);
     EXPECT_TRUE(History()->Undo().IsRectEmpty());
     EXPECT_EQ(Stacking(), before);
@@ -165,7 +166,8 @@ TEST_F(ObjectActionsTest, ReplaceKeepsThePlaceAndHoldsBothObjects)
     CFolioObj* old = m_objects[2];
     auto replacement = MakeProbe(CRect(140, 40, 200, 90));
     CFolioObj* fresh = replacement.get();
-    auto replace = std::make_unique<CReplaceObjectAction>(&Page(), "Special Effect", old, std::move(replacement));
+    auto replace =
+        std::make_unique<CReplaceObjectAction>(&Page(), "Special Effect", old, std::move(replacement));
     EXPECT_TRUE(replace->RefersTo(old));
     EXPECT_TRUE(replace->RefersTo(fresh));
     History()->AddAction(std::move(replace), true);
@@ -220,8 +222,8 @@ TEST_F(ObjectActionsTest, RemovingTheBackgroundAndUndoingBringsPictureAndColourB
 TEST_F(ObjectActionsTest, SettingABackgroundPictureAndUndoing)
 {
     Page().SetBackgroundColor(0x00FF00);
-    History()->AddAction(std::make_unique<CSetBackgroundObjectAction>(MakePicture(qRgb(255, 0, 0)), "Set Background"),
-                         true);
+    History()->AddAction(
+        std::make_unique<CSetBackgroundObjectAction>(MakePicture(qRgb(255, 0, 0)), "Set Background"), true);
     EXPECT_TRUE(Page().GetBackground().HasImage());
     History()->Undo();
     EXPECT_FALSE(Page().GetBackground().HasImage());
@@ -238,8 +240,10 @@ TEST_F(ObjectActionsTest, LocksAndValueActionsPutTheOldValueBack)
     a->SetTransparencyMode(0);
     History()->AddAction(std::make_unique<CLockSizeAction>(a, "Set Object Properties", 1), true);
     History()->AddAction(std::make_unique<CLockPositionAction>(a, "Set Object Properties", 1), true);
-    History()->AddAction(std::make_unique<CObjectNameAction>(a, "Set Object Name", QStringLiteral("BANNER")), true);
-    History()->AddAction(std::make_unique<CObjectGroupAction>(a, "Set Object Group", QStringLiteral("g2")), true);
+    History()->AddAction(std::make_unique<CObjectNameAction>(a, "Set Object Name", QStringLiteral("BANNER")),
+                         true);
+    History()->AddAction(std::make_unique<CObjectGroupAction>(a, "Set Object Group", QStringLiteral("g2")),
+                         true);
     History()->AddAction(std::make_unique<CTransparencyAction>(a, "Change transparency", 1), true);
     EXPECT_TRUE(a->IsSizeLocked());
     EXPECT_TRUE(a->IsPositionLocked());

@@ -99,10 +99,11 @@ TEST_F(UndoManagerTest, AGroupOfMovesPutsTheSecondObjectBackFirst)
     CFolioObj* a = PutOnPage(CRect(40, 40, 80, 80));
     CFolioObj* b = PutOnPage(CRect(100, 40, 140, 80));
     auto group = std::make_unique<CActionGroup>(&Page(), QStringLiteral("Move"));
-    group->AddAction(std::make_unique<CObjectRectAction>(a, "Move", CRect(40, 40, 80, 80), CRect(40, 100, 80, 140)),
-                     true);
     group->AddAction(
-        std::make_unique<CObjectRectAction>(b, "Move", CRect(100, 40, 140, 80), CRect(100, 100, 140, 140)), true);
+        std::make_unique<CObjectRectAction>(a, "Move", CRect(40, 40, 80, 80), CRect(40, 100, 80, 140)), true);
+    group->AddAction(
+        std::make_unique<CObjectRectAction>(b, "Move", CRect(100, 40, 140, 80), CRect(100, 100, 140, 140)),
+        true);
     ASSERT_TRUE(History()->AddAction(std::move(group), true));
 
     // Automatic resizing is off while the steps run and back on afterwards.
@@ -123,8 +124,9 @@ TEST_F(UndoManagerTest, DiscardingAPerformedGroupLosesNothing)
     {
         CActionGroup group(&Page(), QStringLiteral("Special Effect"));
         group.AddAction(std::make_unique<CDeleteObjectAction>(a, QStringLiteral("Cle&ar")), true);
-        group.AddAction(std::make_unique<CObjectRectAction>(b, "Move", CRect(100, 40, 140, 80), CRect(200, 40, 240, 80)),
-                        true);
+        group.AddAction(
+            std::make_unique<CObjectRectAction>(b, "Move", CRect(100, 40, 140, 80), CRect(200, 40, 240, 80)),
+            true);
         EXPECT_EQ(Page().IndexOf(a), -1);
         // The effect failed: the recorder drops the group.
     }
@@ -212,8 +214,8 @@ TEST_F(UndoManagerTest, MenuTextsFollowTheNames)
     EXPECT_EQ(TypingUndoMenuText(), QStringLiteral("&Undo Typing"));
 
     CFolioObj* a = PutOnPage();
-    History()->AddAction(std::make_unique<CZOrderAction>(a, QStringLiteral("Send To &Front"), CZOrderAction::kToFront),
-                         true);
+    History()->AddAction(
+        std::make_unique<CZOrderAction>(a, QStringLiteral("Send To &Front"), CZOrderAction::kToFront), true);
     EXPECT_EQ(UndoMenuText(History()), QStringLiteral("&Undo Send To &Front\tCtrl-Z"));
     History()->Undo();
     EXPECT_EQ(UndoMenuText(History()), QStringLiteral("&Undo \tCtrl-Z"));
@@ -265,8 +267,8 @@ TEST_F(ScrollToChangeTest, OnlyAChangeWhollyOutOfSightIsCentred)
         bool scrolls;
         CPoint to;
     } cases[] = {
-        {CRect(150, 50, 250, 150), false, {}},      // partly visible
-        {CRect(0, 0, 0, 0), false, {}},             // empty
+        {CRect(150, 50, 250, 150), false, {}},         // partly visible
+        {CRect(0, 0, 0, 0), false, {}},                // empty
         {CRect(400, 300, 501, 341), true, {350, 270}}, // centre (450, 320) less half the client
         {CRect(501, 341, 400, 300), true, {350, 270}}, // normalised first
     };

@@ -90,7 +90,8 @@ class UndoPageTest : public ::testing::Test {
         return std::make_unique<CProbeRect>(r, m_deaths);
     }
     // A probe recorded as added (performed), returned for inspection.
-    CFolioObj* AddRecorded(const CRect& r = CRect(40, 40, 80, 80), const QString& name = QStringLiteral("Add"))
+    CFolioObj* AddRecorded(const CRect& r = CRect(40, 40, 80, 80),
+                           const QString& name = QStringLiteral("Add"))
     {
         auto probe = MakeProbe(r);
         CFolioObj* raw = probe.get();
@@ -105,7 +106,10 @@ class UndoPageTest : public ::testing::Test {
         m_page->AddObject(std::move(probe), CFolioDoc::kTop);
         return raw;
     }
-    bool Died(const void* p) const { return std::find(m_deaths.begin(), m_deaths.end(), p) != m_deaths.end(); }
+    bool Died(const void* p) const
+    {
+        return std::find(m_deaths.begin(), m_deaths.end(), p) != m_deaths.end();
+    }
     // The page's objects, bottom first.
     std::vector<CFolioObj*> Stacking() const
     {

@@ -22,11 +22,6 @@ using namespace graphic_test;
 
 namespace {
 
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kGreen = 0xFF00FF00;
-constexpr QRgb kBlue = 0xFF0000FF;
-constexpr QRgb kWhite = 0xFFFFFFFF;
-
 // A picture with some variety in it.
 std::unique_ptr<CLeadBitmap> Pattern(int width, int height, int bpp)
 {

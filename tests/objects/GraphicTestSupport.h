@@ -17,6 +17,11 @@ namespace graphic_test {
 
 using folio_test::CBytes;
 
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
 // A kit bitmap of that size and depth whose pixel (x, y) has the colour the function gives
 // (palette depths take the colours in the order they first appear).
 inline std::unique_ptr<CLeadBitmap> MakeBitmap(int width, int height, int bpp,

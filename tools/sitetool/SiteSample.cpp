@@ -178,17 +178,17 @@ bool DumpSiteFile(const QString& path, QString& out, QString* error)
         text << "pages: " << site.GetPageCount() << '\n';
         for (int i = 0; i < site.GetPageCount(); ++i) {
             const CDocListEntry& entry = *site.GetPageEntry(i);
-            text << "page " << i + 1 << ": " << Quote(entry.m_strTitle) << " storage " << Quote(entry.m_strStorageName)
-                 << " was open " << entry.m_bWasOpen << '\n';
+            text << "page " << i + 1 << ": " << Quote(entry.m_strTitle) << " storage "
+                 << Quote(entry.m_strStorageName) << " was open " << entry.m_bWasOpen << '\n';
             std::unique_ptr<CFolioDoc> page = site.ReadPageStream(*root, entry.m_strStorageName);
             if (!page) {
                 text << "  (no page element)\n";
                 continue;
             }
             text << "  title " << Quote(page->GetTitleText()) << ", name " << Quote(page->GetPageName())
-                 << ", size " << SizeText(page->GetPageSize()) << ", minimum " << SizeText(page->GetMinPageSize())
-                 << ", margins " << SizeText(page->GetMargins()) << ", auto-resize " << page->GetAutoResize()
-                 << '\n';
+                 << ", size " << SizeText(page->GetPageSize()) << ", minimum "
+                 << SizeText(page->GetMinPageSize()) << ", margins " << SizeText(page->GetMargins())
+                 << ", auto-resize " << page->GetAutoResize() << '\n';
             text << "  link " << ColorText(page->GetLinkColor().GetColor()) << ", visited "
                  << ColorText(page->GetVisitedLinkColor().GetColor()) << ", background "
                  << ColorText(page->GetBackgroundColor()) << '\n';
@@ -199,8 +199,8 @@ bool DumpSiteFile(const QString& path, QString& out, QString* error)
                 text << "    " << n + 1 << ". " << object.GetRuntimeClass()->m_lpszClassName << ' '
                      << Quote(object.GetName()) << " at " << RectText(object.GetPosition());
                 if (const auto* picture = dynamic_cast<const CGraphicObject*>(&object))
-                    text << ", picture kind " << picture->GetStorageKind() << ", " << picture->GetBitsPerPixel()
-                         << " bits";
+                    text << ", picture kind " << picture->GetStorageKind() << ", "
+                         << picture->GetBitsPerPixel() << " bits";
                 text << '\n';
             }
         }
