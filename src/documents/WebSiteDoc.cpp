@@ -1122,6 +1122,11 @@ void CWebSiteDoc::RemovePageEntry(int index)
 {
     if (index < 0 || index >= GetPageCount())
         return;
+    // A page still loaded closes first, so that its windows go with it.
+    if (std::unique_ptr<CFolioDoc> page = DetachPageDocument(index)) {
+        page->CloseWithoutSite();
+        page->SetWebSiteDoc(nullptr);
+    }
     m_pages.erase(m_pages.begin() + index);
 }
 

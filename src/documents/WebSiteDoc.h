@@ -293,8 +293,10 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     // False when another page has the new title or none has the old one. A page without a
     // window is read, retitled and written back, so the new title lasts.
     bool RenamePage(const QString& oldTitle, const QString& newTitle);
+    // Deletes the entry; a page it still holds is closed unsaved.
     void RemovePageEntry(int index);
-    // The entry lets go of its document and view and hands the document over.
+    // The entry lets go of its document and view and hands the document over; the page
+    // still names this site until the caller closes it or sets another.
     std::unique_ptr<CFolioDoc> DetachPageDocument(int index);
 
     // ---- Site-wide page updates ----

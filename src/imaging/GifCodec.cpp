@@ -565,9 +565,7 @@ int EncodeGif(const std::vector<const CLeadBitmap*>& frames, bool animation, con
             if (!localMap)
                 return CLeadBitmap::kErrorNoMemory;
         }
-        const int transparent =
-            frame->IsTransparent() ? GetPaletteIndex(frame->TranslateColor(*frame, frame->TransparentColor()))
-                                   : -1;
+        const int transparent = TransparentIndex(*frame);
         if (animation || transparent >= 0 || frame->Delay() != 0 || frame->DisposalMethod() != 0) {
             GraphicsControlBlock gcb{};
             gcb.DisposalMode = std::clamp(frame->DisposalMethod(), 0, 7);

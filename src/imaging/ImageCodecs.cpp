@@ -35,4 +35,15 @@ QImage::Format StorageFormat(int bitsPerPixel)
     return QImage::Format_RGB32;
 }
 
+int TransparentIndex(const CLeadBitmap& bitmap)
+{
+    if (!bitmap.IsTransparent() || bitmap.PaletteSize() == 0)
+        return -1;
+    const COLORREF key = bitmap.TransparentColor();
+    const int index = GetPaletteIndex(bitmap.TranslateColor(bitmap, key));
+    if (!IsPaletteIndex(key) && (bitmap.Palette()[index] & 0x00FFFFFFu) != (ToQRgb(key) & 0x00FFFFFFu))
+        return -1;
+    return index;
+}
+
 } // namespace imaging

@@ -20,6 +20,12 @@ bool SizeAllowed(long long width, long long height);
 // Storage format for a depth: Indexed8, RGB32 or ARGB32.
 QImage::Format StorageFormat(int bitsPerPixel);
 
+// The palette entry a transparent palette bitmap's key names, for the writers' transparent
+// index: the entry of an index-form key, the first entry holding a colour key exactly;
+// -1 when the bitmap is not transparent or no entry holds the key colour (then nothing
+// is left out, rather than the nearest visible colour).
+int TransparentIndex(const CLeadBitmap& bitmap);
+
 int DecodeGif(const BYTE* data, std::size_t size, CLeadBitmap& out);
 int DecodeGifList(const BYTE* data, std::size_t size, CLeadBitmapList& out);
 int GifInfo(const BYTE* data, std::size_t size, LeadFileInfo& info);

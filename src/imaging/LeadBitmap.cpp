@@ -838,9 +838,16 @@ int CLeadBitmap::ColorRes(CLeadBitmap& destination, int bitsPerPixel, int flags)
     // stays, the same entry).
     if (samePalette)
         return kSuccess;
-    if (keyWasIndex)
-        destination.transparent_ =
-            IsPaletteDepth(bitsPerPixel) ? destination.TranslateColor(destination, keyRgb) : keyRgb;
+    if (keyWasIndex) {
+        destination.transparent_ = keyRgb;
+        // The key's own entry only: a full exact palette may have none, and the nearest
+        // entry is a visible colour that must not turn transparent.
+        if (IsPaletteDepth(bitsPerPixel)) {
+            const COLORREF entry = destination.TranslateColor(destination, keyRgb);
+            if (destination.ResolveColor(entry) == keyRgb)
+                destination.transparent_ = entry;
+        }
+    }
     if (backgroundWasIndex)
         destination.background_ = IsPaletteDepth(bitsPerPixel)
                                       ? destination.TranslateColor(destination, backgroundRgb)

@@ -379,9 +379,7 @@ int EncodePng(const CLeadBitmap& bitmap, int quality, QByteArray& out)
             for (int x = 0; x < source.width(); ++x)
                 used = std::max<int>(used, line[x]);
         }
-        int key = -1;
-        if (bitmap.IsTransparent())
-            key = GetPaletteIndex(bitmap.TranslateColor(bitmap, bitmap.TransparentColor()));
+        const int key = TransparentIndex(bitmap);
         // The palette ends after the last entry in use (or the key entry).
         st.paletteCount = std::min(std::max(used, key) + 1, static_cast<int>(source.colorCount()));
         st.paletteCount = std::max(st.paletteCount, 1);

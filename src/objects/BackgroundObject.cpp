@@ -64,7 +64,13 @@ void CBackgroundObject::Serialize(CArchive& ar)
         version = document->GetFileVersion();
     if (version < kVersionColorInBase) {
         CHTMLColor color;
-        color.Serialize(ar);
+        try {
+            color.Serialize(ar);
+        } catch (const CException&) {
+            // A record that fails leaves no picture, whichever part of it was cut.
+            FreeImage();
+            throw;
+        }
         SetFillColor(color.GetColor());
     }
     if (version < kVersionSoundTrigger)

@@ -8,6 +8,7 @@
 #include "objects/FolioObj.h"
 #include "platform/Process.h"
 #include "platform/Storage.h"
+#include "platform/services.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <deque>
 #include <vector>
@@ -106,6 +108,29 @@ class CFakeWindows : public site_services::IPageWindows {
     CWindow window;
 };
 
+// Records the status-bar progress bars and their steps.
+class CFakeProgress : public services::IProgressService {
+  public:
+    class CBar : public services::IProgressBar {
+      public:
+        explicit CBar(CFakeProgress& owner) : m_owner(owner) {}
+        ~CBar() override { --m_owner.live; }
+        void StepIt() override { ++m_owner.steps; }
+
+      private:
+        CFakeProgress& m_owner;
+    };
+    std::unique_ptr<services::IProgressBar> CreateProgressBar(int low, int high, int step) override
+    {
+        ranges.push_back({low, high, step});
+        ++live;
+        return std::make_unique<CBar>(*this);
+    }
+    std::vector<std::array<int, 3>> ranges;
+    int steps = 0;
+    int live = 0;
+};
+
 class WebSiteDocTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -114,12 +139,14 @@ class WebSiteDocTest : public ::testing::Test {
         m_shell.lastDir = m_dir.path();
         site_services::InstallShell(&m_shell);
         site_services::InstallPageWindows(&m_windows);
+        services::InstallProgress(&m_progress);
     }
     void TearDown() override
     {
         CUnstorableObject::s_failStores = false;
         site_services::InstallShell(nullptr);
         site_services::InstallPageWindows(nullptr);
+        services::InstallProgress(nullptr);
     }
 
     QString Path(const QString& name) const { return m_dir.filePath(name); }
@@ -187,6 +214,7 @@ class WebSiteDocTest : public ::testing::Test {
     QTemporaryDir m_dir;
     CFakeShell m_shell;
     CFakeWindows m_windows;
+    CFakeProgress m_progress;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -747,8 +775,13 @@ TEST_F(WebSiteDocTest, ReopeningRestoresThePageWindows)
         SCOPED_TRACE(shift ? "Shift held" : "no Shift");
         m_shell.shift = shift;
         m_windows.opened.clear();
+        m_progress = {};
         CWebSiteDoc site;
         ASSERT_TRUE(site.OnOpenDocument(file));
+        // One status-bar bar over the pages, stepped once a page, gone at the end.
+        EXPECT_EQ(m_progress.ranges, (std::vector<std::array<int, 3>>{{0, 4, 1}}));
+        EXPECT_EQ(m_progress.steps, 4);
+        EXPECT_EQ(m_progress.live, 0);
         ASSERT_EQ(site.GetPageCount(), 4);
         std::vector<bool> open;
         for (int i = 0; i < 4; ++i) {

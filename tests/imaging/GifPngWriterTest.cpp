@@ -339,3 +339,60 @@ TEST(PngWriter, DitheredTransparentPngKeepsTheKeyEntry)
             EXPECT_EQ(bitmap->GetPixelColor(y, x) == key, border) << x << "," << y;
         }
 }
+
+TEST(GifPngWriter, AKeyThatNoPixelHasHidesNoVisiblePixel)
+{
+    // Pictures whose exact reduction fills the palette without the (unused) key: the
+    // nearest entry is a visible colour and must not become the transparent one.
+    auto full = std::make_unique<CLeadBitmap>();
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgb(x * 16 + 1, y * 16 + 1, 7);
+        ASSERT_EQ(full->FromImage(image, 24), CLeadBitmap::kSuccess);
+        full->SetTransparent(true);
+        full->SetTransparentColor(RGB(0, 255, 0));
+    }
+    auto sixteen = std::make_unique<CLeadBitmap>();
+    {
+        QImage image(16, 16, QImage::Format_Indexed8);
+        QList<QRgb> table = leadtest::DistinctPalette(256);
+        table[200] = qRgb(0, 255, 0);
+        image.setColorTable(table);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                image.scanLine(y)[x] = static_cast<uchar>((x + y) % 16);
+        ASSERT_EQ(sixteen->FromImage(image, 8), CLeadBitmap::kSuccess);
+        sixteen->SetTransparent(true);
+        sixteen->SetTransparentColor(PALETTEINDEX(200));
+        ASSERT_EQ(sixteen->ColorRes(*sixteen, 4, CLeadBitmap::kColorResOptimizedPalette), CLeadBitmap::kSuccess);
+    }
+    struct Case {
+        const char* name;
+        const CLeadBitmap* bitmap;
+        int format;
+    };
+    const Case cases[] = {
+        {"24-bit GIF", full.get(), CLeadBitmap::kFormatGif},
+        {"24-bit PNG", full.get(), CLeadBitmap::kFormatPng},
+        {"4-bit GIF", sixteen.get(), CLeadBitmap::kFormatGif},
+        {"4-bit PNG", sixteen.get(), CLeadBitmap::kFormatPng},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        const QByteArray bytes = c.bitmap->SaveToBytes(c.format, 0, 0, &status);
+        ASSERT_EQ(status, CLeadBitmap::kSuccess);
+        CLeadBitmap loaded;
+        ASSERT_EQ(loaded.LoadMemory(reinterpret_cast<const BYTE*>(bytes.constData()), 0, 1, bytes.size()),
+                  CLeadBitmap::kSuccess);
+        EXPECT_TRUE(leadtest::SamePixels(*c.bitmap, loaded));
+        if (!loaded.IsTransparent())
+            continue;
+        const int hidden = GetPaletteIndex(loaded.TransparentColor());
+        for (int y = 0; y < loaded.Height(); ++y)
+            for (int x = 0; x < loaded.Width(); ++x)
+                ASSERT_NE(loaded.Image().constScanLine(y)[x], hidden) << x << "," << y;
+    }
+}

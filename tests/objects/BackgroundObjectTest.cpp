@@ -3,6 +3,7 @@
 #include "GraphicTestSupport.h"
 
 #include "documents/FolioDoc.h"
+#include "imaging/DIBObject.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/BackgroundObject.h"
 #include "objects/HTMLStream.h"
@@ -88,6 +89,18 @@ TEST(BackgroundObjectTest, OldRecordsCarryTheColourAfterThePictureAndNoTrigger)
         LoadRecord(background, BaseRecord(c.version) + picture.Get(), c.version);
         EXPECT_EQ(background.GetColor(), c.colourRecord ? RGB(0xCC, 0xFF, 0x00) : RGB(255, 255, 255));
         EXPECT_EQ(background.GetSoundTrigger(), c.trigger);
+    }
+
+    // An old record cut before its colour fails as a whole: no picture is left behind.
+    {
+        const std::unique_ptr<CGraphicObject> source = MakePicture(SolidBitmap(4, 2, kRed));
+        CArchive dib(CArchive::store);
+        source->GetDIBObject()->Serialize(dib);
+        CBytes picture;
+        picture.U32(CGraphicObject::kStorageDIB).Raw(dib.GetBuffer());
+        CBackgroundObject cut(CRect(0, 0, 576, 720));
+        EXPECT_THROW(LoadRecord(cut, BaseRecord(21) + picture.Get(), 21), CArchiveException);
+        EXPECT_FALSE(cut.HasImage());
     }
 
     // Storing writes nothing after the picture record: the colour travels in the base.

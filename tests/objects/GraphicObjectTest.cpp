@@ -267,7 +267,7 @@ TEST(GraphicObjectTest, ContentPropertiesSurviveSaveAndLoad)
 QByteArray DeviceBitmapPicture(LONG width = 3, LONG height = 2, LONG widthBytes = 10, WORD planes = 1,
                                WORD bpp = 24, std::optional<DWORD> count = std::nullopt, int missing = 0)
 {
-    const DWORD n = count.value_or(DWORD(height * widthBytes * planes));
+    const DWORD n = count.value_or(DWORD(DWORD(height) * DWORD(widthBytes) * planes));
     CBytes b;
     b.U32(1);
     b.I32(0).I32(width).I32(height).I32(widthBytes).U16(planes).U16(bpp).U32(n);
