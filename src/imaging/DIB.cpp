@@ -11,15 +11,9 @@
 
 namespace {
 
-inline WORD U16(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-inline DWORD U32(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-           (static_cast<DWORD>(p[3]) << 24);
-}
+using dib_bytes::U16;
+using dib_bytes::U32;
+
 inline void Set32(BYTE* p, DWORD v)
 {
     for (int i = 0; i < 4; ++i)

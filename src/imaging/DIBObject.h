@@ -28,9 +28,9 @@ class CDIBObject : public CObject {
 
     // Storing throws CArchiveException, before anything is written, when there is no DIB
     // or it cannot be stored. Loading throws CArchiveException for a length that cannot
-    // hold a picture or runs past the archive and for a damaged DIB, CUserException for a
-    // file type other than "BM", CMemoryException (after telling the user) for a picture
-    // over the size limits.
+    // hold a picture or runs past the archive, for a file type other than "BM" and for a
+    // damaged DIB, CMemoryException (after telling the user) for a picture over the size
+    // limits.
     void Serialize(CArchive& ar) override;
     // A copy made through memory; exceptions pass on.
     virtual std::unique_ptr<CDIBObject> Clone();

@@ -41,6 +41,19 @@ constexpr DWORD BI_RLE8 = 1;
 constexpr DWORD BI_RLE4 = 2;
 constexpr DWORD BI_BITFIELDS = 3;
 
+// Little-endian fields of a record in memory.
+namespace dib_bytes {
+inline WORD U16(const BYTE* p)
+{
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
+inline DWORD U32(const BYTE* p)
+{
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+           (static_cast<DWORD>(p[3]) << 24);
+}
+} // namespace dib_bytes
+
 struct PALETTEENTRY {
     BYTE peRed = 0;
     BYTE peGreen = 0;

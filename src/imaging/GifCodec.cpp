@@ -437,16 +437,21 @@ int IndexIn(const QList<QRgb>& table, COLORREF color)
     return best;
 }
 
+// The first maxFrames frames (0: all) composited to the logical screen.
+int ReadComposited(const BYTE* data, std::size_t size, int maxFrames, RawGif& raw,
+                   std::vector<std::unique_ptr<CLeadBitmap>>& frames)
+{
+    const int status = ReadRecords(data, size, maxFrames, true, raw);
+    return status == CLeadBitmap::kSuccess ? Composite(raw, frames) : status;
+}
+
 } // namespace
 
 int DecodeGif(const BYTE* data, std::size_t size, CLeadBitmap& out)
 {
     RawGif raw;
-    int status = ReadRecords(data, size, 1, true, raw);
-    if (status != CLeadBitmap::kSuccess)
-        return status;
     std::vector<std::unique_ptr<CLeadBitmap>> frames;
-    status = Composite(raw, frames);
+    const int status = ReadComposited(data, size, 1, raw, frames);
     if (status != CLeadBitmap::kSuccess)
         return status;
     return out.Copy(*frames.front());
@@ -455,11 +460,8 @@ int DecodeGif(const BYTE* data, std::size_t size, CLeadBitmap& out)
 int DecodeGifList(const BYTE* data, std::size_t size, CLeadBitmapList& out)
 {
     RawGif raw;
-    int status = ReadRecords(data, size, 0, true, raw);
-    if (status != CLeadBitmap::kSuccess)
-        return status;
     std::vector<std::unique_ptr<CLeadBitmap>> frames;
-    status = Composite(raw, frames);
+    int status = ReadComposited(data, size, 0, raw, frames);
     if (status != CLeadBitmap::kSuccess)
         return status;
     out.Clear();

@@ -218,20 +218,17 @@ void CSoundObject::ConvertToAu(QString& destinationFolder, QString& title, DWORD
     ProcessOptions options;
     options.workingFolder = work.path();
     options.timeoutMs = converter.waitMs;
-    for (;;) {
-        QFile::remove(auPath);
-        const ProcessResult result = RunProcess(converter.program, args, options);
-        if (result.status == ProcessResult::Status::Timeout) {
-            // The converter was stopped at the limit; a Yes runs it again with a fresh wait.
-            if (!sound_services::Prompts().AskYesNo(LoadString(kIdsKeepWaiting).arg(wavName)))
-                throw CUserException();
-            continue;
-        }
-        // Only a converter that ran to its end and said so leaves a whole clip.
-        if (!result.Succeeded())
-            ThrowConversionFailed();
-        break;
-    }
+    // At each limit the user is asked; a Yes gives the same converter a fresh wait.
+    options.keepWaiting = [&wavName] {
+        return sound_services::Prompts().AskYesNo(LoadString(kIdsKeepWaiting).arg(wavName));
+    };
+    QFile::remove(auPath);
+    const ProcessResult result = RunProcess(converter.program, args, options);
+    if (result.status == ProcessResult::Status::Timeout)
+        throw CUserException();
+    // Only a converter that ran to its end and said so leaves a whole clip.
+    if (!result.Succeeded())
+        ThrowConversionFailed();
 
     const QFileInfo clip(auPath);
     if (!clip.isFile() || clip.size() <= 0 ||

@@ -48,13 +48,21 @@ ProcessResult RunProcess(const QString& program, const QStringList& args, const 
     }
 
     // Wait in slices so that output is drained as it comes and memory stays bounded.
-    const QDeadlineTimer deadline =
-        options.timeoutMs > 0 ? QDeadlineTimer(options.timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const auto newDeadline = [&options] {
+        return options.timeoutMs > 0 ? QDeadlineTimer(options.timeoutMs)
+                                     : QDeadlineTimer(QDeadlineTimer::Forever);
+    };
+    QDeadlineTimer deadline = newDeadline();
     bool finished = false;
     while (!finished) {
         const qint64 left = deadline.remainingTime(); // -1 for forever
-        if (left == 0)
+        if (left == 0) {
+            if (options.keepWaiting && options.keepWaiting()) {
+                deadline = newDeadline();
+                continue;
+            }
             break;
+        }
         const int slice = left < 0 ? 100 : static_cast<int>(std::min<qint64>(left, 100));
         finished = process.waitForFinished(slice) || process.state() == QProcess::NotRunning;
         AppendBounded(result.standardOutput, process.readAllStandardOutput(), options.maxCapture);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct ProcessResult {
     enum class Status {
@@ -26,6 +27,9 @@ struct ProcessOptions {
     QString workingFolder;          // empty: the current folder
     int timeoutMs = 30000;          // <= 0: no limit
     qsizetype maxCapture = 1 << 20; // bytes kept of each output stream; the rest is read and dropped
+    // Asked each time the limit passes while the program still runs: true waits another
+    // timeoutMs for the same process, false (or none given) kills it.
+    std::function<bool()> keepWaiting;
 };
 
 // Runs program with args and waits for it. The program's standard input is empty.

@@ -334,34 +334,35 @@ std::optional<DWORD> CRegKey::QueryDword(const QString& name, ProfileStatus* sta
     return d;
 }
 
-std::optional<QString> CRegKey::QueryString(const QString& name, ProfileStatus* status) const
+namespace {
+
+// The value when it is of the asked type; status tells what was found.
+std::optional<CRegValue> OfType(std::optional<CRegValue> value, RegType type, ProfileStatus* status)
 {
-    const auto v = QueryValue(name);
-    if (!v) {
+    if (!value) {
         SetStatus(status, ProfileStatus::Missing);
         return std::nullopt;
     }
-    if (v->type != RegType::String) {
+    if (value->type != type) {
         SetStatus(status, ProfileStatus::WrongType);
         return std::nullopt;
     }
     SetStatus(status, ProfileStatus::Ok);
-    return v->text;
+    return value;
+}
+
+} // namespace
+
+std::optional<QString> CRegKey::QueryString(const QString& name, ProfileStatus* status) const
+{
+    const auto v = OfType(QueryValue(name), RegType::String, status);
+    return v ? std::optional<QString>(v->text) : std::nullopt;
 }
 
 std::optional<QByteArray> CRegKey::QueryBinary(const QString& name, ProfileStatus* status) const
 {
-    const auto v = QueryValue(name);
-    if (!v) {
-        SetStatus(status, ProfileStatus::Missing);
-        return std::nullopt;
-    }
-    if (v->type != RegType::Binary) {
-        SetStatus(status, ProfileStatus::WrongType);
-        return std::nullopt;
-    }
-    SetStatus(status, ProfileStatus::Ok);
-    return v->bytes;
+    const auto v = OfType(QueryValue(name), RegType::Binary, status);
+    return v ? std::optional<QByteArray>(v->bytes) : std::nullopt;
 }
 
 bool CRegKey::SetValue(const QString& name, const CRegValue& value) const

@@ -208,20 +208,20 @@ TEST(DIBObject, DamagedRecordsThrow)
     struct Case {
         const char* name;
         QByteArray record;
-        int expected; // 0 archive, 1 user, 2 memory
+        int expected; // 0 archive (a record that is not a bitmap is damage too), 1 memory
     };
     const Case cases[] = {
         {"length past the end", longer, 0},
         {"length below a header", shortLength, 0},
         {"no length", QByteArray("\x10\x00", 2), 0},
-        {"not BM", file(InfoHeader(2, 2, 24) + QByteArray(16, '\0'), "XX"), 1},
+        {"not BM", file(InfoHeader(2, 2, 24) + QByteArray(16, '\0'), "XX"), 0},
         {"header size 41", file(InfoHeader(2, 2, 24, 0, 0, 41) + QByteArray(16, '\0')), 0},
         {"bits per pixel 7", file(InfoHeader(2, 2, 7) + QByteArray(16, '\0')), 0},
         {"colours used 300", file(InfoHeader(2, 2, 8, 0, 300) + QByteArray(2000, '\0')), 0},
         {"pixels missing", file(InfoHeader(20, 20, 24) + QByteArray(100, '\0')), 0},
         {"zero width", file(InfoHeader(0, 2, 24) + QByteArray(16, '\0')), 0},
         {"negative width", file(InfoHeader(-5, 2, 24) + QByteArray(16, '\0')), 0},
-        {"too big", file(InfoHeader(100000, 100000, 1) + QByteArray(64, '\0')), 2},
+        {"too big", file(InfoHeader(100000, 100000, 1) + QByteArray(64, '\0')), 1},
         {"unknown compression", file(InfoHeader(2, 2, 24, 9) + QByteArray(16, '\0')), 0},
     };
     for (const Case& c : cases) {
@@ -231,9 +231,6 @@ TEST(DIBObject, DamagedRecordsThrow)
         CArchive ar(CArchive::load, c.record);
         switch (c.expected) {
         case 0:
-            EXPECT_THROW(object.Serialize(ar), CArchiveException);
-            break;
-        case 1:
             EXPECT_THROW(object.Serialize(ar), CArchiveException);
             break;
         default:

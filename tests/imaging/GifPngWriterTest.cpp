@@ -366,7 +366,8 @@ TEST(GifPngWriter, AKeyThatNoPixelHasHidesNoVisiblePixel)
         ASSERT_EQ(sixteen->FromImage(image, 8), CLeadBitmap::kSuccess);
         sixteen->SetTransparent(true);
         sixteen->SetTransparentColor(PALETTEINDEX(200));
-        ASSERT_EQ(sixteen->ColorRes(*sixteen, 4, CLeadBitmap::kColorResOptimizedPalette), CLeadBitmap::kSuccess);
+        ASSERT_EQ(sixteen->ColorRes(*sixteen, 4, CLeadBitmap::kColorResOptimizedPalette),
+                  CLeadBitmap::kSuccess);
     }
     struct Case {
         const char* name;

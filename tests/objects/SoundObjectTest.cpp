@@ -422,19 +422,22 @@ TEST_F(SoundConversion, YesWaitsForAConverterThatFinishesLater)
 {
     const QString scripts = m_root.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(scripts));
-    // Hangs on its first run, writes the clip on the next.
+    // Needs longer than one wait; after a Yes the same run goes on and finishes. Started
+    // twice, it would leave a second marker behind.
     CConverterOverride converter(
-        WriteScript(scripts, "slow-start",
+        WriteScript(scripts, "slow",
                     "marker=\"$(dirname \"$0\")/ran\"\n"
-                    "if [ ! -e \"$marker\" ]; then : > \"$marker\"; exec sleep 30; fi\n"
+                    "if [ -e \"$marker\" ]; then : > \"$marker.again\"; fi\n"
+                    ": > \"$marker\"\nsleep 0.5\n"
                     "for last; do :; done\nprintf '.snd-clip' > \"$last\"\n"),
-        200);
-    m_prompts.answers = {true};
+        300);
+    m_prompts.answers = {true, true, true};
     QString folder = m_destination;
     QString title = QStringLiteral("SND0004");
     DWORD size = 0;
     m_sound.ConvertToAu(folder, title, size);
-    EXPECT_EQ(m_prompts.questions.size(), 1);
+    EXPECT_GE(m_prompts.questions.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(QDir(scripts).filePath(QStringLiteral("ran.again"))));
     EXPECT_EQ(title.toStdString(), "SND0004.AU");
     EXPECT_EQ(size, 9u);
     EXPECT_EQ(ReadFile(folder), QByteArray(".snd-clip"));

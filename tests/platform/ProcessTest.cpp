@@ -74,6 +74,30 @@ TEST(Process, TheTimeLimitKills)
     EXPECT_LT(timer.elapsed(), 10000);
 }
 
+TEST(Process, KeepWaitingGivesTheSameRunAnotherWindow)
+{
+    // The program needs longer than one window; each Yes extends the wait for the same run,
+    // a No kills it.
+    for (const bool yes : {true, false}) {
+        ProcessOptions options;
+        options.timeoutMs = 150;
+        int asked = 0;
+        options.keepWaiting = [&] {
+            ++asked;
+            return yes;
+        };
+        const ProcessResult r = RunProcess("sh", {"-c", "sleep 0.5; echo done"}, options);
+        EXPECT_GE(asked, 1);
+        if (yes) {
+            EXPECT_TRUE(r.Succeeded());
+            EXPECT_EQ(r.standardOutput, QByteArray("done\n"));
+        } else {
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(r.status, Status::Timeout);
+        }
+    }
+}
+
 TEST(Process, MissingProgramsAreReportedAsSuch)
 {
     EXPECT_EQ(RunProcess("no-such-program-lattica", {}).status, Status::NotFound);
