@@ -1,4 +1,5 @@
 #include "documents/FolioDoc.h"
+#include "platform/PainterSave.h"
 
 #include "app/ShellUtils.h"
 #include "documents/AudioClipTable.h"
@@ -16,25 +17,14 @@
 #include <QSaveFile>
 #include <QTransform>
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
 // Keeps the painter's state for the scope.
-class CPainterStateGuard {
-  public:
-    explicit CPainterStateGuard(QPainter& painter) : m_painter(painter) { m_painter.save(); }
-    ~CPainterStateGuard() { m_painter.restore(); }
-    CPainterStateGuard(const CPainterStateGuard&) = delete;
-    CPainterStateGuard& operator=(const CPainterStateGuard&) = delete;
-
-  private:
-    QPainter& m_painter;
-};
-
 // Switches automatic resizing off for the scope (so a nested resize does nothing) and
 // puts back what was there.
 class CAutoResizeOff {
@@ -666,7 +656,7 @@ void CFolioDoc::DrawObjects(QPainter& painter, IFolioDrawView* view)
     // more than the part that can, however large a page some file claims.
     const CRect area = VisiblePart(painter, m_rectUpdate);
     if (!area.IsRectEmpty()) {
-        const CPainterStateGuard guard(painter);
+        const CPainterSave guard(painter);
         painter.setClipRect(area.ToQRect(), Qt::IntersectClip);
         const bool printing = IsPrinting(painter);
         const bool active = view && view->IsActive();

@@ -1,4 +1,5 @@
 #include "imaging/MaskedBitmap.h"
+#include "platform/PainterSave.h"
 
 #include "imaging/LeadBitmap.h"
 
@@ -12,17 +13,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcMaskedBitmap, "lattica.imaging.maskedbitmap", QtWarningMsg)
 
 // Saves the painter's state and restores it when the drawing is done.
-class PainterStateGuard {
-  public:
-    explicit PainterStateGuard(QPainter& painter) : painter_(painter) { painter_.save(); }
-    ~PainterStateGuard() { painter_.restore(); }
-    PainterStateGuard(const PainterStateGuard&) = delete;
-    PainterStateGuard& operator=(const PainterStateGuard&) = delete;
-
-  private:
-    QPainter& painter_;
-};
-
 constexpr QRgb kRgbMask = 0x00FFFFFFu;
 
 } // namespace
@@ -115,7 +105,7 @@ int CMaskedBitmap::Draw(QPainter& dc, const CRect& rect, COLORREF key, const Ren
         qCWarning(lcMaskedBitmap) << "cannot draw on an inactive painter";
         return kFailed;
     }
-    PainterStateGuard state(dc);
+    CPainterSave state(dc);
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
     dc.setRenderHint(QPainter::SmoothPixmapTransform, false);
     dc.setOpacity(1.0);

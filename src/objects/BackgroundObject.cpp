@@ -7,7 +7,7 @@
 #include "objects/HTMLColor.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
-#include "objects/PainterSave.h"
+#include "platform/PainterSave.h"
 #include "platform/Exceptions.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "app/ShellUtils.h"
 #include "objects/HTMLWriter.h"
-#include "objects/PainterSave.h"
+#include "platform/PainterSave.h"
 #include "objects/ShapeGeometry.h"
 #include "objects/ShapePainting.h"
 

@@ -1,7 +1,7 @@
 #include "objects/DrawRect.h"
 
 #include "app/ShellUtils.h"
-#include "objects/PainterSave.h"
+#include "platform/PainterSave.h"
 #include "objects/ShapeGeometry.h"
 #include "objects/ShapePainting.h"
 

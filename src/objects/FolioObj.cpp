@@ -9,7 +9,7 @@
 #include "imaging/MaskedBitmap.h"
 #include "objects/HTMLColor.h"
 #include "objects/HyperLink.h"
-#include "objects/PainterSave.h"
+#include "platform/PainterSave.h"
 #include "objects/SoundObject.h"
 #include "platform/StringTable.h"
 #include "platform/services.h"

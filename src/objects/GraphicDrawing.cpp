@@ -3,7 +3,7 @@
 #include "app/ShellUtils.h"
 #include "imaging/DIBObject.h"
 #include "objects/GraphicObject.h"
-#include "objects/PainterSave.h"
+#include "platform/PainterSave.h"
 
 #include <QPainter>
 

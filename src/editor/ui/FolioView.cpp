@@ -1,4 +1,5 @@
 #include "editor/ui/FolioView.h"
+#include "platform/PainterSave.h"
 
 #include "app/ShellUtils.h"
 #include "editor/UndoManager.h"
@@ -16,17 +17,6 @@ namespace {
 const QColor kPaperWhite(255, 255, 255);
 
 // Puts the painter's state back when the block ends.
-class CPainterRestore {
-  public:
-    explicit CPainterRestore(QPainter& painter) : m_painter(painter) { m_painter.save(); }
-    ~CPainterRestore() { m_painter.restore(); }
-    CPainterRestore(const CPainterRestore&) = delete;
-    CPainterRestore& operator=(const CPainterRestore&) = delete;
-
-  private:
-    QPainter& m_painter;
-};
-
 // The source part of the buffer stretched into the target, kept in proportion and
 // centred, pixel for pixel without smoothing.
 void BlitFitted(QPainter& painter, const QImage& buffer, const CRect& source, const CRect& target)
@@ -241,7 +231,7 @@ bool CFolioView::UpdateOffscreenBitmap(QPainter* window)
         if (window) {
             CRect old(0, 0, m_backBuffer.width(), m_backBuffer.height());
             DocToClient(old);
-            const CPainterRestore restore(*window);
+            const CPainterSave restore(*window);
             window->resetTransform();
             window->fillRect(old.ToQRect(), kPaperWhite);
         }
@@ -263,7 +253,7 @@ bool CFolioView::UpdateOffscreenBitmap(QPainter* window)
 
 void CFolioView::DrawDirect(QPainter& painter, const CRect& pageClip)
 {
-    const CPainterRestore restore(painter);
+    const CPainterSave restore(painter);
     const CPoint scroll = GetScrollPosition();
     painter.translate(-scroll.x, -scroll.y);
     // Only the page: beyond it the window stays white, as with a back buffer.
@@ -327,7 +317,7 @@ void CFolioView::DrawPageImage(QPainter& painter, const CRect& target)
     const CSize size = m_pDocument->GetPageSize();
     const CRect page(0, 0, size.cx, size.cy);
     {
-        const CPainterRestore restore(painter);
+        const CPainterSave restore(painter);
         painter.resetTransform();
         if (UpdateOffscreenBitmap()) {
             BlitFitted(painter, m_backBuffer, page, target);
@@ -366,7 +356,7 @@ void CFolioView::DrawPagePreview(QPainter& painter, const CRect& target)
     const bool buffered = UpdateOffscreenBitmap();
     m_bSuppressHandles = false;
     {
-        const CPainterRestore restore(painter);
+        const CPainterSave restore(painter);
         painter.resetTransform();
         if (buffered) {
             BlitFitted(painter, m_backBuffer, source & page, target);
