@@ -151,6 +151,7 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
 
     // The version of the page archive being read; objects read their records at it.
     int GetFileVersion() const { return m_nFileVersion; }
+    int GetArchiveVersion() const override { return m_nFileVersion; }
     void SetFileVersion(int version) { m_nFileVersion = version; }
     // 1 when the document is a collection of saved objects rather than a page.
     int GetCollectionFlag() const { return m_nCollection; }

@@ -59,9 +59,7 @@ void CBackgroundObject::Serialize(CArchive& ar)
     CGraphicObject::Serialize(ar);
     if (ar.IsStoring())
         return;
-    int version = CArchive::kCurrentVersion;
-    if (const CFolioDoc* document = ar.GetDocumentAs<CFolioDoc>())
-        version = document->GetFileVersion();
+    const int version = ar.GetVersion();
     if (version < kVersionColorInBase) {
         CHTMLColor color;
         try {

@@ -179,12 +179,11 @@ void CFolioObj::Serialize(CArchive& ar)
         return;
     }
 
-    // The record carries no version of its own: it is that of the page being read.
-    int version = CArchive::kCurrentVersion;
-    if (CFolioDoc* document = ar.GetDocumentAs<CFolioDoc>()) {
+    // The record carries no version of its own: it is the archive's, that of the page
+    // being read (always the current one for copies through memory).
+    const int version = ar.GetVersion();
+    if (CFolioDoc* document = ar.GetDocumentAs<CFolioDoc>())
         m_pDocument = document;
-        version = document->GetFileVersion();
-    }
 
     m_bMoving = 0;
     m_rectBeforeMove.SetRectEmpty();

@@ -601,9 +601,7 @@ void CGraphicObject::Serialize(CArchive& ar)
         return;
     }
 
-    int version = CArchive::kCurrentVersion;
-    if (const CFolioDoc* document = ar.GetDocumentAs<CFolioDoc>())
-        version = document->GetFileVersion();
+    const int version = ar.GetVersion();
     DWORD kind = 0;
     ar >> kind;
     if (version < kVersionNoOldPictureFields) {

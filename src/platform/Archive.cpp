@@ -37,8 +37,14 @@ CArchive::NestingGuard::NestingGuard(CArchive& ar) : m_ar(ar)
     }
 }
 
+int IArchiveDocument::GetArchiveVersion() const
+{
+    return CArchive::kCurrentVersion;
+}
+
 CArchive::CArchive(Mode mode, QByteArray bytes, IArchiveDocument* document)
-    : m_mode(mode), m_buffer(std::move(bytes)), m_pDocument(document)
+    : m_mode(mode), m_buffer(std::move(bytes)), m_pDocument(document),
+      m_nVersion(document ? document->GetArchiveVersion() : kCurrentVersion)
 {
     if (mode == load)
         m_loadMap.push_back(nullptr); // index 0: the tag of no object

@@ -50,6 +50,9 @@
 class IArchiveDocument {
   public:
     virtual ~IArchiveDocument() = default;
+    // The layout version of what an archive made for this document reads (records carry
+    // no version of their own); the current one unless the document was written earlier.
+    virtual int GetArchiveVersion() const;
 };
 
 // Anything with a Serialize(CArchive&) body: CObject classes and plain records alike.

@@ -419,3 +419,24 @@ TEST(FolioObjClone, NewIdentityKeepsThePrefixAndLeavesTheSource)
     CFolioObj loose(CRect(0, 0, 1, 1));
     EXPECT_EQ(loose.Clone(false)->GetDocument(), nullptr);
 }
+
+TEST(FolioObjRecord, CopiesReadTheCurrentLayoutWhateverThePageVersion)
+{
+    // A page still at an old version (as while it is being read) must not make a copy of
+    // one of its objects read the current record in the old layout.
+    CFolioDoc page;
+    page.SetFileVersion(21);
+    CFolioObj obj(CRect(1, 2, 30, 40));
+    obj.SetDocument(&page);
+    obj.SetHTMLBefore(QStringLiteral("<b>"));
+    obj.SetAltText(QStringLiteral("alt"));
+    CContentProps props;
+    props.Set(0x0305, 1);
+    obj.SetContentProps(props);
+    const std::unique_ptr<CFolioObj> copy = obj.Clone(false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetHTMLBefore(), QStringLiteral("<b>"));
+    EXPECT_EQ(copy->GetAltText(), QStringLiteral("alt"));
+    EXPECT_TRUE(copy->GetContentProps().IsKind(5));
+    EXPECT_EQ(copy->GetPosition(), CRect(1, 2, 30, 40));
+}
