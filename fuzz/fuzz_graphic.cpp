@@ -1,7 +1,8 @@
 // Picture object records from arbitrary bytes. The first byte picks the layout version of
-// the page (low bits), whether the page is a collection of saved objects (bit 6) and
-// whether the record is a page background's (bit 7); the rest is the record. A record that
-// reads must store and read back again.
+// the page (low bits), whether the picture is decoded before it is stored again (bit 5),
+// whether the page is a collection of saved objects (bit 6) and whether the record is a
+// page background's (bit 7); the rest is the record. A record that reads must store and
+// read back again.
 #include "documents/FolioDoc.h"
 #include "objects/BackgroundObject.h"
 #include "objects/GraphicObject.h"
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const bool collection = (data[0] & 0x40) != 0;
     const bool background = (data[0] & 0x80) != 0;
+    const bool decode = (data[0] & 0x20) != 0;
     CFolioDoc doc;
     doc.SetFileVersion(kVersions[data[0] % kVersions.size()]);
     doc.SetCollectionFlag(collection ? 1 : 0);
@@ -52,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (object->HasImage() && object->GetStorageKind() != CGraphicObject::kStorageDIB)
         std::abort();
+    // A PNG is decoded when first needed, which may fail then; its size is the header's.
+    if (decode) {
+        const CSize natural = object->GetNaturalSize();
+        if (HGLOBAL dib = object->GetDIB(); dib && object->GetNaturalSize() != natural)
+            std::abort();
+    }
 
     // What was read is whole: it stores and reads back at the current layout, with the
     // same picture.

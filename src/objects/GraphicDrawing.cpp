@@ -37,6 +37,9 @@ void CGraphicObject::Draw(QPainter& painter, const CRect* clip, bool keepCache)
 
 void CGraphicObject::DrawImage(QPainter& painter, const CRect& target, bool allowTransparent, int hueAngle)
 {
+    // A picture that cannot be decoded draws nothing (the failure is logged once).
+    if (!DecodeStoredImage())
+        return;
     if (hueAngle % 360 != 0) {
         // A hued copy is drawn; the picture itself is left as it is.
         if (CHueCopy* hued = GetHueCopy(NormalAngle(hueAngle))) {
@@ -83,6 +86,8 @@ void CGraphicObject::DrawScaled(QPainter& painter, const CRect& target)
 {
     CRect r = target;
     r.NormalizeRect();
+    // A picture that cannot be decoded draws nothing (the failure is logged once).
+    DecodeStoredImage();
     if (m_pDIBObject)
         m_pDIBObject->DrawWithHue(painter, r, 0);
     else if (m_pKitBitmap)

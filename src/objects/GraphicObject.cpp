@@ -9,12 +9,15 @@
 #include "platform/WebPalette.h"
 
 #include <QList>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 
 IMPLEMENT_SERIAL(CGraphicObject, CFolioObj)
+
+Q_LOGGING_CATEGORY(lcGraphicObject, "lattica.objects.graphic", QtWarningMsg)
 
 namespace {
 
@@ -203,6 +206,11 @@ void CGraphicObject::Init()
 
 void CGraphicObject::HoldPicture(std::unique_ptr<CDIBObject> dib, std::unique_ptr<CLeadBitmap> kit)
 {
+    // Whatever the object held as a file image is not this picture.
+    m_storedImage = QByteArray();
+    m_storedImageSize = CSize(0, 0);
+    m_nStoredImageBits = 0;
+    m_bStoredImageFailed = false;
     m_pDIBObject = std::move(dib);
     m_pKitBitmap = std::move(kit);
     m_nStorageKind = m_pDIBObject ? kStorageDIB : (m_pKitBitmap ? kStorageKitBitmap : kStorageNone);
@@ -222,12 +230,63 @@ void CGraphicObject::FreeImage()
     ReleaseDrawObject();
 }
 
+// ---- The undecoded file image ----
+
+bool CGraphicObject::KeepUndecoded(const QByteArray& image)
+{
+    // Only a PNG whose header and leading chunks read is kept: anything else is decoded at
+    // once, so it fails (or loads) exactly as it always did.
+    LeadFileInfo info;
+    if (CLeadBitmap::GetFileInfoMemory(reinterpret_cast<const BYTE*>(image.constData()),
+                                       std::size_t(image.size()), info) != CLeadBitmap::kSuccess ||
+        info.Format != CLeadBitmap::kFormatPng || info.Width <= 0 || info.Height <= 0 ||
+        info.BitsPerPixel <= 0)
+        return false;
+    HoldPicture(nullptr, nullptr);
+    m_storedImage = image;
+    m_storedImageSize = CSize(info.Width, info.Height);
+    m_nStoredImageBits = info.BitsPerPixel;
+    m_nStorageKind = kStorageDIB;
+    return true;
+}
+
+bool CGraphicObject::DecodeStoredImage() const
+{
+    if (m_pDIBObject || m_storedImage.isEmpty())
+        return true;
+    if (m_bStoredImageFailed)
+        return false;
+    // The same steps as a picture decoded on loading: the file image into the kit, the kit
+    // bitmap into a DIB.
+    CLeadBitmap bitmap;
+    const int status = bitmap.LoadMemory(reinterpret_cast<const BYTE*>(m_storedImage.constData()), 0, 1,
+                                         std::size_t(m_storedImage.size()));
+    std::unique_ptr<CDIBObject> dib = status == CLeadBitmap::kSuccess ? MakeDIBObject(bitmap) : nullptr;
+    if (!dib) {
+        m_bStoredImageFailed = true;
+        qCWarning(lcGraphicObject).noquote() << "the picture of" << GetName() << "cannot be decoded (status"
+                                             << status << "); it is not drawn and is stored as it was read";
+        return false;
+    }
+    // The file image stays: the picture has not changed, and the next save writes it
+    // instead of encoding the picture again.
+    m_pDIBObject = std::move(dib);
+    return true;
+}
+
+CDIBObject* CGraphicObject::GetDIBObject() const
+{
+    DecodeStoredImage();
+    return m_pDIBObject.get();
+}
+
 // ---- Conversions ----
 
 std::unique_ptr<CLeadBitmap> CGraphicObject::MakeKitBitmap() const
 {
     if (m_pKitBitmap)
         return m_pKitBitmap->Clone();
+    DecodeStoredImage();
     if (m_pDIBObject && m_pDIBObject->GetHandle()) {
         auto bitmap = std::make_unique<CLeadBitmap>();
         if (bitmap->FromDIB(*m_pDIBObject->GetHandle()) == CLeadBitmap::kSuccess)
@@ -271,6 +330,9 @@ int CGraphicObject::StoreAsKitBitmap()
 
 int CGraphicObject::StoreAsDIB()
 {
+    // Already a DIB, and one in the kit's form once it is decoded.
+    if (HoldsUndecodedImage())
+        return m_bStoredImageFailed ? kFailure : kSuccess;
     if (StoreAsKitBitmap() != kSuccess)
         return kFailure;
     if (m_nStorageKind != kStorageKitBitmap)
@@ -385,7 +447,23 @@ int CGraphicObject::CopyImageFrom(const CGraphicObject& other)
     int result = kSuccess;
     switch (other.m_nStorageKind) {
     case kStorageDIB:
-        result = TakeDIB(other.m_pDIBObject->CopyHandle());
+        // The copy shares the file image; one not decoded yet it decodes when it needs to.
+        if (other.HoldsUndecodedImage())
+            FreeImage();
+        else
+            result = TakeDIB(other.m_pDIBObject->CopyHandle());
+        if (result == kSuccess && other.KeepsStoredImage()) {
+            m_storedImage = other.m_storedImage;
+            m_storedImageSize = other.m_storedImageSize;
+            m_nStoredImageBits = other.m_nStoredImageBits;
+            m_bStoredImageFailed = other.m_bStoredImageFailed;
+            if (other.HoldsUndecodedImage()) {
+                m_nStorageKind = kStorageDIB;
+                FitToImage();
+                Invalidate();
+                ResetDrawCache();
+            }
+        }
         break;
     case kStorageKitBitmap:
         result = SetImage(other.m_pKitBitmap->Clone());
@@ -420,6 +498,7 @@ std::unique_ptr<CLeadBitmap> CGraphicObject::GetImage()
 
 HGLOBAL CGraphicObject::GetDIB() const
 {
+    DecodeStoredImage();
     if (m_pDIBObject)
         return m_pDIBObject->CopyHandle();
     if (m_pKitBitmap)
@@ -429,6 +508,8 @@ HGLOBAL CGraphicObject::GetDIB() const
 
 int CGraphicObject::GetBitsPerPixel() const
 {
+    if (HoldsUndecodedImage())
+        return m_nStoredImageBits;
     if (m_pDIBObject)
         return m_pDIBObject->GetBitCount();
     if (m_pKitBitmap)
@@ -438,6 +519,8 @@ int CGraphicObject::GetBitsPerPixel() const
 
 CSize CGraphicObject::GetNaturalSize() const
 {
+    if (HoldsUndecodedImage())
+        return m_storedImageSize;
     if (m_pDIBObject)
         return m_pDIBObject->GetSize();
     if (m_pKitBitmap)
@@ -465,6 +548,11 @@ bool CGraphicObject::IsSameImage(const CFolioObj* other) const
         return true;
     if (m_nStorageKind != kStorageDIB)
         return false;
+    // The same file image decodes into the same DIB.
+    if (KeepsStoredImage() && picture->KeepsStoredImage() && m_storedImage == picture->m_storedImage)
+        return true;
+    if (!DecodeStoredImage() || !picture->DecodeStoredImage())
+        return false;
     const CGlobalBlock* mine = m_pDIBObject->GetHandle();
     const CGlobalBlock* theirs = picture->m_pDIBObject->GetHandle();
     if (!mine || !theirs)
@@ -482,6 +570,7 @@ UINT CGraphicObject::GetDataSize() const
         size += m_pDIBObject->GetDIBSize();
     else if (m_pKitBitmap)
         size += m_pKitBitmap->DataSize();
+    size += static_cast<quint64>(m_storedImage.size());
     if (const CLeadBitmap* copy = GetDrawObject())
         size += copy->DataSize();
     if (m_pHueCopy && m_pHueCopy->bitmap)
@@ -569,7 +658,14 @@ void CGraphicObject::Serialize(CArchive& ar)
         // The picture's part is made before anything of it is written, so a picture that
         // cannot be stored throws before its record begins.
         CArchive picture(CArchive::store);
-        if (kind == kStorageDIB) {
+        // A picture not decoded since it was read goes back as the same PNG bytes: into a
+        // page, into a copy, and anywhere when it cannot be decoded (it stays as it was).
+        if (kind != kStorageNone && KeepsStoredImage() &&
+            (kind == kStorageKitBitmap || m_bKeepKind || !DecodeStoredImage())) {
+            kind = kStorageKitBitmap;
+            picture << static_cast<DWORD>(m_storedImage.size());
+            picture.Write(m_storedImage);
+        } else if (kind == kStorageDIB) {
             std::unique_ptr<CDIBObject> converted;
             CDIBObject* dib = m_pDIBObject.get();
             if (!dib) {
@@ -611,7 +707,7 @@ void CGraphicObject::Serialize(CArchive& ar)
         ar >> oldName >> oldValue1 >> oldValue2;
     }
     FreeImage();
-    ReadPicture(ar, kind);
+    ReadPicture(ar, kind, version);
 
     // Older pages kept 8-bit pictures with the palette they were reduced to for the screen.
     if (version < kVersionOptimizedPalettes && GetBitsPerPixel() == 8 && StoreAsKitBitmap() == kSuccess) {
@@ -622,7 +718,7 @@ void CGraphicObject::Serialize(CArchive& ar)
     StoreAsDIB();
 }
 
-void CGraphicObject::ReadPicture(CArchive& ar, DWORD kind)
+void CGraphicObject::ReadPicture(CArchive& ar, DWORD kind, int version)
 {
     switch (kind) {
     case kStorageNone:
@@ -640,6 +736,10 @@ void CGraphicObject::ReadPicture(CArchive& ar, DWORD kind)
         DWORD length = 0;
         ar >> length;
         const QByteArray image = ar.ReadBytes(length); // throws when the bytes are not there
+        // Decoded when first needed, except in older pages, whose 8-bit pictures are
+        // changed on loading.
+        if (version >= kVersionOptimizedPalettes && KeepUndecoded(image))
+            return;
         auto bitmap = std::make_unique<CLeadBitmap>();
         const int status = bitmap->LoadMemory(reinterpret_cast<const BYTE*>(image.constData()), 0, 1,
                                               std::size_t(image.size()));

@@ -11,6 +11,14 @@
 // A DIB passed through the kit and back comes out byte for byte as it went in once it is
 // in the kit's form, so every DIB the object takes is brought to that form first: equal
 // pictures stay equal (IsSameImage) whatever operations and saves they went through.
+//
+// A PNG read from a record is not decoded on loading: the object keeps the file image
+// (its header checked, its size and depth taken from it) and decodes it into the DIB the
+// first time the pixels are needed. While nothing changes the picture, storing writes the
+// same bytes back, decoded or not; every change of the picture lets the file image go.
+// Closed pages hold neither form; a picture that has been decoded (drawn, compared) holds
+// both, which costs its compressed size and saves encoding it again at every save.
+// Decoding happens inside const accessors; objects belong to one thread.
 #pragma once
 
 #include "imaging/LeadBitmap.h"
@@ -129,11 +137,19 @@ class CGraphicObject : public CFolioObj {
     void SetDIB(HGLOBAL dib);
 
     int GetStorageKind() const { return m_nStorageKind; }
-    // The picture in its current form (nullptr unless the object holds that kind).
-    CDIBObject* GetDIBObject() const { return m_pDIBObject.get(); }
+    // The picture in its current form (nullptr unless the object holds that kind); a
+    // picture still held as its file image is decoded first (nullptr when it cannot be).
+    // For reading: a change made through it would not reach the stored file image.
+    CDIBObject* GetDIBObject() const;
     CLeadBitmap* GetKitBitmap() const { return m_pKitBitmap.get(); }
     // Bits per pixel of the picture; 0 without one.
     int GetBitsPerPixel() const;
+    // Whether the picture is still only the file image it was read as: not decoded yet,
+    // or not decodable.
+    bool HoldsUndecodedImage() const { return !m_storedImage.isEmpty() && !m_pDIBObject; }
+    // Whether the picture is unchanged since it was read, so that it stores as the same
+    // file image.
+    bool KeepsStoredImage() const { return !m_storedImage.isEmpty(); }
 
     // The entry of the page's image table that stands for this picture in the HTML output.
     int GetImageTableIndex() const { return m_nImageTableIndex; }
@@ -178,12 +194,26 @@ class CGraphicObject : public CFolioObj {
     void HoldPicture(std::unique_ptr<CDIBObject> dib, std::unique_ptr<CLeadBitmap> kit);
     // Every cache drawn from the picture is out of date.
     void DropPictureCaches();
-    void ReadPicture(CArchive& ar, DWORD kind);
+    void ReadPicture(CArchive& ar, DWORD kind, int version);
+    // Keeps a PNG file image undecoded when its header reads; false leaves the object as
+    // it was.
+    bool KeepUndecoded(const QByteArray& image);
+    // Decodes the kept file image into the DIB (the file image stays). True when there is
+    // nothing to decode or decoding worked; a failure is logged once (the picture is stored
+    // again as it was, and nothing is drawn).
+    bool DecodeStoredImage() const;
     CHueCopy* GetHueCopy(int angle);
     void DrawHued(QPainter& painter, const CRect& target, bool allowTransparent, CHueCopy& hued);
 
     int m_nStorageKind = kStorageNone;
-    std::unique_ptr<CDIBObject> m_pDIBObject;
+    // Filled by DecodeStoredImage, which const accessors call.
+    mutable std::unique_ptr<CDIBObject> m_pDIBObject;
+    // The PNG file image of a picture read and not changed since (the kind says DIB; until
+    // it is decoded m_pDIBObject is null), with the size and depth its header gives.
+    mutable QByteArray m_storedImage;
+    CSize m_storedImageSize;
+    int m_nStoredImageBits = 0;
+    mutable bool m_bStoredImageFailed = false;
     std::unique_ptr<CLeadBitmap> m_pKitBitmap;
     int m_nImageTableIndex = kNoImageTableEntry;
     int m_bKeepKind = 0;
