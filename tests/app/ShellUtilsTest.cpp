@@ -1,6 +1,6 @@
 #include "app/ShellUtils.h"
 
-#include "EnvGuard.h"
+#include "support/TestSupport.h"
 #include "platform/Clock.h"
 #include "platform/services.h"
 

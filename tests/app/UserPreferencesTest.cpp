@@ -1,6 +1,6 @@
 #include "app/UserPreferences.h"
 
-#include "EnvGuard.h"
+#include "support/TestSupport.h"
 #include "app/RecentFileList.h"
 #include "platform/Profile.h"
 

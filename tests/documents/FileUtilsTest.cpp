@@ -1,4 +1,5 @@
 #include "documents/FileUtils.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,33 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Points the program folder somewhere else for one test.
-class CProgramFolderOverride {
-  public:
-    explicit CProgramFolderOverride(const QString& folder) : old_(qgetenv("LATTICA_HOME"))
-    {
-        qputenv("LATTICA_HOME", QFile::encodeName(folder));
-    }
-    ~CProgramFolderOverride() { qputenv("LATTICA_HOME", old_); }
-
-  private:
-    QByteArray old_;
-};
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 bool Exists(const QString& path)
 {
@@ -81,7 +55,8 @@ TEST(FileUtilsTest, JoinPath)
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const CProgramFolderOverride use(home.path() + QStringLiteral("/"));
+    CEnvGuard use;
+    use.Set("LATTICA_HOME", QFile::encodeName(home.path() + QStringLiteral("/")));
     EXPECT_EQ(GetProgramPath(), home.path());
     EXPECT_EQ(GetProgramPath(250), home.path() + QStringLiteral("/Resource"));
 }
@@ -166,7 +141,8 @@ TEST(FileUtilsTest, PortablePaths)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString program = home.path();
-    const CProgramFolderOverride use(program);
+    CEnvGuard use;
+    use.Set("LATTICA_HOME", QFile::encodeName(program));
     WriteFile(program + QStringLiteral("/resource/SPACER.gif"), "GIF89a");
 
     const struct {

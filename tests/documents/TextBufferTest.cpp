@@ -2,6 +2,7 @@
 
 #include "platform/Archive.h"
 #include "platform/StringTable.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,13 +20,6 @@ QString Text(CTextBuffer& buffer)
 QString Latin1(const char* s)
 {
     return QString::fromLatin1(s);
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "objects/SoundServices.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -131,18 +132,6 @@ QByteArray MakeWav()
     wav += "fmt " + U32(16) + u16(1) + u16(2) + U32(rate) + U32(rate * 4) + u16(4) + u16(16);
     wav += "data" + U32(samples.size()) + samples;
     return wav;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString WriteScript(const QString& folder, const char* name, const char* body)
@@ -424,13 +413,12 @@ TEST_F(SoundConversion, YesWaitsForAConverterThatFinishesLater)
     ASSERT_TRUE(QDir().mkpath(scripts));
     // Needs longer than one wait; after a Yes the same run goes on and finishes. Started
     // twice, it would leave a second marker behind.
-    CConverterOverride converter(
-        WriteScript(scripts, "slow",
-                    "marker=\"$(dirname \"$0\")/ran\"\n"
-                    "if [ -e \"$marker\" ]; then : > \"$marker.again\"; fi\n"
-                    ": > \"$marker\"\nsleep 0.5\n"
-                    "for last; do :; done\nprintf '.snd-clip' > \"$last\"\n"),
-        300);
+    CConverterOverride converter(WriteScript(scripts, "slow",
+                                             "marker=\"$(dirname \"$0\")/ran\"\n"
+                                             "if [ -e \"$marker\" ]; then : > \"$marker.again\"; fi\n"
+                                             ": > \"$marker\"\nsleep 0.5\n"
+                                             "for last; do :; done\nprintf '.snd-clip' > \"$last\"\n"),
+                                 300);
     m_prompts.answers = {true, true, true};
     QString folder = m_destination;
     QString title = QStringLiteral("SND0004");

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/Exceptions.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,45 +14,6 @@
 
 namespace {
 
-class CEnvOverride {
-  public:
-    CEnvOverride(const char* name, const QByteArray* value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name))
-    {
-        old_ = qgetenv(name);
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~CEnvOverride()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 std::string Str(const std::optional<QString>& path)
 {
     return path ? path->toStdString() : "<none>";
@@ -63,12 +25,14 @@ TEST(PathsTest, ProgramFolder)
 {
     {
         const QByteArray home = "/opt/lattica/content/";
-        const CEnvOverride use("LATTICA_HOME", &home);
+        CEnvGuard use;
+        use.Set("LATTICA_HOME", home);
         EXPECT_EQ(paths::ProgramFolder(), QStringLiteral("/opt/lattica/content"));
     }
     {
         // Without the variable it is found beside the executable.
-        const CEnvOverride unset("LATTICA_HOME", nullptr);
+        CEnvGuard unset;
+        unset.Unset("LATTICA_HOME");
         const QString exeFolder = QCoreApplication::applicationDirPath();
         const QString expected = QFileInfo(exeFolder + QStringLiteral("/content")).isDir()
                                      ? exeFolder + QStringLiteral("/content")
@@ -151,7 +115,8 @@ TEST(PathsTest, ReadingOrderUserFolderFirst)
     ASSERT_TRUE(temp.isValid());
     const paths::CUserFolderOverride users(temp.path() + QStringLiteral("/user"));
     const QByteArray program = QFile::encodeName(temp.path() + QStringLiteral("/program"));
-    const CEnvOverride home("LATTICA_HOME", &program);
+    CEnvGuard home;
+    home.Set("LATTICA_HOME", program);
 
     const QString userData = paths::UserFolderPath(paths::UserFolder::Data);
     WriteFile(QFile::decodeName(program) + QStringLiteral("/tips.txt"), "program");
