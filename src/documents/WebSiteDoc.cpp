@@ -637,8 +637,11 @@ bool CWebSiteDoc::LoadFromStorage(CStorage& storage)
                     page->UpdateObjectLinks();
             } else if (std::unique_ptr<CFolioDoc> page = ReadPageStream(storage, storageName)) {
                 page->UpdateObjectLinks();
-                // An older page was upgraded while it was read: the file gets the new form.
-                if (page->IsPageModified() && WritePageStream(storage, page.get()))
+                // An older page was upgraded while it was read: the file gets the new form,
+                // but only in its own element; a damaged page that names another page's
+                // element would write over that page.
+                if (page->IsPageModified() && SameElementName(page->GetPageName(), storageName) &&
+                    WritePageStream(storage, page.get()))
                     m_bChangedWhileLoading = 1;
             }
             entry->m_bWasOpen = false;
@@ -951,7 +954,14 @@ void CWebSiteDoc::BindPage(std::unique_ptr<CFolioDoc> page, int index)
             previous->CloseWithoutSite();
             previous->SetWebSiteDoc(nullptr);
         }
-        // Later writes go by the page's own name: the entry must find them there.
+        // Later writes go by the page's own name: the entry must find them there. A page
+        // that names another page's element (a damaged file) gets a name of its own, or its
+        // writes would replace that page.
+        if (!StrEqual(entry->m_strStorageName, bound->GetPageName())) {
+            while (!SameElementName(entry->m_strStorageName, bound->GetPageName()) &&
+                   !IsStorageNameUsable(bound->GetPageName(), bound))
+                bound->MakeUniqueName();
+        }
         if (!StrEqual(entry->m_strStorageName, bound->GetPageName())) {
             if (StrEqual(m_strHomePage, entry->m_strStorageName))
                 m_strHomePage = bound->GetPageName();

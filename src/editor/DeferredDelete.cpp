@@ -1,7 +1,10 @@
 #include "editor/DeferredDelete.h"
 
+#include "documents/FolioDoc.h"
+#include "editor/PageSelection.h"
 #include "editor/UndoAction.h"
 #include "editor/UndoManager.h"
+#include "objects/FolioObj.h"
 
 #include <unordered_map>
 #include <utility>
@@ -106,6 +109,17 @@ void SweepDeferredDeletes(CFolioDoc* page, const CUndoManager* manager, const CU
                 doomed.push_back(std::move(entry.owned));
         }
         it = entry.owned ? std::next(it) : map.erase(it);
+    }
+    // The page's views may still list a doomed object in their selection (another view
+    // undid its addition, or the history was stepped without a view): they drop it while
+    // it is still whole.
+    if (page) {
+        CFolioObjList leaving;
+        for (const auto& object : doomed)
+            if (auto* pageObject = dynamic_cast<CFolioObj*>(object.get()))
+                leaving.items.push_back(pageObject);
+        if (!leaving.items.empty())
+            page->UpdateAllViews(nullptr, view_hint::kObjectsRemoved, &leaving);
     }
     // Deleted only once the map is consistent again: a destructor may not find itself in it.
     doomed.clear();

@@ -487,6 +487,56 @@ TEST_F(WebSiteDocTest, ConversionKeepsTheOldElementWhenTheNewOneCannotBeWritten)
     EXPECT_EQ(StreamOf(*site.GetStorage(), QStringLiteral("Home")), pageBytes);
 }
 
+// A damaged file whose second page names the first page's element: opening it, with or
+// without a window, and saving it never writes the one page over the other.
+TEST_F(WebSiteDocTest, APageNamingAnotherPagesElementDoesNotReplaceIt)
+{
+    for (const bool wasOpen : {false, true}) {
+        SCOPED_TRACE(wasOpen ? "with a window" : "without a window");
+        auto first = FixturePage(QStringLiteral("First"), 25);
+        // Without objects: their own records changed with the version.
+        auto second = std::make_unique<CFolioDoc>();
+        second->SetPageTitle(QStringLiteral("Second"));
+        const QByteArray firstBytes = PageBytes(*first);
+        // Of an older version, so that opening upgrades it.
+        QByteArray secondBytes = PageBytes(*second, first->GetPageName());
+        {
+            // Version 35 kept one value where 36 keeps three, after the background's name,
+            // position and locks.
+            secondBytes[0] = 35;
+            const qsizetype name = secondBytes.indexOf("BKGOBJ");
+            ASSERT_GT(name, 0);
+            const qsizetype at = name + static_cast<unsigned char>(secondBytes[name - 1]) + 16 + 8;
+            CArchive old(CArchive::store);
+            old << DWORD(9);
+            secondBytes.replace(at, 12, old.TakeBuffer());
+        }
+        const QString file = Path(wasOpen ? QStringLiteral("named-open.lsf") : QStringLiteral("named.lsf"));
+        {
+            auto root = StgCreateDocfile(file, CWebSiteDoc::kModeCreate);
+            PutElement(*root, kRecord,
+                       SiteRecord(15, QString(),
+                                  {{QStringLiteral("First"), false, first->GetPageName()},
+                                   {QStringLiteral("Second"), wasOpen, second->GetPageName()}}));
+            PutElement(*root, first->GetPageName(), firstBytes);
+            PutElement(*root, second->GetPageName(), secondBytes);
+            root->Commit();
+        }
+        CWebSiteDoc site;
+        ASSERT_TRUE(site.OnOpenDocument(file));
+        EXPECT_EQ(StreamOf(*site.GetStorage(), first->GetPageName()), firstBytes);
+        EXPECT_NE(site.GetPageStorageName(0), site.GetPageStorageName(1));
+        site.SetAuthors(QStringLiteral("someone"));
+        ASSERT_TRUE(site.OnFileSave());
+        ASSERT_TRUE(site.OnCloseDocument());
+        ASSERT_TRUE(site.OnOpenDocument(file));
+        ASSERT_EQ(site.GetPageCount(), 2);
+        EXPECT_EQ(Lefts(Page(site, 0)), std::vector<int>{25});
+        EXPECT_EQ(Page(site, 1).GetTitleText(), QStringLiteral("Second"));
+        EXPECT_EQ(Page(site, 0).GetTitleText(), QStringLiteral("First"));
+    }
+}
+
 TEST_F(WebSiteDocTest, RecordOfALaterVersionIsRefused)
 {
     auto page = FixturePage(QStringLiteral("Home"), 25);

@@ -5,6 +5,7 @@
 
 #include "app/UserPreferences.h"
 #include "documents/FolioDoc.h"
+#include "editor/ObjectActions.h"
 #include "editor/UndoAction.h"
 #include "editor/UndoManager.h"
 #include "objects/DrawRect.h"
@@ -561,4 +562,30 @@ TEST(FolioViewLifetime, APageDeletedBeforeItsViewLeavesTheViewEmpty)
     // The view no longer refers to the page: painting and destroying it touch nothing freed.
     const QPixmap shot = view.grab();
     EXPECT_FALSE(shot.isNull());
+}
+
+// Two views of one page: the first undoes an addition that the second has selected, then
+// a new step deletes the object. The second view must not keep pointing at it.
+TEST(FolioViewUndo, AnotherViewDropsAnObjectTheHistoryDeletes)
+{
+    CUndoManager::InstallAsPageHistory();
+    CFolioDoc doc;
+    doc.SetAutoResize(false);
+    CFolioView first(&doc);
+    CFolioView second(&doc);
+    CUndoManager* history = CUndoManager::Of(doc);
+    ASSERT_NE(history, nullptr);
+
+    auto shape = std::make_unique<CDrawRect>(CRect(10, 10, 40, 40));
+    CDrawRect* object = shape.get();
+    ASSERT_TRUE(history->AddAction(std::make_unique<CAddObjectAction>(std::move(shape), "Add"), true));
+    second.Select(object, false);
+    first.OnEditUndo();
+    EXPECT_EQ(doc.IndexOf(object), -1);
+
+    int done = 0;
+    ASSERT_TRUE(history->AddAction(std::make_unique<CCountingStep>(QStringLiteral("Move"), done), true));
+    EXPECT_FALSE(second.IsSelected(object));
+    EXPECT_TRUE(second.GetSelectionExtent().IsRectEmpty());
+    second.DeselectAll();
 }

@@ -3,6 +3,7 @@
 #include "editor/PageSelection.h"
 
 #include "documents/FolioDoc.h"
+#include "editor/ObjectActions.h"
 #include "editor/UndoManager.h"
 #include "objects/BackgroundObject.h"
 #include "objects/DrawRect.h"
@@ -488,6 +489,23 @@ TEST_F(PageSelectionTest, KindsThatChangeNothing)
     EXPECT_EQ(history->GetCount(), 0);
     EXPECT_EQ(shape->GetContentProps().GetCategory(), 0);
     EXPECT_EQ(shape->GetPosition(), CRect(10, 10, 50, 30));
+}
+
+// The first step cuts the redo tail, which deletes a selected object that an undo took
+// off the page: the values meant for it are not applied to freed memory.
+TEST_F(PageSelectionTest, ApplySkipsAnObjectTheFirstStepDeletes)
+{
+    auto added = std::make_unique<CDrawRect>(CRect(400, 400, 440, 440));
+    CDrawRect* gone = added.get();
+    ASSERT_TRUE(history->AddAction(std::make_unique<CAddObjectAction>(std::move(added), "Add"), true));
+    selection->Select(shape, false);
+    selection->Select(gone, true);
+    history->Undo(); // off the page, still listed: this selection belongs to no view
+
+    EXPECT_EQ(selection->ApplyToSelection(CPageSelection::kName, QStringList{"N1", "N2"}), 2);
+    EXPECT_EQ(shape->GetWizardType(), QStringLiteral("N1"));
+    EXPECT_EQ(history->GetCount(), 1) << "the tail went; the deleted object took no step";
+    selection->RemoveFromSelection(gone);
 }
 
 } // namespace
