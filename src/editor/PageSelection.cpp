@@ -367,12 +367,21 @@ std::vector<CFolioObj*> CPageSelection::Targets(std::size_t arraySize) const
                                    m_list.items.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+bool CPageSelection::IsOnPage(const CFolioObj* object) const
+{
+    // Compares pointers only: a step recorded for an earlier target may have cut the redo
+    // tail and deleted a listed object that an undo had taken off the page.
+    return m_pDocument && m_pDocument->IndexOf(object) >= 0;
+}
+
 int CPageSelection::ApplyToSelection(int kind, const QStringList& values)
 {
     if (kind != kName && kind != kGroup && kind != kLink)
         return GetCount();
     const std::vector<CFolioObj*> targets = Targets(static_cast<std::size_t>(values.size()));
     for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!IsOnPage(targets[i]))
+            continue;
         CFolioObj& object = *targets[i];
         const QString& value = values[static_cast<qsizetype>(i)];
         switch (kind) {
@@ -402,7 +411,7 @@ int CPageSelection::ApplyToSelection(int kind, const std::vector<DWORD>& values)
         return GetCount();
     const std::vector<CFolioObj*> targets = Targets(values.size());
     for (std::size_t i = 0; i < targets.size(); ++i)
-        if (IsPicture(targets[i]))
+        if (IsOnPage(targets[i]) && IsPicture(targets[i]))
             Record(*targets[i],
                    std::make_unique<CTransparencyAction>(targets[i], LoadString(kChangeTransparencyId),
                                                          static_cast<int>(values[i])));
@@ -415,6 +424,8 @@ int CPageSelection::ApplyToSelection(int kind, const std::vector<CSize>& values)
         return GetCount();
     const std::vector<CFolioObj*> targets = Targets(values.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!IsOnPage(targets[i]))
+            continue;
         CFolioObj& object = *targets[i];
         const CRect present = Normalised(object);
         CRect next(present.TopLeft(), values[i]);
@@ -437,6 +448,8 @@ int CPageSelection::ApplyToSelection(int kind, const std::vector<CPoint>& values
         return GetCount();
     const std::vector<CFolioObj*> targets = Targets(values.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!IsOnPage(targets[i]))
+            continue;
         CFolioObj& object = *targets[i];
         const CRect present = Normalised(object);
         Record(object, std::make_unique<CObjectRectAction>(&object, LoadString(kMoveId), present,

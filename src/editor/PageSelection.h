@@ -180,6 +180,8 @@ class CPageSelection {
     // A copy of the selection's first n objects (n = the array's size): recording may
     // tell the views, and they may change the list.
     std::vector<CFolioObj*> Targets(std::size_t arraySize) const;
+    // Whether the object is on this selection's page (pointer comparison, no access).
+    bool IsOnPage(const CFolioObj* object) const;
 
     CFolioDoc* m_pDocument;      // not owned
     IPageSelectionHost* m_pHost; // not owned

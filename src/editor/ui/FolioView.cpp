@@ -16,7 +16,6 @@ namespace {
 
 const QColor kPaperWhite(255, 255, 255);
 
-// Puts the painter's state back when the block ends.
 // The source part of the buffer stretched into the target, kept in proportion and
 // centred, pixel for pixel without smoothing.
 void BlitFitted(QPainter& painter, const QImage& buffer, const CRect& source, const CRect& target)
