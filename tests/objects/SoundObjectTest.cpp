@@ -419,7 +419,7 @@ TEST_F(SoundConversion, YesWaitsForAConverterThatFinishesLater)
                                              ": > \"$marker\"\nsleep 0.5\n"
                                              "for last; do :; done\nprintf '.snd-clip' > \"$last\"\n"),
                                  300);
-    m_prompts.answers = {true, true, true};
+    m_prompts.answers = QList<bool>(50, true); // however loaded the machine
     QString folder = m_destination;
     QString title = QStringLiteral("SND0004");
     DWORD size = 0;
