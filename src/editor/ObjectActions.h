@@ -9,6 +9,7 @@
 #pragma once
 
 #include "editor/UndoAction.h"
+#include "editor/ValueAction.h"
 #include "platform/ColorRef.h"
 
 #include <memory>
@@ -187,27 +188,14 @@ class CBackgroundAction : public CUndoAction {
 };
 
 // The object's lock-size flag.
-class CLockSizeAction : public CUndoAction {
+class CLockSizeAction : public CObjectValueAction<int, &CFolioObj::IsSizeLocked, &CFolioObj::SetSizeLocked> {
   public:
-    CLockSizeAction(CFolioObj* object, const QString& name, int locked);
-    CRect Do(CFolioDoc& page) override;
-    CRect Undo(CFolioDoc& page) override;
-
-  private:
-    CFolioObj* m_pObject;
-    int m_nNew;
-    int m_nOld = 0;
+    using CObjectValueAction::CObjectValueAction;
 };
 
 // The object's lock-position flag.
-class CLockPositionAction : public CUndoAction {
+class CLockPositionAction
+    : public CObjectValueAction<int, &CFolioObj::IsPositionLocked, &CFolioObj::SetPositionLocked> {
   public:
-    CLockPositionAction(CFolioObj* object, const QString& name, int locked);
-    CRect Do(CFolioDoc& page) override;
-    CRect Undo(CFolioDoc& page) override;
-
-  private:
-    CFolioObj* m_pObject;
-    int m_nNew;
-    int m_nOld = 0;
+    using CObjectValueAction::CObjectValueAction;
 };

@@ -4,66 +4,6 @@
 #include "objects/FolioObj.h"
 #include "objects/HyperLink.h"
 
-// ---- CObjectNameAction ----
-
-CObjectNameAction::CObjectNameAction(CFolioObj* target, const QString& name, const QString& value)
-    : CUndoAction(name), m_pTarget(target), m_strNew(value)
-{
-}
-
-CRect CObjectNameAction::Do(CFolioDoc&)
-{
-    m_strOld = m_pTarget->GetWizardType();
-    m_pTarget->SetWizardType(m_strNew);
-    return m_pTarget->GetBounds(false);
-}
-
-CRect CObjectNameAction::Undo(CFolioDoc&)
-{
-    m_pTarget->SetWizardType(m_strOld);
-    return m_pTarget->GetBounds(false);
-}
-
-// ---- CObjectGroupAction ----
-
-CObjectGroupAction::CObjectGroupAction(CFolioObj* target, const QString& name, const QString& value)
-    : CUndoAction(name), m_pTarget(target), m_strNew(value)
-{
-}
-
-CRect CObjectGroupAction::Do(CFolioDoc&)
-{
-    m_strOld = m_pTarget->GetGroupName();
-    m_pTarget->SetGroupName(m_strNew);
-    return m_pTarget->GetBounds(false);
-}
-
-CRect CObjectGroupAction::Undo(CFolioDoc&)
-{
-    m_pTarget->SetGroupName(m_strOld);
-    return m_pTarget->GetBounds(false);
-}
-
-// ---- CTransparencyAction ----
-
-CTransparencyAction::CTransparencyAction(CFolioObj* target, const QString& name, int mode)
-    : CUndoAction(name), m_pTarget(target), m_nNew(mode), m_nOld(mode != 0 ? 0 : 1)
-{
-}
-
-CRect CTransparencyAction::Do(CFolioDoc&)
-{
-    m_nOld = m_pTarget->GetTransparencyMode();
-    m_pTarget->SetTransparencyMode(m_nNew);
-    return m_pTarget->GetBounds(false);
-}
-
-CRect CTransparencyAction::Undo(CFolioDoc&)
-{
-    m_pTarget->SetTransparencyMode(m_nOld);
-    return m_pTarget->GetBounds(false);
-}
-
 // ---- CSetLinkAction ----
 
 CSetLinkAction::CSetLinkAction(CFolioObj* target, const QString& name, std::unique_ptr<CHyperLink> link)

@@ -1,12 +1,11 @@
 // Undo actions that change one property of a page object: its name for the page wizard
 // and for selecting by name, its group, its link and its transparency.
 //
-// Each is a value action: Do reads the target's current value as the old value (again on
-// every Do, so a redo starts from the state the undo left), then sets the new one; Undo
-// sets the old one back. Both return the target's bounds.
+// Each is a value action (ValueAction.h); the link action parks the links it swaps.
 #pragma once
 
 #include "editor/UndoAction.h"
+#include "editor/ValueAction.h"
 
 #include <QString>
 #include <memory>
@@ -15,42 +14,28 @@ class CFolioObj;
 class CHyperLink;
 
 // The object's "Page Wizard Type" text (CFolioObj::GetWizardType).
-class CObjectNameAction : public CUndoAction {
+class CObjectNameAction
+    : public CObjectValueAction<QString, &CFolioObj::GetWizardType, &CFolioObj::SetWizardType> {
   public:
-    CObjectNameAction(CFolioObj* target, const QString& name, const QString& value);
-    CRect Do(CFolioDoc& page) override;
-    CRect Undo(CFolioDoc& page) override;
-
-  private:
-    CFolioObj* m_pTarget;
-    QString m_strNew;
-    QString m_strOld;
+    using CObjectValueAction::CObjectValueAction;
 };
 
 // The object's group string.
-class CObjectGroupAction : public CUndoAction {
+class CObjectGroupAction
+    : public CObjectValueAction<QString, &CFolioObj::GetGroupName, &CFolioObj::SetGroupName> {
   public:
-    CObjectGroupAction(CFolioObj* target, const QString& name, const QString& value);
-    CRect Do(CFolioDoc& page) override;
-    CRect Undo(CFolioDoc& page) override;
-
-  private:
-    CFolioObj* m_pTarget;
-    QString m_strNew;
-    QString m_strOld;
+    using CObjectValueAction::CObjectValueAction;
 };
 
 // The object's transparency mode (0 opaque, 1 transparent).
-class CTransparencyAction : public CUndoAction {
+class CTransparencyAction
+    : public CObjectValueAction<int, &CFolioObj::GetTransparencyMode, &CFolioObj::SetTransparencyMode> {
   public:
-    CTransparencyAction(CFolioObj* target, const QString& name, int mode);
-    CRect Do(CFolioDoc& page) override;
-    CRect Undo(CFolioDoc& page) override;
-
-  private:
-    CFolioObj* m_pTarget;
-    int m_nNew;
-    int m_nOld; // the opposite of the new mode before the first Do
+    // Before the first Do the old mode counts as the opposite of the new one.
+    CTransparencyAction(CFolioObj* target, const QString& name, int mode)
+        : CObjectValueAction(target, name, mode, mode != 0 ? 0 : 1)
+    {
+    }
 };
 
 // The object's link. The link that is off the object (the new one before Do and after

@@ -250,18 +250,23 @@ bool CRegKey::IsOpen() const
     return false;
 }
 
-QStringList CRegKey::SubKeyNames() const
+QStringList CRegKey::MergedNames(QStringList (*list)(QSettings&, const QString&)) const
 {
     QStringList names;
     for (const Layer& l : layers_) {
         const auto group = ResolveGroup(*l.settings, path_);
         if (!group)
             continue;
-        for (const QString& n : ChildGroups(*l.settings, *group))
+        for (const QString& n : list(*l.settings, *group))
             if (!names.contains(n, Qt::CaseInsensitive))
                 names.append(n);
     }
     return names;
+}
+
+QStringList CRegKey::SubKeyNames() const
+{
+    return MergedNames(ChildGroups);
 }
 
 std::optional<QString> CRegKey::StoredPath(const QString& path) const
@@ -296,16 +301,7 @@ CRegKey CRegKey::CreateSubKey(const QString& path) const
 
 QStringList CRegKey::ValueNames() const
 {
-    QStringList names;
-    for (const Layer& l : layers_) {
-        const auto group = ResolveGroup(*l.settings, path_);
-        if (!group)
-            continue;
-        for (const QString& n : ChildKeys(*l.settings, *group))
-            if (!names.contains(n, Qt::CaseInsensitive))
-                names.append(n);
-    }
-    return names;
+    return MergedNames(ChildKeys);
 }
 
 std::optional<CRegValue> CRegKey::QueryValue(const QString& name) const

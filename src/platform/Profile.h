@@ -89,6 +89,8 @@ class CRegKey {
     };
     CRegKey(std::vector<Layer> layers, QString path, bool created);
     std::optional<QString> StoredPath(const QString& path) const;
+    // The names a list function gives for this key in every file, each once (any case).
+    QStringList MergedNames(QStringList (*list)(QSettings&, const QString&)) const;
 
     std::vector<Layer> layers_;
     QString path_;
