@@ -1,6 +1,6 @@
 // Loads a stored text buffer from arbitrary bytes, then walks, searches and edits it.
 // Every outcome must be a buffer or a CException; never a crash or an unbounded allocation.
-#include "documents/TextBuffer.h"
+#include "common/TextBuffer.h"
 #include "platform/Archive.h"
 
 #include <QByteArray>

@@ -1,7 +1,8 @@
 #include "documents/FolioDoc.h"
 #include "platform/PainterSave.h"
 
-#include "app/ShellUtils.h"
+#include "common/FileUtils.h"
+#include "common/ShellUtils.h"
 #include "documents/AudioClipTable.h"
 #include "documents/ImageTable.h"
 #include "objects/BackgroundObject.h"

@@ -1,6 +1,6 @@
 #include "documents/WebSiteDoc.h"
 
-#include "documents/FileUtils.h"
+#include "common/FileUtils.h"
 #include "documents/FolioDoc.h"
 #include "documents/SiteServices.h"
 #include "objects/FolioObj.h"

@@ -1,7 +1,7 @@
 #include "editor/PageSelection.h"
 
-#include "app/ShellUtils.h"
-#include "app/UserPreferences.h"
+#include "common/ShellUtils.h"
+#include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "editor/ObjectActions.h"
 #include "editor/PropertyActions.h"

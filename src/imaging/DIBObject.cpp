@@ -1,6 +1,6 @@
 #include "imaging/DIBObject.h"
 
-#include "app/ShellUtils.h"
+#include "common/ShellUtils.h"
 #include "imaging/ImagingServices.h"
 #include "imaging/LeadBitmap.h"
 #include "platform/StringTable.h"

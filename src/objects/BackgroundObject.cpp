@@ -1,14 +1,14 @@
 #include "objects/BackgroundObject.h"
 
-#include "app/ShellUtils.h"
-#include "documents/FileUtils.h"
+#include "common/FileUtils.h"
+#include "common/ShellUtils.h"
 #include "documents/FolioDoc.h"
 #include "imaging/DIBObject.h"
 #include "objects/HTMLColor.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
-#include "platform/PainterSave.h"
 #include "platform/Exceptions.h"
+#include "platform/PainterSave.h"
 
 #include <QPainter>
 #include <array>

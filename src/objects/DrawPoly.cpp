@@ -1,10 +1,10 @@
 #include "objects/DrawPoly.h"
 
-#include "app/ShellUtils.h"
+#include "common/ShellUtils.h"
 #include "objects/HTMLWriter.h"
-#include "platform/PainterSave.h"
 #include "objects/ShapeGeometry.h"
 #include "objects/ShapePainting.h"
+#include "platform/PainterSave.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,9 +1,9 @@
 #include "objects/DrawRect.h"
 
-#include "app/ShellUtils.h"
-#include "platform/PainterSave.h"
+#include "common/ShellUtils.h"
 #include "objects/ShapeGeometry.h"
 #include "objects/ShapePainting.h"
+#include "platform/PainterSave.h"
 
 #include <QPainter>
 #include <QPainterPath>

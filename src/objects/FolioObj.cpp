@@ -1,7 +1,7 @@
 #include "objects/FolioObj.h"
 
-#include "app/ShellUtils.h"
-#include "app/UserPreferences.h"
+#include "common/ShellUtils.h"
+#include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "editor/EditorServices.h"
 #include "imaging/DIBObject.h"
@@ -9,8 +9,8 @@
 #include "imaging/MaskedBitmap.h"
 #include "objects/HTMLColor.h"
 #include "objects/HyperLink.h"
-#include "platform/PainterSave.h"
 #include "objects/SoundObject.h"
+#include "platform/PainterSave.h"
 #include "platform/StringTable.h"
 #include "platform/services.h"
 

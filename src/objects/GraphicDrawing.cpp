@@ -1,6 +1,6 @@
 // Drawing of picture objects: on the page, fitted into a rectangle, stretched without
 // transparency, and as gallery thumbnails with a hue shift.
-#include "app/ShellUtils.h"
+#include "common/ShellUtils.h"
 #include "imaging/DIBObject.h"
 #include "objects/GraphicObject.h"
 #include "platform/PainterSave.h"

@@ -1,7 +1,7 @@
 #include "objects/GraphicObject.h"
 
-#include "app/ShellUtils.h"
-#include "documents/FileUtils.h"
+#include "common/FileUtils.h"
+#include "common/ShellUtils.h"
 #include "documents/FolioDoc.h"
 #include "imaging/DIB.h"
 #include "imaging/DIBObject.h"

@@ -1,6 +1,6 @@
 #include "objects/HTMLWriter.h"
 
-#include "documents/TextBuffer.h"
+#include "common/TextBuffer.h"
 #include "objects/HTMLColor.h"
 #include "objects/HTMLStream.h"
 #include "platform/Clock.h"
@@ -484,24 +484,6 @@ QString GetGmtTimeString()
     const std::size_t n = c ? strftime_l(text.data(), text.size(), format.constData(), &fields, c)
                             : std::strftime(text.data(), text.size(), format.constData(), &fields);
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(n));
-}
-
-void RemoveSpecialChars(QString& text, bool strict)
-{
-    static const QString kAlways = QStringLiteral("<>&\"");
-    static const QString kStrict = QStringLiteral("!@#$%^*()-=+{}[];");
-    try {
-        QString out;
-        out.reserve(text.size());
-        for (QChar c : text) {
-            if (kAlways.contains(c) || (strict && kStrict.contains(c)))
-                continue;
-            out.append(c);
-        }
-        text = std::move(out);
-    } catch (const std::bad_alloc&) {
-        throw CMemoryException();
-    }
 }
 
 QString EscapeAttributeValue(const QString& value)

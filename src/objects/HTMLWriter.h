@@ -99,10 +99,6 @@ QString GetAlignKeyword(int alignment);
 // The clock's time as Greenwich time in the format of string 61469, with English names.
 QString GetGmtTimeString();
 
-// Removes "<", ">", "&" and the double quote; with `strict` also each of
-// "!@#$%^*()-=+{}[];". Throws CMemoryException when the text cannot be rebuilt.
-void RemoveSpecialChars(QString& text, bool strict);
-
 // A value for an attribute from user data: the double quote, "<" and ">" as entities.
 QString EscapeAttributeValue(const QString& value);
 

@@ -1,6 +1,6 @@
 #include "objects/HyperLink.h"
 
-#include "app/ShellUtils.h"
+#include "common/ShellUtils.h"
 #include "objects/FolioObj.h"
 #include "objects/LinkServices.h"
 #include "platform/Archive.h"

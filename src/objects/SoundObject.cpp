@@ -1,7 +1,7 @@
 #include "objects/SoundObject.h"
 
-#include "app/ShellUtils.h"
-#include "app/UserPreferences.h"
+#include "common/ShellUtils.h"
+#include "common/UserPreferences.h"
 #include "objects/SoundServices.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"

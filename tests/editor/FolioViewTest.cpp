@@ -3,7 +3,7 @@
 // large for a buffer, activation, the page image and preview, and the Edit menu texts.
 #include "editor/ui/FolioView.h"
 
-#include "app/UserPreferences.h"
+#include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "editor/ObjectActions.h"
 #include "editor/UndoAction.h"

@@ -2,7 +2,7 @@
 // page that records what it is told, a text-like object, and a small byte builder.
 #pragma once
 
-#include "app/UserPreferences.h"
+#include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "editor/EditorServices.h"
 #include "objects/FolioObj.h"

@@ -1,5 +1,6 @@
 #include "objects/HTMLWriter.h"
 
+#include "common/FileUtils.h"
 #include "objects/HTMLColor.h"
 #include "objects/HTMLStream.h"
 #include "platform/Clock.h"

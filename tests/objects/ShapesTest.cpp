@@ -1,6 +1,6 @@
 #include "FolioTestFakes.h"
 
-#include "app/UserPreferences.h"
+#include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "objects/DrawPoly.h"
 #include "objects/DrawRect.h"

@@ -1,6 +1,6 @@
 #include "objects/SoundObject.h"
 
-#include "app/UserPreferences.h"
+#include "common/UserPreferences.h"
 #include "objects/SoundServices.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 #include "editor/ui/FolioView.h"
 #include "platform/PainterSave.h"
 
-#include "app/ShellUtils.h"
+#include "common/ShellUtils.h"
 #include "editor/UndoManager.h"
 #include "objects/FolioObj.h"
 

@@ -1,4 +1,4 @@
-#include "documents/FileUtils.h"
+#include "common/FileUtils.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

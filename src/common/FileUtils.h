@@ -45,6 +45,10 @@ void MakePortablePath(QString& path);
 // letter case when it exists, and never outside the program folder.
 void ExpandPortablePath(QString& path);
 
+// Removes "<", ">", "&" and the double quote; with `strict` also each of
+// "!@#$%^*()-=+{}[];". Throws CMemoryException when the text cannot be rebuilt.
+void RemoveSpecialChars(QString& text, bool strict);
+
 // The name with the strict special characters, separators, ":" and control characters
 // removed, cut before its last ".", leading dots dropped, cut to `maximum` characters,
 // trailing blanks removed and the other blanks made "_". A name with nothing left becomes

@@ -1,7 +1,7 @@
-#include "app/UserPreferences.h"
+#include "common/UserPreferences.h"
 
-#include "app/RecentFileList.h"
-#include "app/ShellUtils.h"
+#include "common/RecentFileList.h"
+#include "common/ShellUtils.h"
 #include "platform/Profile.h"
 
 #include <QFileInfo>

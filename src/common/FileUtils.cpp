@@ -1,7 +1,6 @@
-#include "documents/FileUtils.h"
+#include "common/FileUtils.h"
 
-#include "documents/FileDescriptor.h"
-#include "objects/HTMLWriter.h"
+#include "common/FileDescriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -269,6 +268,24 @@ void ExpandPortablePath(QString& path)
         return;
     }
     path = paths::JoinConfined(folder, rest);
+}
+
+void RemoveSpecialChars(QString& text, bool strict)
+{
+    static const QString kAlways = QStringLiteral("<>&\"");
+    static const QString kStrict = QStringLiteral("!@#$%^*()-=+{}[];");
+    try {
+        QString out;
+        out.reserve(text.size());
+        for (QChar c : text) {
+            if (kAlways.contains(c) || (strict && kStrict.contains(c)))
+                continue;
+            out.append(c);
+        }
+        text = std::move(out);
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
 }
 
 void MakeShortFileName(QString& name, int maximum)

@@ -1,4 +1,4 @@
-#include "documents/TextBuffer.h"
+#include "common/TextBuffer.h"
 
 #include "platform/Archive.h"
 #include "platform/StringTable.h"

@@ -1,4 +1,4 @@
-#include "app/RecentFileList.h"
+#include "common/RecentFileList.h"
 
 #include "platform/Profile.h"
 

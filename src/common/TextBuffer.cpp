@@ -1,6 +1,6 @@
-#include "documents/TextBuffer.h"
+#include "common/TextBuffer.h"
 
-#include "documents/FileDescriptor.h"
+#include "common/FileDescriptor.h"
 #include "platform/Codec1252.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"

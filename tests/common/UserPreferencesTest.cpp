@@ -1,8 +1,8 @@
-#include "app/UserPreferences.h"
+#include "common/UserPreferences.h"
 
-#include "support/TestSupport.h"
-#include "app/RecentFileList.h"
+#include "common/RecentFileList.h"
 #include "platform/Profile.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "app/ShellUtils.h"
+#include "common/ShellUtils.h"
 
-#include "support/TestSupport.h"
 #include "platform/Clock.h"
 #include "platform/services.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "app/ShellUtils.h"
+#include "common/ShellUtils.h"
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
