@@ -10,6 +10,9 @@ int main(int argc, char** argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "96");
     qputenv("QT_SCALE_FACTOR", "1");
+    // The build tree's copy of the program folder, unless the caller names another.
+    if (!qEnvironmentVariableIsSet("LATTICA_HOME"))
+        qputenv("LATTICA_HOME", LATTICA_TEST_HOME);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
