@@ -47,11 +47,6 @@ int HotSpotKinds(const CFolioObj&)
     return 0;
 }
 
-OptionalText UnlessEmpty(const QString& text)
-{
-    return text.isEmpty() ? OptionalText() : OptionalText(text);
-}
-
 } // namespace
 
 void CGraphicObject::WriteImageFiles(QString& path, QString& name, bool scaleToDisplay)
