@@ -52,6 +52,12 @@ void CCommandLineInfo::ParseParam(const QString& param, bool isSwitch, const QSt
 
 namespace startup {
 
+QString TextOr(UINT id, const char* fallback)
+{
+    QString text = LoadString(id);
+    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
+}
+
 std::vector<UINT> DisplayWarnings(int bitsPerPixel, int screenWidth, int screenHeight)
 {
     std::vector<UINT> warnings;

@@ -44,6 +44,9 @@ class CCommandLineInfo {
 
 namespace startup {
 
+// The string-table text of the id, or the fallback when the table has none.
+QString TextOr(UINT id, const char* fallback);
+
 // The string ids of the display warnings start-up shows, in order: 201 for a display of
 // 8 bits per pixel or fewer, 202 for a screen smaller than 800 x 600.
 constexpr UINT kColorWarning = 201;

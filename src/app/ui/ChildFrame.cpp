@@ -68,8 +68,6 @@ void CChildFrame::Dismiss()
 {
     m_bClosing = true;
     hide();
-    if (QMdiArea* area = mdiArea())
-        area->removeSubWindow(this);
     deleteLater();
 }
 

@@ -1,5 +1,6 @@
 #include "app/ui/ClientBackgroundWnd.h"
 
+#include "app/StartupRules.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 
@@ -12,11 +13,7 @@ namespace {
 // The kit's result for success.
 constexpr int kSuccess = 1;
 
-QString TextOr(UINT id, const char* fallback)
-{
-    QString text = LoadString(id);
-    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
-}
+using startup::TextOr;
 
 } // namespace
 

@@ -34,11 +34,7 @@ namespace {
 
 using namespace app_commands;
 
-QString TextOr(UINT id, const char* fallback)
-{
-    QString text = LoadString(id);
-    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
-}
+using startup::TextOr;
 
 QRect ToQRect(const CRect& r)
 {
@@ -136,6 +132,8 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    // The window area outlives this object's own part while the base class goes.
+    disconnect(m_mdi, nullptr, this, nullptr);
     // The pages go before the services they call.
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});

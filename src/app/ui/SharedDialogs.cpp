@@ -1,5 +1,6 @@
 #include "app/ui/SharedDialogs.h"
 
+#include "app/StartupRules.h"
 #include "app/ui/ShellDialogs.h"
 #include "common/UserPreferences.h"
 #include "objects/ui/DialogUnits.h"
@@ -25,15 +26,7 @@
 #include <QStorageInfo>
 #include <QVBoxLayout>
 
-namespace {
-
-QString TextOr(UINT id, const char* fallback)
-{
-    QString text = LoadString(id);
-    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
-}
-
-} // namespace
+using startup::TextOr;
 
 // ---- CSaveToHardDriveDlg ----
 

@@ -84,7 +84,7 @@ class CFOColorDialog : public QColorDialog {
     ~CFOColorDialog() override;
 
     int DoModal();
-    COLORREF GetColor() const { return FromQColor(selectedColor()); }
+    COLORREF GetColor() const { return FromQColor(currentColor()); }
 
     static void LoadCustomColors();
     static void SaveCustomColors();
