@@ -275,6 +275,18 @@ TEST_F(MainFrameTest, QueuedTitleRefreshesCoalesceAndTheUpdatePassRestsWithoutIn
     Settle();
     EXPECT_EQ(Frame().TitleUpdateCount(), before + 1);
 
+    // Activations queue their refreshes the same way.
+    Frame().RunCommand(kFileNew);
+    Frame().RunCommand(kNewPage);
+    Settle();
+    const auto windows = Frame().PageWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    const int beforeActivations = Frame().TitleUpdateCount();
+    for (int i = 0; i < 4; ++i)
+        Frame().MdiArea()->setActiveSubWindow(windows[i % 2]);
+    Settle();
+    EXPECT_EQ(Frame().TitleUpdateCount(), beforeActivations + 1);
+
     const int passes = Frame().UpdatePassCount();
     QTest::qWait(500);
     EXPECT_EQ(Frame().UpdatePassCount(), passes) << "no update pass at rest";
@@ -420,6 +432,23 @@ TEST_F(MainFrameTest, OpenTemplateOverAModifiedSiteAsksFirst)
     EXPECT_TRUE(dialogs.shown.back().contains(QStringLiteral("missing.pgv")));
 }
 
+TEST_F(MainFrameTest, APageWithoutASiteIsNamedAfterItsDocument)
+{
+    ASSERT_TRUE(Start());
+    Frame().RunCommand(kFileNew);
+    Settle();
+    auto page = std::make_unique<CFolioDoc>();
+    const QString oldName = page->GetPageName();
+    ASSERT_TRUE(Frame().AddDocToSite(std::move(page), QStringLiteral("OUR CLUB.pgv")));
+    ASSERT_TRUE(Frame().AddDocToSite(std::make_unique<CFolioDoc>(), QStringLiteral("our club")));
+    Settle();
+    const CWebSiteDoc& site = Frame().GetWebSiteDoc();
+    ASSERT_EQ(site.GetPageCount(), 3);
+    EXPECT_EQ(site.GetPageTitle(1), QStringLiteral("Our club"));
+    EXPECT_EQ(site.GetPageTitle(2), QStringLiteral("Our club 1")) << "unique in the site";
+    EXPECT_NE(site.GetPageStorageName(1), oldName) << "a storage name of its own";
+}
+
 TEST_F(MainFrameTest, ProgressBarLiesOnTheStatusBarWhileItLives)
 {
     ASSERT_TRUE(Start());
@@ -446,6 +475,12 @@ TEST_F(MainFrameTest, HelpLinksAreGreyedWithoutAHostAndAddressesGoUnchanged)
     ASSERT_EQ(dialogs.opened.size(), 1);
     EXPECT_TRUE(dialogs.opened.front().endsWith(QStringLiteral("/Help/index.html")));
     EXPECT_TRUE(QFileInfo::exists(dialogs.opened.front()));
+
+    dialogs.shown.clear();
+    Frame().RunCommand(kAppAbout);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("About Lattica")});
+    Frame().RunCommand(kTipOfTheDay);
+    EXPECT_EQ(hooks.log.back(), QStringLiteral("tip of the day"));
     EXPECT_EQ(startup::RedirectUrl(QStringLiteral("www.example.org"), QStringLiteral("lafaq")),
               QStringLiteral("https://www.example.org/web/redirect?target_id=lafaq&prod_id=70824"));
 }

@@ -316,22 +316,19 @@ void CMainFrame::InstallFrameHandlers()
     m_frameHandlers[kDebugScanTemplates] = {[] {}, {}};
 
     // The active window's own commands.
-    m_viewHandlers[kEditUndo] = {[this] {
-                                     if (CFolioView* view = GetActiveFolioView())
-                                         view->OnEditUndo();
-                                 },
-                                 [this](QAction& a) {
-                                     if (CFolioView* view = GetActiveFolioView())
-                                         view->OnUpdateEditUndo(a);
-                                 }};
-    m_viewHandlers[kEditRedo] = {[this] {
-                                     if (CFolioView* view = GetActiveFolioView())
-                                         view->OnEditRedo();
-                                 },
-                                 [this](QAction& a) {
-                                     if (CFolioView* view = GetActiveFolioView())
-                                         view->OnUpdateEditRedo(a);
-                                 }};
+    // A page view's command: its handler and update rule, run on the active page view.
+    const auto pageView = [this](void (CFolioView::*run)(), void (CFolioView::*update)(QAction&) const) {
+        return SCommandHandler{[this, run] {
+                                   if (CFolioView* view = GetActiveFolioView())
+                                       (view->*run)();
+                               },
+                               [this, update](QAction& a) {
+                                   if (CFolioView* view = GetActiveFolioView())
+                                       (view->*update)(a);
+                               }};
+    };
+    m_viewHandlers[kEditUndo] = pageView(&CFolioView::OnEditUndo, &CFolioView::OnUpdateEditUndo);
+    m_viewHandlers[kEditRedo] = pageView(&CFolioView::OnEditRedo, &CFolioView::OnUpdateEditRedo);
     m_viewHandlers[kCloseWindow] = {[this] {
                                         if (QMdiSubWindow* window = m_mdi->currentSubWindow())
                                             window->close();
