@@ -15,6 +15,7 @@
 #include "objects/DrawRect.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -479,8 +480,42 @@ TEST_F(MainFrameTest, HelpLinksAreGreyedWithoutAHostAndAddressesGoUnchanged)
     dialogs.shown.clear();
     Frame().RunCommand(kAppAbout);
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("About Lattica")});
+    // Without the program's CD the tutorial asks for it; Cancel ends the asking.
+    dialogs.shown.clear();
+    Frame().RunCommand(kGettingStarted);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Insert CD-ROM")});
     Frame().RunCommand(kTipOfTheDay);
     EXPECT_EQ(hooks.log.back(), QStringLiteral("tip of the day"));
     EXPECT_EQ(startup::RedirectUrl(QStringLiteral("www.example.org"), QStringLiteral("lafaq")),
               QStringLiteral("https://www.example.org/web/redirect?target_id=lafaq&prod_id=70824"));
+}
+
+TEST(SiteFiles, ExtensionInAnyLetterCase)
+{
+    struct Case {
+        const char* typed;
+        const char* saved;
+        UINT kind;
+    };
+    const Case cases[] = {
+        {"/x/Demo", "/x/Demo.lsf", 0},
+        {"/x/Demo.lsf", "/x/Demo.lsf", doc_templates::kSiteTemplate},
+        {"/x/Demo.LSF", "/x/Demo.LSF", doc_templates::kSiteTemplate},
+        {"/x/Demo.lsf.bak", "/x/Demo.lsf.bak.lsf", 0},
+        {"/x/Shapes.PGV", "/x/Shapes.PGV.lsf", doc_templates::kPageTemplate},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        EXPECT_EQ(doc_templates::WithSiteExtension(typed), QString::fromLatin1(c.saved));
+        const SDocTemplate* kind = doc_templates::FindByExtension(typed);
+        EXPECT_EQ(kind ? kind->resourceId : 0u, c.kind) << c.typed;
+    }
+    // The dialogs' filter lists site files whatever the case of their extension.
+    QTemporaryDir dir;
+    for (const char* name : {"a.lsf", "b.LSF", "c.Lsf", "d.pgv"})
+        WriteFile(dir.filePath(QString::fromLatin1(name)), "x");
+    const QString filter = doc_templates::SiteFileFilter();
+    const QString pattern = filter.mid(filter.indexOf('(') + 1).chopped(1);
+    EXPECT_EQ(QDir(dir.path()).entryList({pattern}, QDir::Files, QDir::Name),
+              (QStringList{"a.lsf", "b.LSF", "c.Lsf"}));
 }
