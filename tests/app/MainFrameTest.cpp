@@ -141,7 +141,6 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
     ASSERT_TRUE(Start());
     CMainFrame& frame = Frame();
     const QStringList frameMenus = {"&File", "&View", "&Web", "&Help"};
-    const QStringList pageMenus = {"&File", "&View", "&Web", "&Help"};
 
     // No site.
     EXPECT_EQ(frame.CurrentMenuId(), kFrameMenu);
@@ -207,7 +206,6 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
     EXPECT_NE(frame.GetActiveView(false), nullptr);
     check("preview window",
           {{kDeletePage, false}, {kHighlightLinks, false}, {kPrintSetup, true}, {kFileClose, true}});
-    (void)pageMenus;
 
     // Top-level mnemonics leave Alt+B, Alt+P, Alt+S and Alt+T to the accelerators.
     for (UINT menu : {kFrameMenu, kPageMenu, kPreviewMenu})
@@ -217,6 +215,39 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
             ASSERT_GE(amp, 0) << text.toStdString();
             EXPECT_FALSE(QStringLiteral("BPST").contains(text.at(amp + 1).toUpper())) << text.toStdString();
         }
+}
+
+TEST_F(MainFrameTest, RoutingOrderAndCheckedItems)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame& frame = Frame();
+    frame.RunCommand(kFileNew);
+    Settle();
+    // The format toolbar comes before the view, the view before the frame.
+    std::vector<QString> ran;
+    const SCommandHandler toolbar{[&] { ran.push_back("toolbar"); }, {}};
+    frame.SetFrameHandler(kEditUndo, {[&] { ran.push_back("frame"); }, {}});
+    frame.RunCommand(kEditUndo);
+    EXPECT_TRUE(ran.empty()) << "the page view handles Undo (nothing to undo)";
+    frame.SetFormatToolbarRoute([&](UINT id) { return id == kEditUndo ? &toolbar : nullptr; });
+    frame.RunCommand(kEditUndo);
+    EXPECT_EQ(ran, std::vector<QString>{"toolbar"});
+    frame.SetFormatToolbarRoute({});
+
+    CUserPreferences& preferences = CUserPreferences::Instance();
+    frame.RunCommand(kHighlightSounds);
+    frame.UpdateCommandUI();
+    EXPECT_EQ(preferences.m_whatToHighlight, 1);
+    EXPECT_TRUE(frame.Action(kHighlightSounds)->isChecked());
+    EXPECT_FALSE(frame.Action(kHighlightLinks)->isChecked());
+
+    const int sounds = preferences.m_playSounds;
+    frame.RunCommand(kViewPlaySounds);
+    frame.UpdateCommandUI();
+    EXPECT_EQ(preferences.m_playSounds, sounds ? 0 : 1);
+    EXPECT_EQ(frame.Action(kViewPlaySounds)->isChecked(), preferences.m_playSounds != 0);
+    frame.RunCommand(kViewPlaySounds);
+    EXPECT_EQ(preferences.m_playSounds, sounds);
 }
 
 TEST_F(MainFrameTest, UndoTextFollowsThePageHistory)

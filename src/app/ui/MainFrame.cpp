@@ -351,8 +351,11 @@ const SCommandHandler* CMainFrame::ViewHandler(UINT id) const
 
 const SCommandHandler* CMainFrame::Route(UINT id) const
 {
-    // The format toolbar would come first; then the view, its document (a page handles
-    // no command of its own), the frame and the application.
+    // The format toolbar first; then the view, its document (a page handles no command of
+    // its own), the frame and the application.
+    if (m_formatToolbarRoute)
+        if (const SCommandHandler* handler = m_formatToolbarRoute(id))
+            return handler;
     if (const SCommandHandler* handler = ViewHandler(id))
         return handler;
     if (const auto it = m_frameHandlers.find(id); it != m_frameHandlers.end())

@@ -111,6 +111,11 @@ class CMainFrame : public QMainWindow,
     QAction* Action(UINT id) const;
     // The handler the routing finds for the id, or nullptr.
     const SCommandHandler* Route(UINT id) const;
+    // The format toolbar's handlers, asked before any other target; empty: none.
+    void SetFormatToolbarRoute(std::function<const SCommandHandler*(UINT)> route)
+    {
+        m_formatToolbarRoute = std::move(route);
+    }
     // Replaces (or adds) the frame's own handler of an id.
     void SetFrameHandler(UINT id, SCommandHandler handler);
     void RunCommand(UINT id);
@@ -176,6 +181,7 @@ class CMainFrame : public QMainWindow,
     QMdiArea* m_mdi;
     std::unique_ptr<CClientBackgroundWnd> m_background;
     std::map<UINT, QAction*> m_actions;
+    std::function<const SCommandHandler*(UINT)> m_formatToolbarRoute;
     std::map<UINT, SCommandHandler> m_frameHandlers;
     std::map<UINT, SCommandHandler> m_viewHandlers;
     std::map<UINT, std::vector<QMenu*>> m_menus;
