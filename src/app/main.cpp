@@ -1,7 +1,9 @@
+#include "app/ui/FolioApp.h"
+#include "editor/UndoManager.h"
 #include "objects/ui/ObjectUiServices.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 
 int main(int argc, char** argv)
 {
@@ -9,9 +11,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Lattica 2.0"));
     QApplication::setOrganizationName(QStringLiteral("HalvardMedia"));
     CObjectUiServices objectServices;
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Lattica 2.0"));
-    frame.resize(1024, 768);
-    frame.show();
-    return app.exec();
+    CUndoManager::InstallAsPageHistory();
+
+    CFolioApp folio;
+    QStringList args = QApplication::arguments();
+    if (!args.isEmpty())
+        args.removeFirst();
+    if (!folio.InitInstance(args, QDir::currentPath()))
+        return 0;
+    const int result = app.exec();
+    folio.ExitInstance();
+    return result;
 }

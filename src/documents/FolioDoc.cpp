@@ -69,8 +69,11 @@ CRect VisiblePart(const QPainter& painter, const CRect& rect)
     const QPaintDevice* device = painter.device();
     if (!device || device->width() <= 0 || device->height() <= 0)
         return rect;
+    // The world transform, not the device transform: a widget painted into its window's
+    // backing store has the store's offset in the device transform, while its size is
+    // the widget's own.
     bool invertible = false;
-    const QTransform toPage = painter.deviceTransform().inverted(&invertible);
+    const QTransform toPage = painter.worldTransform().inverted(&invertible);
     if (!invertible)
         return rect;
     const QRectF visible = toPage.mapRect(QRectF(0, 0, device->width(), device->height()));

@@ -1,4 +1,7 @@
 // Keeps the user-interface library non-empty while its folders fill up.
 namespace lattica_ui_anchor {
-int Anchor() { return 0; }
+int Anchor()
+{
+    return 0;
 }
+} // namespace lattica_ui_anchor

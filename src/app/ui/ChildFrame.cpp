@@ -1,0 +1,95 @@
+#include "app/ui/ChildFrame.h"
+
+#include "app/ui/MainFrame.h"
+#include "editor/ui/FolioView.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenu>
+
+namespace {
+
+// The window menu's own keys would shadow the frame's accelerators (Ctrl+W and others).
+void DropSystemMenuKeys(QMdiSubWindow& window)
+{
+    if (QMenu* menu = window.systemMenu())
+        for (QAction* action : menu->actions())
+            action->setShortcuts({});
+}
+
+} // namespace
+
+CChildFrame::CChildFrame(CMainFrame& frame, CFolioDoc& page)
+    : m_frame(frame), m_pDocument(&page), m_pView(new CFolioView(&page, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(m_pView);
+    DropSystemMenuKeys(*this);
+    page.AddView(this);
+    m_pView->OnInitialUpdate();
+    UpdateTitle();
+    m_frame.SetPendingView(nullptr);
+}
+
+CChildFrame::~CChildFrame()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+void CChildFrame::UpdateTitle()
+{
+    if (!m_pDocument)
+        return;
+    const CWebSiteDoc& site = m_frame.GetWebSiteDoc();
+    const int index = site.FindPageIndexOfDocument(m_pDocument);
+    const QString title = index >= 0 ? site.GetPageTitle(index) : m_pDocument->GetTitleText();
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void CChildFrame::ClearSelection()
+{
+    m_pView->DeselectAll();
+}
+
+void CChildFrame::OnDocumentClosing()
+{
+    m_pDocument = nullptr;
+    if (m_bClosing)
+        return;
+    // The site closes the page: the window goes without asking. Deleted later, because
+    // the page is still telling its views.
+    Dismiss();
+}
+
+void CChildFrame::Dismiss()
+{
+    m_bClosing = true;
+    hide();
+    deleteLater();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_pDocument && !m_bClosing) {
+        m_bClosing = true;
+        if (!m_frame.GetWebSiteDoc().ClosePageWindow(m_pDocument)) {
+            m_bClosing = false;
+            event->ignore();
+            return;
+        }
+    }
+    m_bClosing = true;
+    QMdiSubWindow::closeEvent(event);
+}
+
+CWebChildFrame::CWebChildFrame(CMainFrame& frame)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    DropSystemMenuKeys(*this);
+    if (QWidget* view = frame.GetPendingView())
+        setWidget(view);
+    frame.SetPendingView(nullptr);
+}

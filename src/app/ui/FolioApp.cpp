@@ -1,0 +1,182 @@
+#include "app/ui/FolioApp.h"
+
+#include "app/AppCommands.h"
+#include "app/ui/SharedDialogs.h"
+#include "app/ui/ShellDialogs.h"
+#include "common/UserPreferences.h"
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QScreen>
+
+using namespace app_commands;
+
+CFolioApp::CFolioApp()
+{
+    InstallHandlers();
+}
+
+CFolioApp::~CFolioApp()
+{
+    // The frame and its pages go before anything they call.
+    m_pMainFrame.reset();
+}
+
+SDisplayInfo CFolioApp::CurrentDisplay() const
+{
+    if (m_display)
+        return *m_display;
+    SDisplayInfo display;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        display.bitsPerPixel = screen->depth();
+        display.screen = screen->size();
+    }
+    return display;
+}
+
+bool CFolioApp::InitInstance(const QStringList& args, const QString& startFolder)
+{
+    // The display: too few colours, then too small a screen. Cancel ends start-up.
+    const SDisplayInfo display = CurrentDisplay();
+    for (UINT warning :
+         startup::DisplayWarnings(display.bitsPerPixel, display.screen.width(), display.screen.height())) {
+        const QString text = LoadString(warning);
+        if (shell_dialogs::MessageBox(nullptr, text, QMessageBox::Warning,
+                                      QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+            return false;
+    }
+
+    // No interface sounds while the program starts.
+    m_bInterfaceSounds = false;
+    m_cmdInfo = CCommandLineInfo();
+    m_cmdInfo.ParseCommandLine(args, startFolder);
+
+    CUserPreferences& preferences = CUserPreferences::Instance();
+
+    m_pMainFrame = std::make_unique<CMainFrame>(*this, CSize(display.screen.width(), display.screen.height()),
+                                                display.bitsPerPixel);
+    if (!m_pMainFrame) {
+        shell_dialogs::MessageBox(nullptr, LoadString(kFatalStartStringId), QMessageBox::Critical,
+                                  QMessageBox::Ok);
+        return false;
+    }
+    if (m_cmdInfo.m_bShowSplash)
+        m_hooks->ShowSplashScreen();
+    if (!startup::KeepDebugMenu())
+        for (UINT menu : {kFrameMenu, kPageMenu, kPreviewMenu})
+            m_pMainFrame->RemoveDebugMenu(menu);
+
+    if (preferences.m_maximized)
+        m_pMainFrame->showMaximized();
+    else
+        m_pMainFrame->show();
+
+    m_bInterfaceSounds = preferences.ReadGoofySounds() != 0;
+
+    switch (m_cmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileOpen:
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        // Opened as the site; nothing is printed.
+        m_pMainFrame->OpenWebSite(m_cmdInfo.m_strFileName);
+        ShowStartupTip();
+        break;
+    default:
+        ShowStartupTip();
+        RunWelcome();
+        break;
+    }
+    return true;
+}
+
+void CFolioApp::ExitInstance()
+{
+    CUserPreferences::Instance().Save();
+}
+
+void CFolioApp::InstallHandlers()
+{
+    m_handlers[kHelp] = {[this] { OnHelp(); }, {}};
+    m_handlers[kTipOfTheDay] = {[this] { OnTipOfTheDay(); }, {}};
+    m_handlers[kAppAbout] = {[this] { OnAppAbout(); }, {}};
+    m_handlers[kAppExit] = {[this] {
+                                if (m_pMainFrame)
+                                    m_pMainFrame->close();
+                            },
+                            {}};
+}
+
+const SCommandHandler* CFolioApp::FindHandler(UINT id) const
+{
+    const auto it = m_handlers.find(id);
+    return it == m_handlers.end() ? nullptr : &it->second;
+}
+
+void CFolioApp::OpenURL(const QString& address, bool, bool)
+{
+    // The address goes to the browser as it is: quoting equals signs would corrupt paths
+    // and queries that hold them.
+    shell_dialogs::OpenExternal(address);
+}
+
+void CFolioApp::ShowHelpTopic(const QString& topic)
+{
+    const QString help = paths::ProgramFolder() + QStringLiteral("/Help");
+    const QString page = topic.isEmpty() ? QStringLiteral("/index.html") : topic;
+    const std::optional<QString> found =
+        paths::LookupPath(help, page.mid(page.startsWith(QLatin1Char('/')) ? 1 : 0));
+    OpenURL(found.value_or(help + page), true, false);
+}
+
+void CFolioApp::RunTutorial()
+{
+    CInsertCDDlg dialog(m_pMainFrame.get());
+    const QString tutorial = startup::TutorialPathOnCd(paths::ProgramFolder() + QStringLiteral("/LA.INI"));
+    for (;;) {
+        if (!dialog.m_strCdPath.isEmpty()) {
+            const QString program = startup::JoinCdPath(dialog.m_strCdPath, tutorial);
+            if (QFileInfo(program).isFile()) {
+                QProcess::startDetached(program, {});
+                return;
+            }
+        }
+        if (dialog.DoModal() != kIdOk)
+            return;
+    }
+}
+
+void CFolioApp::RunWelcome()
+{
+    m_hooks->RunWelcome();
+}
+
+void CFolioApp::ShowStartupTip()
+{
+    if (m_cmdInfo.m_bShowSplash)
+        m_hooks->ShowStartupTip();
+}
+
+void CFolioApp::OnTipOfTheDay()
+{
+    m_hooks->ShowTipOfTheDay();
+}
+
+void CFolioApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainFrame.get());
+    shell_dialogs::RunModal(dialog);
+}
+
+void CFolioApp::OnFilePrintSetup()
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>();
+    QPageSetupDialog dialog(m_pPrinter.get(), m_pMainFrame.get());
+    shell_dialogs::RunModal(dialog);
+}

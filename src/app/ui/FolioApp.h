@@ -1,0 +1,99 @@
+// CFolioApp: the application. InitInstance checks the display, loads the preferences,
+// makes the main frame, applies the Debug-menu rule of "Lattica.ini", shows the frame and
+// opens the site the command line names (or runs the welcome). It also owns the services
+// the menus reach: help pages, addresses in the browser, the tutorial on the CD, printer
+// set-up and the About box.
+//
+// The display, the start-up hooks (splash, start-up tip, welcome) and every dialog can be
+// replaced, so start-up runs the same way under a test as for the user.
+#pragma once
+
+#include "app/StartupRules.h"
+#include "app/ui/MainFrame.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QPrinter;
+
+// What start-up needs to know about the screen.
+struct SDisplayInfo {
+    int bitsPerPixel = 32;
+    QSize screen;
+};
+
+// The windows of start-up that come with later dialogs: splash, start-up tip, welcome.
+// Each does nothing until its dialog exists.
+class IStartupHooks {
+  public:
+    virtual ~IStartupHooks() = default;
+    virtual void ShowSplashScreen() {}
+    virtual void ShowStartupTip() {}
+    virtual void ShowTipOfTheDay() {}
+    virtual void RunWelcome() {}
+};
+
+class CFolioApp {
+  public:
+    static constexpr UINT kFatalStartStringId = 19;
+
+    CFolioApp();
+    ~CFolioApp();
+    CFolioApp(const CFolioApp&) = delete;
+    CFolioApp& operator=(const CFolioApp&) = delete;
+
+    // Replacements for tests; not owned.
+    void SetDisplayInfo(const SDisplayInfo& display) { m_display = display; }
+    void SetStartupHooks(IStartupHooks* hooks) { m_hooks = hooks; }
+
+    // args without the program's name; relative file names count from startFolder. False
+    // ends the program.
+    bool InitInstance(const QStringList& args, const QString& startFolder);
+    // Saves the preferences.
+    void ExitInstance();
+
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+    const CCommandLineInfo& CommandLine() const { return m_cmdInfo; }
+
+    // The application's own commands, for the frame's routing.
+    const SCommandHandler* FindHandler(UINT id) const;
+
+    // ---- Services ----
+
+    // Shows an address in the browser. There is no built-in browser window yet, so every
+    // address goes to the desktop's browser, as one argument and unchanged.
+    void OpenURL(const QString& address, bool external, bool quoteEquals);
+    // Whether the preview window can show addresses itself (not yet).
+    bool HasIE471() const { return false; }
+    // The help pages of "Help" in the program folder: the index for an empty topic.
+    void ShowHelpTopic(const QString& topic);
+    void OnHelp() { ShowHelpTopic(QString()); }
+    // Starts the tutorial from the program's CD, asking for the CD until it is found.
+    void RunTutorial();
+    void RunWelcome();
+    void ShowStartupTip();
+    void OnTipOfTheDay();
+    void OnAppAbout();
+    void OnFilePrintSetup();
+
+    // The switch that lets the Sounds gallery play items as they are touched.
+    bool GetInterfaceSounds() const { return m_bInterfaceSounds; }
+    void SetInterfaceSounds(bool on) { m_bInterfaceSounds = on; }
+
+  private:
+    SDisplayInfo CurrentDisplay() const;
+    void InstallHandlers();
+
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    CCommandLineInfo m_cmdInfo;
+    std::optional<SDisplayInfo> m_display;
+    IStartupHooks m_noHooks;
+    IStartupHooks* m_hooks = &m_noHooks;
+    std::map<UINT, SCommandHandler> m_handlers;
+    bool m_bInterfaceSounds = true;
+    std::unique_ptr<QPrinter> m_pPrinter; // the printer set-up of this run
+};

@@ -1,0 +1,820 @@
+#include "app/ui/MainFrame.h"
+
+#include "app/StartupRules.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/ClientBackgroundWnd.h"
+#include "app/ui/ErrorDlg.h"
+#include "app/ui/FolioApp.h"
+#include "app/ui/ShellDialogs.h"
+#include "common/RecentFileList.h"
+#include "common/UserPreferences.h"
+#include "documents/FolioDoc.h"
+#include "editor/ActivePageView.h"
+#include "editor/ui/FolioView.h"
+#include "platform/Exceptions.h"
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+using namespace app_commands;
+
+using startup::TextOr;
+
+QRect ToQRect(const CRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+CRect FromQRect(const QRect& r)
+{
+    return CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+}
+
+// A progress bar laid over the status bar's first pane; gone when deleted.
+class CStatusProgress : public services::IProgressBar {
+  public:
+    CStatusProgress(QStatusBar& bar, int low, int high, int step)
+        : m_bar(new QProgressBar(&bar)), m_step(step)
+    {
+        m_bar->setRange(static_cast<qint16>(low), static_cast<qint16>(high));
+        m_bar->setValue(m_bar->minimum());
+        m_bar->setTextVisible(false);
+        bar.insertWidget(0, m_bar, 1);
+        m_bar->show();
+    }
+    ~CStatusProgress() override { delete m_bar.data(); }
+    CStatusProgress(const CStatusProgress&) = delete;
+    CStatusProgress& operator=(const CStatusProgress&) = delete;
+
+    void StepIt() override
+    {
+        if (!m_bar)
+            return;
+        int next = m_bar->value() + m_step;
+        // Like the platform's control: stepping past the end starts again.
+        if (next > m_bar->maximum())
+            next = m_bar->minimum() + (next - m_bar->maximum());
+        m_bar->setValue(next);
+    }
+
+  private:
+    QPointer<QProgressBar> m_bar;
+    int m_step;
+};
+
+bool IsInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
+    : m_app(app), m_screen(screen), m_mdi(new QMdiArea(this)),
+      m_background(std::make_unique<CClientBackgroundWnd>(paths::ProgramFolder(), bitsPerPixel))
+{
+    setCentralWidget(m_mdi);
+    m_background->Attach(*m_mdi);
+    statusBar()->showMessage(QString());
+
+    CUserPreferences& preferences = CUserPreferences::Instance();
+    if (startup::IsFrameRectUsable(preferences.m_frameRect, m_screen))
+        setGeometry(ToQRect(preferences.m_frameRect));
+    else
+        resize(std::min<int>(1024, m_screen.cx > 0 ? m_screen.cx : 1024),
+               std::min<int>(768, m_screen.cy > 0 ? m_screen.cy : 768));
+
+    CreateActions();
+    CreateMenus();
+    InstallFrameHandlers();
+    ShowMenu(kFrameMenu);
+    OnUpdateTitle();
+
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    qApp->installEventFilter(this);
+
+    site_services::InstallShell(this);
+    site_services::InstallPageWindows(this);
+    services::InstallProgress(this);
+    services::InstallImagingNotices(this);
+    link_services::InstallNotifier(this);
+    services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
+    ScheduleUpdatePass();
+}
+
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+    // The window area outlives this object's own part while the base class goes.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    // The pages go before the services they call.
+    m_site.DeleteContents();
+    services::InstallActivePageViewFinder({});
+    link_services::InstallNotifier(nullptr);
+    services::InstallImagingNotices(nullptr);
+    services::InstallProgress(nullptr);
+    site_services::InstallPageWindows(nullptr);
+    site_services::InstallShell(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Actions and menus
+
+void CMainFrame::CreateActions()
+{
+    for (const SCommand& command : Commands()) {
+        auto* action = new QAction(QString::fromLatin1(command.text), this);
+        action->setData(command.id);
+        if (command.prompt) {
+            const QString prompt = QString::fromLatin1(command.prompt);
+            action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
+            action->setToolTip(prompt.section(QLatin1Char('\n'), 1));
+        }
+        const UINT id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_actions[id] = action;
+        // On the frame, so the keys work whichever menus are on show.
+        addAction(action);
+    }
+    std::map<UINT, QList<QKeySequence>> keys;
+    for (const SAccelerator& accelerator : Accelerators())
+        keys[accelerator.id].append(QKeySequence(accelerator.key));
+    for (auto& [id, list] : keys)
+        if (QAction* action = Action(id))
+            action->setShortcuts(list);
+}
+
+QMenu* CMainFrame::BuildMenu(const SMenuItem& item)
+{
+    auto* menu = new QMenu(QString::fromLatin1(item.text), this);
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    for (const SMenuItem& child : item.items) {
+        if (child.text)
+            menu->addMenu(BuildMenu(child));
+        else if (child.id == 0)
+            menu->addSeparator();
+        else if (QAction* action = Action(child.id))
+            menu->addAction(action);
+    }
+    return menu;
+}
+
+void CMainFrame::CreateMenus()
+{
+    for (UINT id : {kFrameMenu, kPageMenu, kPreviewMenu}) {
+        std::vector<QMenu*>& menus = m_menus[id];
+        for (const SMenuItem& top : MenuResource(id))
+            menus.push_back(BuildMenu(top));
+        if (!menus.empty())
+            m_debugMenus[id] = menus.back();
+    }
+}
+
+const std::vector<QMenu*>& CMainFrame::Menus(UINT menuId) const
+{
+    static const std::vector<QMenu*> none;
+    const auto it = m_menus.find(menuId);
+    return it == m_menus.end() ? none : it->second;
+}
+
+void CMainFrame::RemoveDebugMenu(UINT menuId)
+{
+    const auto debug = m_debugMenus.find(menuId);
+    if (debug == m_debugMenus.end())
+        return;
+    std::vector<QMenu*>& menus = m_menus[menuId];
+    menus.erase(std::remove(menus.begin(), menus.end(), debug->second), menus.end());
+    m_debugMenus.erase(debug);
+    if (m_nMenuId == menuId) {
+        m_nMenuId = 0;
+        ShowMenu(menuId);
+    }
+}
+
+void CMainFrame::ShowMenu(UINT menuId)
+{
+    if (m_nMenuId == menuId)
+        return;
+    m_nMenuId = menuId;
+    menuBar()->clear();
+    for (QMenu* menu : Menus(menuId))
+        menuBar()->addMenu(menu);
+}
+
+QAction* CMainFrame::Action(UINT id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------------------
+// Routing
+
+void CMainFrame::InstallFrameHandlers()
+{
+    const auto whenOpen = [this](QAction& a) { a.setEnabled(IsSiteOpen()); };
+    const auto whenClosed = [this](QAction& a) { a.setEnabled(!IsSiteOpen()); };
+    const auto whenPageView = [this](QAction& a) { a.setEnabled(GetActiveFolioView() != nullptr); };
+
+    m_frameHandlers[kFileNew] = {[this] { OnFileNew(); }, whenClosed};
+    m_frameHandlers[kFileOpen] = {[this] { OnFileOpen(); }, whenClosed};
+    m_frameHandlers[kFileClose] = {[this] { CloseWebSite(true); }, whenOpen};
+    m_frameHandlers[kFileSave] = {[this] {
+                                      if (IsSiteOpen())
+                                          m_site.OnFileSave();
+                                  },
+                                  whenOpen};
+    m_frameHandlers[kFileSaveAs] = {[this] {
+                                        if (IsSiteOpen())
+                                            m_site.OnFileSaveAs();
+                                    },
+                                    whenOpen};
+    m_frameHandlers[kNewPage] = {[this] {
+                                     if (!IsSiteOpen())
+                                         OnFileNew();
+                                     else
+                                         AddNewPage(1);
+                                 },
+                                 {}};
+    m_frameHandlers[kDeletePage] = {[this] { ConfirmDeletePage(); }, whenPageView};
+    m_frameHandlers[kPrintSetup] = {[this] { m_app.OnFilePrintSetup(); },
+                                    [this](QAction& a) { a.setEnabled(GetActiveView(false) != nullptr); }};
+    m_frameHandlers[kViewPlaySounds] = {[] {
+                                            CUserPreferences& p = CUserPreferences::Instance();
+                                            p.m_playSounds = p.m_playSounds ? 0 : 1;
+                                        },
+                                        [](QAction& a) {
+                                            a.setEnabled(true);
+                                            a.setCheckable(true);
+                                            a.setChecked(CUserPreferences::Instance().m_playSounds != 0);
+                                        }};
+    const std::pair<UINT, int> highlights[] = {{kHighlightNone, 0},
+                                               {kHighlightSounds, 1},
+                                               {kHighlightLinks, 2},
+                                               {kHighlightOverlap, 3},
+                                               {kHighlightTextGraphics, 4}};
+    for (const auto& [id, mode] : highlights) {
+        m_frameHandlers[id] = {[this, mode = mode] { SetHighlightMode(mode); },
+                               [this, mode = mode](QAction& a) {
+                                   a.setEnabled(GetActiveFolioView() != nullptr);
+                                   a.setCheckable(true);
+                                   a.setChecked(CUserPreferences::Instance().m_whatToHighlight == mode);
+                               }};
+    }
+    m_frameHandlers[kInsertSoundFromFile] = {[] {}, [](QAction& a) { a.setEnabled(false); }};
+    // The frame changes nothing here, so a page view that does not handle it leaves it be.
+    m_frameHandlers[kFormatLeftJustify] = {[] {}, [](QAction&) {}};
+    m_frameHandlers[kStatusBar] = {[this] { statusBar()->setVisible(!statusBar()->isVisible()); },
+                                   [this](QAction& a) {
+                                       a.setEnabled(true);
+                                       a.setCheckable(true);
+                                       a.setChecked(statusBar()->isVisible());
+                                   }};
+
+    // Help.
+    m_frameHandlers[kHelpIndex] = {[this] { m_app.ShowHelpTopic(QString()); }, {}};
+    m_frameHandlers[kGettingStarted] = {[this] { m_app.RunTutorial(); }, {}};
+    m_frameHandlers[kFeatureGuide] = {[this] { m_app.ShowHelpTopic(QStringLiteral("/index.html")); }, {}};
+    const std::pair<UINT, const char*> redirects[] = {
+        {kOfficialSite, "lamain"}, {kFaq, "lafaq"}, {kWebServices, "laisp"}, {kSupport, "lasupport"}};
+    for (const auto& [id, target] : redirects) {
+        m_frameHandlers[id] = {[this, target = target] {
+                                   const QString host = startup::RedirectHost();
+                                   if (!host.isEmpty())
+                                       m_app.OpenURL(startup::RedirectUrl(host, QString::fromLatin1(target)),
+                                                     true, false);
+                               },
+                               [](QAction& a) { a.setEnabled(!startup::RedirectHost().isEmpty()); }};
+    }
+    m_frameHandlers[kDebugScanTemplates] = {[] {}, {}};
+
+    // The active window's own commands.
+    // A page view's command: its handler and update rule, run on the active page view.
+    const auto pageView = [this](void (CFolioView::*run)(), void (CFolioView::*update)(QAction&) const) {
+        return SCommandHandler{[this, run] {
+                                   if (CFolioView* view = GetActiveFolioView())
+                                       (view->*run)();
+                               },
+                               [this, update](QAction& a) {
+                                   if (CFolioView* view = GetActiveFolioView())
+                                       (view->*update)(a);
+                               }};
+    };
+    m_viewHandlers[kEditUndo] = pageView(&CFolioView::OnEditUndo, &CFolioView::OnUpdateEditUndo);
+    m_viewHandlers[kEditRedo] = pageView(&CFolioView::OnEditRedo, &CFolioView::OnUpdateEditRedo);
+    m_viewHandlers[kCloseWindow] = {[this] {
+                                        if (QMdiSubWindow* window = m_mdi->currentSubWindow())
+                                            window->close();
+                                    },
+                                    {}};
+}
+
+const SCommandHandler* CMainFrame::ViewHandler(UINT id) const
+{
+    if (!m_mdi->currentSubWindow())
+        return nullptr;
+    const auto it = m_viewHandlers.find(id);
+    if (it == m_viewHandlers.end())
+        return nullptr;
+    // Edit commands belong to page views only.
+    if (id != kCloseWindow && !GetActiveFolioView())
+        return nullptr;
+    return &it->second;
+}
+
+const SCommandHandler* CMainFrame::Route(UINT id) const
+{
+    // The format toolbar first; then the view, its document (a page handles no command of
+    // its own), the frame and the application.
+    if (m_formatToolbarRoute)
+        if (const SCommandHandler* handler = m_formatToolbarRoute(id))
+            return handler;
+    if (const SCommandHandler* handler = ViewHandler(id))
+        return handler;
+    if (const auto it = m_frameHandlers.find(id); it != m_frameHandlers.end())
+        return &it->second;
+    return m_app.FindHandler(id);
+}
+
+void CMainFrame::SetFrameHandler(UINT id, SCommandHandler handler)
+{
+    m_frameHandlers[id] = std::move(handler);
+}
+
+void CMainFrame::RunCommand(UINT id)
+{
+    if (const SCommandHandler* handler = Route(id); handler && handler->run) {
+        // A copy: the command may replace the handlers.
+        const std::function<void()> run = handler->run;
+        try {
+            run();
+        } catch (const CException& e) {
+            ShowError(e.GetErrorMessage());
+        }
+    }
+    ScheduleUpdatePass();
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    m_bUpdatePending = false;
+    ++m_nUpdatePasses;
+    for (auto& [id, action] : m_actions) {
+        const SCommandHandler* handler = Route(id);
+        if (!handler)
+            action->setEnabled(false);
+        else if (!handler->update)
+            action->setEnabled(true);
+        else
+            handler->update(*action);
+    }
+    for (CChildFrame* window : PageWindows())
+        window->UpdateTitle();
+}
+
+void CMainFrame::ScheduleUpdatePass()
+{
+    if (m_bUpdatePending)
+        return;
+    m_bUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_bUpdatePending)
+            UpdateCommandUI();
+    });
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (IsInputEvent(event->type()))
+        ScheduleUpdatePass();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Windows
+
+QWidget* CMainFrame::GetActiveView(bool pageViewsOnly) const
+{
+    QMdiSubWindow* window = m_mdi->currentSubWindow();
+    if (!window)
+        return nullptr;
+    if (auto* page = qobject_cast<CChildFrame*>(window); page && !page->IsClosing())
+        return page->GetView();
+    return pageViewsOnly ? nullptr : window->widget();
+}
+
+CFolioView* CMainFrame::GetActiveFolioView() const
+{
+    return static_cast<CFolioView*>(GetActiveView(true));
+}
+
+std::vector<CChildFrame*> CMainFrame::PageWindows() const
+{
+    std::vector<CChildFrame*> windows;
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        if (auto* page = qobject_cast<CChildFrame*>(window); page && !page->IsClosing())
+            windows.push_back(page);
+    return windows;
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    if (m_lastActive && m_lastActive != window)
+        if (auto* page = qobject_cast<CChildFrame*>(m_lastActive.data()); page && page->GetView())
+            page->GetView()->OnActivateView(false);
+    m_lastActive = window;
+    if (auto* page = qobject_cast<CChildFrame*>(window); page && page->GetView())
+        page->GetView()->OnActivateView(true);
+
+    if (qobject_cast<CChildFrame*>(window))
+        ShowMenu(kPageMenu);
+    else if (window)
+        ShowMenu(kPreviewMenu);
+    else
+        ShowMenu(kFrameMenu);
+    if (window)
+        PostUpdateTitle(kTitleWindowActivated);
+    ScheduleUpdatePass();
+}
+
+site_services::IPageWindow* CMainFrame::OpenPageWindow(CFolioDoc& page)
+{
+    auto* window = new CChildFrame(*this, page);
+    m_mdi->addSubWindow(window);
+    const QSize area = m_mdi->viewport()->size();
+    window->resize(std::max(320, area.width() * 2 / 3), std::max(240, area.height() * 2 / 3));
+    window->show();
+    m_mdi->setActiveSubWindow(window);
+    return window;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sites
+
+QStringList CMainFrame::PageTitles() const
+{
+    QStringList titles;
+    for (int i = 0; i < m_site.GetPageCount(); ++i)
+        titles.append(m_site.GetPageTitle(i));
+    return titles;
+}
+
+std::optional<QString> CMainFrame::MakePageName(int number, const QString& base) const
+{
+    return startup::MakePageName(PageTitles(), number, base);
+}
+
+void CMainFrame::OnFileNew()
+{
+    if (!m_site.OnNewDocument()) {
+        ShowError(QStringLiteral("The web site could not be created."));
+        return;
+    }
+    AddNewPage(1);
+    if (m_site.GetPageCount() > 0)
+        m_site.SetHomePage(m_site.GetPageStorageName(0));
+    OnUpdateTitle();
+}
+
+void CMainFrame::OnFileOpen()
+{
+    QFileDialog dialog(this, TextOr(61440, "Open"), GetLastDir(), doc_templates::SiteFileFilter());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ReadOnly);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (shell_dialogs::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().front();
+    OpenWebSite(path);
+    SetLastDir(path, true);
+}
+
+bool CMainFrame::OpenWebSite(const QString& path)
+{
+    const bool opened = m_site.OnOpenDocument(path);
+    // The page list and the Links gallery take the pages here once they exist.
+    for (int i = 0; i < m_site.GetPageCount(); ++i)
+        AddPageToLinks(m_site.GetPageTitle(i));
+    ScheduleUpdatePass();
+    return opened;
+}
+
+bool CMainFrame::CloseWebSite(bool showWelcome)
+{
+    m_site.OnCloseDocument();
+    if (m_site.GetCloseResult() == 1 && m_site.GetPageCount() == 0 && showWelcome)
+        m_app.RunWelcome();
+    ScheduleUpdatePass();
+    return m_site.GetCloseResult() == 1;
+}
+
+bool CMainFrame::OpenTemplate(const QString& path)
+{
+    // A site that is open is closed first, asking whether to save it.
+    if (IsSiteOpen() && !CloseWebSite(false))
+        return false;
+    const auto notFound = [&] {
+        CErrorDlg(this).ShowError(TextOr(kTemplateNotFoundStringId, "Lattica couldn't find the file:\n\n%s")
+                                      .replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)));
+        return false;
+    };
+    if (!QFileInfo(path).isFile() || !doc_templates::FindByExtension(path) ||
+        doc_templates::FindByExtension(path)->resourceId != doc_templates::kPageTemplate)
+        return notFound();
+    auto page = std::make_unique<CFolioDoc>();
+    try {
+        if (!page->LoadFromFile(path))
+            return notFound();
+    } catch (const CException&) {
+        return notFound();
+    }
+    if (!m_site.OnNewDocument())
+        return false;
+    const std::optional<QString> name = MakePageName(0);
+    if (!name)
+        return false;
+    page->SetTitle(*name);
+    CFolioDoc* added = page.get();
+    if (!m_site.AddPage(std::move(page), true))
+        return false;
+    AddPageToLinks(*name);
+    m_site.SetHomePage(m_site.GetPageStorageName(0));
+    m_site.ApplyPageSettingsToAllPages();
+    m_site.SetPageModified(added, false);
+    OnUpdateTitle();
+    ScheduleUpdatePass();
+    return true;
+}
+
+bool CMainFrame::AddDocToSite(std::unique_ptr<CFolioDoc> page, const QString& documentTitle)
+{
+    if (!page)
+        return false;
+    QString base = QFileInfo(documentTitle).completeBaseName().toLower();
+    if (!base.isEmpty())
+        base[0] = base[0].toUpper();
+    const std::optional<QString> name = MakePageName(0, base);
+    if (!name)
+        return false;
+    page->SetTitle(*name);
+    page->MakeUniqueName();
+    if (!m_site.AddPage(std::move(page), true))
+        return false;
+    AddPageToLinks(*name);
+    return true;
+}
+
+void CMainFrame::AddNewPage(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::optional<QString> name = MakePageName(m_site.NextPageNumber());
+        if (!name)
+            break;
+        m_site.NewPage(*name);
+        AddPageToLinks(*name);
+    }
+    ScheduleUpdatePass();
+}
+
+void CMainFrame::ConfirmDeletePage()
+{
+    CFolioView* view = GetActiveFolioView();
+    if (!view || !view->GetDocument())
+        return;
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Delete Page"),
+        QStringLiteral("Are you sure you want to delete this page? \n\nThis can't be undone!\n\nTo "
+                       "delete the page press OK, otherwise press Cancel."),
+        QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setTextFormat(Qt::PlainText);
+    if (shell_dialogs::RunModal(box) != QMessageBox::Ok)
+        return;
+    // The page of the view, by its document: a window title can lag behind a rename.
+    const int index = m_site.FindPageIndexOfDocument(view->GetDocument());
+    if (index < 0)
+        return;
+    m_site.DeletePage(m_site.GetPageTitle(index));
+    ScheduleUpdatePass();
+}
+
+void CMainFrame::SetHighlightMode(int mode)
+{
+    CUserPreferences& preferences = CUserPreferences::Instance();
+    if (preferences.m_whatToHighlight == mode)
+        return;
+    preferences.m_whatToHighlight = mode;
+    m_site.UpdateAllPages();
+}
+
+void CMainFrame::AddPageToLinks(const QString&)
+{
+    // The Links gallery takes the site's pages once it exists.
+}
+
+void CMainFrame::NotifyLinkChange(const QString&, const QString&, const QString&, const QString&)
+{
+    // Handed to the Links gallery once it exists; nothing happens without it.
+}
+
+// ---------------------------------------------------------------------------------------
+// Title
+
+void CMainFrame::PostUpdateTitle(int)
+{
+    if (m_bTitlePending)
+        return;
+    m_bTitlePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_bTitlePending)
+                OnUpdateTitle();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::OnUpdateTitle()
+{
+    m_bTitlePending = false;
+    ++m_nTitleUpdates;
+    QString title = TextOr(kTitleStringId, "Lattica");
+    if (IsSiteOpen())
+        title += QStringLiteral(" - ") + m_site.GetSiteName();
+    setWindowTitle(title);
+    for (CChildFrame* window : PageWindows())
+        window->UpdateTitle();
+}
+
+// ---------------------------------------------------------------------------------------
+// Placement and closing
+
+void CMainFrame::RememberPlacement()
+{
+    if (!isVisible())
+        return;
+    CUserPreferences& preferences = CUserPreferences::Instance();
+    const Qt::WindowStates state = windowState();
+    // A minimised window keeps the flag it had, so it comes back as it was.
+    if (state & Qt::WindowMinimized)
+        return;
+    preferences.m_maximized = (state & Qt::WindowMaximized) ? 1 : 0;
+    if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        preferences.m_frameRect = FromQRect(geometry());
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        RememberPlacement();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    RememberPlacement();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    RememberPlacement();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (IsSiteOpen() && !CloseWebSite(false)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Shell services
+
+site_services::Answer CMainFrame::AskYesNoCancel(const QString& text)
+{
+    switch (shell_dialogs::MessageBox(this, text, QMessageBox::Question,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return site_services::Answer::Yes;
+    case QMessageBox::No:
+        return site_services::Answer::No;
+    default:
+        return site_services::Answer::Cancel;
+    }
+}
+
+bool CMainFrame::AskYesNo(const QString& text)
+{
+    return shell_dialogs::MessageBox(this, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void CMainFrame::ShowError(const QString& text)
+{
+    CErrorDlg(this).ShowError(text);
+}
+
+void CMainFrame::ShowInformation(const QString& text) const
+{
+    shell_dialogs::MessageBox(const_cast<CMainFrame*>(this), text, QMessageBox::Information, QMessageBox::Ok);
+}
+
+bool CMainFrame::PromptForSaveFileName(QString& path, bool saveCopy)
+{
+    QFileDialog dialog(this, saveCopy ? QStringLiteral("Save Copy As") : QStringLiteral("Save As"),
+                       QFileInfo(path).absolutePath(), doc_templates::SiteFileFilter());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The site asks before it replaces a file.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(QFileInfo(path).fileName());
+    if (shell_dialogs::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = doc_templates::WithSiteExtension(dialog.selectedFiles().front());
+    return true;
+}
+
+QString CMainFrame::GetLastDir()
+{
+    return CUserPreferences::Instance().GetLastDir();
+}
+
+void CMainFrame::SetLastDir(const QString& path, bool isFile)
+{
+    CUserPreferences::Instance().SetLastDir(path, isFile);
+}
+
+void CMainFrame::AddToRecentFileList(const QString& path)
+{
+    CUserPreferences::Instance().RecentFiles().Add(path);
+}
+
+void CMainFrame::RefreshTitle(site_services::TitleReason reason)
+{
+    PostUpdateTitle(static_cast<int>(reason));
+    ScheduleUpdatePass();
+}
+
+bool CMainFrame::IsShiftKeyDown() const
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+void CMainFrame::BeginWaitCursor()
+{
+    if (m_nWaitCursors++ == 0)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CMainFrame::EndWaitCursor()
+{
+    if (m_nWaitCursors > 0 && --m_nWaitCursors == 0)
+        QApplication::restoreOverrideCursor();
+}
+
+bool CMainFrame::GetInterfaceSounds() const
+{
+    return m_app.GetInterfaceSounds();
+}
+
+void CMainFrame::SetInterfaceSounds(bool on)
+{
+    m_app.SetInterfaceSounds(on);
+}
+
+std::unique_ptr<services::IProgressBar> CMainFrame::CreateProgressBar(int low, int high, int step)
+{
+    return std::make_unique<CStatusProgress>(*statusBar(), low, high, step);
+}

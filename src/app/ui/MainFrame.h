@@ -1,0 +1,197 @@
+// CMainFrame: the program's main window. It holds the one site document (a member, not a
+// window's document), the window area in which page windows open over a tiled picture,
+// the status bar, and one action per command id.
+//
+// Commands are routed in order to the active window's view, its document, this frame and
+// the application; an id nobody handles is greyed, one whose handler has no update rule is
+// enabled. The update pass that sets every action's state runs after user input and before
+// a menu opens (never on a repeating timer). The menu bar shows the menus of the active
+// window's kind: the frame's with no window, the page window's, or the preview's.
+//
+// The frame is the shell the lower layers call: the site's questions, dialogs and title,
+// the page windows, the status-bar progress, link notices, picture notices and the finder
+// of the active page view are installed while it exists.
+#pragma once
+
+#include "app/AppCommands.h"
+#include "documents/SiteServices.h"
+#include "documents/WebSiteDoc.h"
+#include "imaging/ImagingServices.h"
+#include "objects/LinkServices.h"
+#include "platform/Geometry.h"
+#include "platform/services.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CChildFrame;
+class CClientBackgroundWnd;
+class CFolioApp;
+class CFolioView;
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+// What a command target does for an id: run it, and (optionally) set the action's state.
+struct SCommandHandler {
+    std::function<void()> run;
+    std::function<void(QAction&)> update; // empty: always enabled
+};
+
+class CMainFrame : public QMainWindow,
+                   public site_services::ISiteShell,
+                   public site_services::IPageWindows,
+                   public services::IProgressService,
+                   public services::IImagingNotices,
+                   public link_services::ILinkNotifier {
+    Q_OBJECT
+  public:
+    static constexpr UINT kTitleStringId = 128; // "Lattica"
+    static constexpr UINT kTemplateNotFoundStringId = 177;
+    static constexpr UINT kDeletePageDialogId = 286;
+
+    // What the title refresh is told happened (the site's own reasons and these).
+    static constexpr int kTitleFromTemplate = 1;
+    static constexpr int kTitlePageRenamed = 2;
+    static constexpr int kTitleWindowActivated = 5;
+
+    // screen: the display the stored window rectangle must lie on.
+    CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel);
+    ~CMainFrame() override;
+
+    CWebSiteDoc& GetWebSiteDoc() { return m_site; }
+    const CWebSiteDoc& GetWebSiteDoc() const { return m_site; }
+    bool IsSiteOpen() const { return m_site.GetPageCount() > 0; }
+
+    // ---- Sites ----
+
+    // File > New: a new site with one page, the home page.
+    void OnFileNew();
+    // File > Open.
+    void OnFileOpen();
+    bool OpenWebSite(const QString& path);
+    // Closes the site (asking whether to save it); true when it closed.
+    bool CloseWebSite(bool showWelcome);
+    // A new site from a page template; an open site is closed first (asking whether to
+    // save it). False when the site stayed open, or the template could not be read.
+    bool OpenTemplate(const QString& path);
+    // Adds a page that has no site yet, named after its title.
+    bool AddDocToSite(std::unique_ptr<CFolioDoc> page, const QString& documentTitle);
+    // count new pages "Page n" with the site's next numbers.
+    void AddNewPage(int count);
+    // A page name none of the site's pages has (see startup::MakePageName).
+    std::optional<QString> MakePageName(int number, const QString& base = QString()) const;
+    // Asks (dialog 286) and deletes the active page view's page.
+    void ConfirmDeletePage();
+    void SetHighlightMode(int mode);
+    void AddPageToLinks(const QString& pageTitle);
+    void NotifyLinkChange(const QString& pageTitle, const QString& title, const QString& target,
+                          const QString& description) override;
+
+    // ---- Windows ----
+
+    // The view of the current child window: with pageViewsOnly only a page view. Found
+    // through the current window, so it is found while a dialog has the focus as well.
+    QWidget* GetActiveView(bool pageViewsOnly) const;
+    CFolioView* GetActiveFolioView() const;
+    QMdiArea* MdiArea() const { return m_mdi; }
+    std::vector<CChildFrame*> PageWindows() const;
+    QWidget* GetPendingView() const { return m_pendingView; }
+    void SetPendingView(QWidget* view) { m_pendingView = view; }
+    const CClientBackgroundWnd& Background() const { return *m_background; }
+
+    // ---- Commands ----
+
+    QAction* Action(UINT id) const;
+    // The handler the routing finds for the id, or nullptr.
+    const SCommandHandler* Route(UINT id) const;
+    // The format toolbar's handlers, asked before any other target; empty: none.
+    void SetFormatToolbarRoute(std::function<const SCommandHandler*(UINT)> route)
+    {
+        m_formatToolbarRoute = std::move(route);
+    }
+    // Replaces (or adds) the frame's own handler of an id.
+    void SetFrameHandler(UINT id, SCommandHandler handler);
+    void RunCommand(UINT id);
+    // Sets every action's state from its handler.
+    void UpdateCommandUI();
+    int UpdatePassCount() const { return m_nUpdatePasses; }
+    // The resource of the menus on show (128, 129 or 131).
+    UINT CurrentMenuId() const { return m_nMenuId; }
+    // The top-level menus of a resource.
+    const std::vector<QMenu*>& Menus(UINT menuId) const;
+    // Removes the Debug menu of the resource (by identity, wherever it stands).
+    void RemoveDebugMenu(UINT menuId);
+
+    // ---- Title ----
+
+    // Queues a title refresh; queued ones are coalesced into one.
+    void PostUpdateTitle(int reason);
+    void OnUpdateTitle();
+    int TitleUpdateCount() const { return m_nTitleUpdates; }
+
+    // ---- Shell services ----
+
+    site_services::Answer AskYesNoCancel(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
+    void ShowError(const QString& text) override;
+    bool PromptForSaveFileName(QString& path, bool saveCopy) override;
+    QString GetLastDir() override;
+    void SetLastDir(const QString& path, bool isFile) override;
+    void AddToRecentFileList(const QString& path) override;
+    void RefreshTitle(site_services::TitleReason reason) override;
+    bool IsShiftKeyDown() const override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    bool GetInterfaceSounds() const override;
+    void SetInterfaceSounds(bool on) override;
+    site_services::IPageWindow* OpenPageWindow(CFolioDoc& page) override;
+    std::unique_ptr<services::IProgressBar> CreateProgressBar(int low, int high, int step) override;
+    void ShowInformation(const QString& text) const override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void CreateActions();
+    void CreateMenus();
+    QMenu* BuildMenu(const app_commands::SMenuItem& item);
+    void InstallFrameHandlers();
+    void ShowMenu(UINT menuId);
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void ScheduleUpdatePass();
+    void RememberPlacement();
+    QStringList PageTitles() const;
+    // The view-level handler of the active window for the id, or nullptr.
+    const SCommandHandler* ViewHandler(UINT id) const;
+
+    CFolioApp& m_app;
+    CWebSiteDoc m_site;
+    CSize m_screen;
+    QMdiArea* m_mdi;
+    std::unique_ptr<CClientBackgroundWnd> m_background;
+    std::map<UINT, QAction*> m_actions;
+    std::function<const SCommandHandler*(UINT)> m_formatToolbarRoute;
+    std::map<UINT, SCommandHandler> m_frameHandlers;
+    std::map<UINT, SCommandHandler> m_viewHandlers;
+    std::map<UINT, std::vector<QMenu*>> m_menus;
+    std::map<UINT, QMenu*> m_debugMenus;
+    UINT m_nMenuId = 0;
+    QPointer<QMdiSubWindow> m_lastActive;
+    QWidget* m_pendingView = nullptr;
+    bool m_bTitlePending = false;
+    int m_nTitleUpdates = 0;
+    bool m_bUpdatePending = false;
+    int m_nUpdatePasses = 0;
+    int m_nWaitCursors = 0;
+};

@@ -1,0 +1,64 @@
+#include "app/ui/ShellDialogs.h"
+
+#include "platform/StringTable.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QUrl>
+
+namespace shell_dialogs {
+
+namespace {
+
+std::function<int(QDialog&)>& Runner()
+{
+    static std::function<int(QDialog&)> runner;
+    return runner;
+}
+
+std::function<void(const QString&)>& Opener()
+{
+    static std::function<void(const QString&)> opener;
+    return opener;
+}
+
+} // namespace
+
+int RunModal(QDialog& dialog)
+{
+    if (Runner())
+        return Runner()(dialog);
+    return dialog.exec();
+}
+
+void InstallModalRunner(std::function<int(QDialog&)> runner)
+{
+    Runner() = std::move(runner);
+}
+
+QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons)
+{
+    QString caption = LoadString(57344);
+    if (caption.isEmpty())
+        caption = QStringLiteral("Lattica 2.0");
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(RunModal(box));
+}
+
+void OpenExternal(const QString& address)
+{
+    if (Opener()) {
+        Opener()(address);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+void InstallUrlOpener(std::function<void(const QString&)> opener)
+{
+    Opener() = std::move(opener);
+}
+
+} // namespace shell_dialogs
