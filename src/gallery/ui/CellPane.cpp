@@ -2,11 +2,8 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QVariant>
 
 namespace {
-
-constexpr char kControlIdProperty[] = "latticaControlId";
 
 // The sunken 2-pixel edge of a client-edged window.
 void DrawSunkenEdge(QPainter& painter, const QRect& r)
@@ -27,17 +24,6 @@ void DrawSunkenEdge(QPainter& painter, const QRect& r)
 }
 
 } // namespace
-
-void SetControlId(QWidget* window, int id)
-{
-    window->setProperty(kControlIdProperty, id);
-}
-
-int GetControlId(const QWidget* window)
-{
-    const QVariant v = window != nullptr ? window->property(kControlIdProperty) : QVariant();
-    return v.isValid() ? v.toInt() : -1;
-}
 
 // ---- CWhiteStatic ----
 

@@ -219,15 +219,12 @@ int CItemListBox::RowFromPoint(const QPoint& point, bool& outside) const
 
 void CItemListBox::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QListView::mousePressEvent(event);
-        return;
-    }
-    // No default handling: a press on a row selects it and starts the drag at once.
+    // No default handling: a press on a row selects it and starts the drag at once; other
+    // buttons leave the selection alone.
+    event->accept();
     bool outside = false;
     const int row = RowFromPoint(event->position().toPoint(), outside);
-    event->accept();
-    if (row < 0)
+    if (event->button() != Qt::LeftButton || row < 0)
         return;
     SetCurSel(row);
     m_pPane->OnRowDrag(m_model->m_rows[size_t(row)]);
