@@ -1,3 +1,4 @@
+#include "documents/ui/BuildSiteDlg.h"
 #include "objects/ui/ObjectUiServices.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Lattica 2.0"));
     QApplication::setOrganizationName(QStringLiteral("HalvardMedia"));
     CObjectUiServices objectServices;
+    CBuildSiteProgress buildProgress;
     QMainWindow frame;
     frame.setWindowTitle(QStringLiteral("Lattica 2.0"));
     frame.resize(1024, 768);

@@ -79,7 +79,13 @@ bool CTextBuffer::SetText(const QString& text)
     const std::optional<QByteArray> encoded = EncodeText(text);
     if (!encoded)
         return false;
-    const QByteArray& bytes = *encoded;
+    return SetBytes(*encoded);
+}
+
+bool CTextBuffer::SetBytes(const QByteArray& bytes)
+{
+    m_strError.clear();
+    FreeBlock();
     HGLOBAL block = GlobalAllocBlock(static_cast<std::size_t>(bytes.size()) + 1);
     if (!block)
         return false;
@@ -148,13 +154,13 @@ bool CTextBuffer::Save()
     return SaveFile(m_strPath);
 }
 
-bool CTextBuffer::SaveFile(const QString& path)
+bool CTextBuffer::SaveFile(const QString& path, paths::CAtomicFile::Durability durability)
 {
     m_strError.clear();
     if (!m_hBlock)
         return false;
     try {
-        paths::CAtomicFile file(path);
+        paths::CAtomicFile file(path, durability);
         file.Write(Bytes(), static_cast<std::size_t>(m_nLength));
         file.Commit();
     } catch (const CException& e) {

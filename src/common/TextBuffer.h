@@ -13,6 +13,7 @@
 
 #include "platform/Archive.h"
 #include "platform/GlobalBlock.h"
+#include "platform/Paths.h"
 #include "platform/Types.h"
 
 #include <QByteArray>
@@ -34,11 +35,14 @@ class CTextBuffer : public CObject {
     CTextBuffer& operator=(const CTextBuffer&) = delete;
 
     bool SetText(const QString& text);
+    // The bytes as they are (already Windows-1252), as SetText sets a text.
+    bool SetBytes(const QByteArray& bytes);
     bool LoadFile(const QString& path);
     // Saves to the path the text was loaded from; false when there is none.
     bool Save();
     // Writes the text to the file atomically (the old file stays whole on failure).
-    bool SaveFile(const QString& path);
+    bool SaveFile(const QString& path,
+                  paths::CAtomicFile::Durability durability = paths::CAtomicFile::Durability::Synced);
 
     int GetLength() const;
     bool GetText(QString& out);

@@ -11,7 +11,10 @@ constexpr qsizetype kFlushSize = 64 * 1024;
 
 CHTMLStream::CHTMLStream() = default;
 
-CHTMLStream::CHTMLStream(const QString& path) : file_(std::make_unique<paths::CAtomicFile>(path)) {}
+CHTMLStream::CHTMLStream(const QString& path, paths::CAtomicFile::Durability durability)
+    : file_(std::make_unique<paths::CAtomicFile>(path, durability))
+{
+}
 
 CHTMLStream::~CHTMLStream() = default;
 

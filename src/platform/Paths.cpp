@@ -249,7 +249,8 @@ void CTempFile::Remove() noexcept
     path_.clear();
 }
 
-CAtomicFile::CAtomicFile(const QString& target) : target_(target)
+CAtomicFile::CAtomicFile(const QString& target, Durability durability)
+    : target_(target), durability_(durability)
 {
     const QFileInfo info(target);
     temp_.emplace(QLatin1Char('.') + info.fileName() + QLatin1Char('-'), QStringLiteral(".tmp"),
@@ -294,7 +295,7 @@ void CAtomicFile::Commit()
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(target_);
     const mode_t mode = ::stat(targetName.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
+    if (::fchmod(fd_, mode) != 0 || (durability_ == Durability::Synced && ::fsync(fd_) != 0)) {
         const int err = errno;
         Close();
         throw CFileException::FromErrno(err, target_);

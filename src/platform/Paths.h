@@ -84,9 +84,12 @@ class CTempFile {
 // Commit() flushes it to disk and renames it over the target, so readers see the old file
 // or the whole new one. Without Commit() the target is left untouched. A new file gets
 // mode 0644, a replaced one keeps its mode. Failures throw CFileException.
+// Files that can be made again (a built web site) may skip the flush to disk: they are
+// still put in place whole, but a power failure may lose them.
 class CAtomicFile {
   public:
-    explicit CAtomicFile(const QString& target);
+    enum class Durability { Synced, Unsynced };
+    explicit CAtomicFile(const QString& target, Durability durability = Durability::Synced);
     ~CAtomicFile();
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
@@ -100,6 +103,7 @@ class CAtomicFile {
     QString target_;
     std::optional<CTempFile> temp_;
     int fd_ = -1;
+    Durability durability_ = Durability::Synced;
 };
 
 // A name that stays inside its folder: separators ("/", "\"), ":" and control characters

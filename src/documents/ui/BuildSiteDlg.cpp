@@ -1,0 +1,170 @@
+#include "documents/ui/BuildSiteDlg.h"
+
+#include "objects/ui/DialogUnits.h"
+#include "platform/StringTable.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr UINT kIdsConfirmCancel = 285;
+// The bar's bounds are 16-bit values.
+constexpr int kMaxBound = 0x7FFF;
+
+// The window's layout in dialog units.
+constexpr int kWidth = 309;
+constexpr int kHeight = 129;
+
+QRect Units(const QWidget& dialog, int x, int y, int width, int height)
+{
+    const QSize origin = dialog_units::ToPixels(dialog, x, y);
+    const QSize size = dialog_units::ToPixels(dialog, width, height);
+    return {origin.width(), origin.height(), size.width(), size.height()};
+}
+
+bool AskWithMessageBox(QWidget* parent)
+{
+    return QMessageBox::question(parent, QCoreApplication::applicationName(), LoadString(kIdsConfirmCancel),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// One build's window, as the site drives it.
+class CBuildSiteDlgProgress : public build_services::IBuildProgress {
+  public:
+    CBuildSiteDlgProgress() { m_dialog.Create(); }
+    void SetText1(const QString& text) override { m_dialog.SetText1(text); }
+    void SetText2(const QString& text) override { m_dialog.SetText2(text); }
+    void SetText3(const QString& text) override { m_dialog.SetText3(text); }
+    void SetRange(int lower, int upper, int step) override { m_dialog.SetRange(lower, upper, step); }
+    void StepIt() override { m_dialog.StepIt(); }
+    void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+    bool IsCancelled() const override { return m_dialog.IsCancelled(); }
+
+  private:
+    CBuildSiteDlg m_dialog;
+};
+
+} // namespace
+
+CBuildSiteDlg::CBuildSiteDlg(QWidget* owner) : QDialog(nullptr), m_pOwner(owner), m_confirm(AskWithMessageBox)
+{
+    // A caption without a system menu or a close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(tr("Building Site"));
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(dialog_units::ToPixels(*this, kWidth, kHeight));
+
+    auto* intro = new QLabel(tr("Please wait while your web site is being built on your local drive."), this);
+    intro->setObjectName(QStringLiteral("static1125"));
+    intro->setGeometry(Units(*this, 7, 7, 216, 8));
+
+    m_pCancel = new QPushButton(tr("Cancel"), this);
+    m_pCancel->setGeometry(Units(*this, 252, 7, 50, 14));
+    m_pCancel->setDefault(true);
+    connect(m_pCancel, &QPushButton::clicked, this, &CBuildSiteDlg::reject);
+
+    auto* happening = new QLabel(tr("What's Happening"), this);
+    happening->setGeometry(Units(*this, 7, 23, 60, 8));
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("group1122"));
+    group->setGeometry(Units(*this, 7, 28, 295, 60));
+
+    const int lineTops[3] = {39, 56, 73};
+    const int lineWidths[3] = {284, 284, 283};
+    const char* const lineNames[3] = {"static1134", "static1135", "static1191"};
+    for (int i = 0; i < 3; ++i) {
+        m_pLines[i] = new QLabel(this);
+        m_pLines[i]->setObjectName(QString::fromLatin1(lineNames[i]));
+        m_pLines[i]->setGeometry(Units(*this, 13, lineTops[i], lineWidths[i], 11));
+    }
+
+    auto* overall = new QLabel(tr("Overall Progress"), this);
+    overall->setGeometry(Units(*this, 7, 98, 52, 8));
+    m_pBar = new QProgressBar(this);
+    m_pBar->setObjectName(QStringLiteral("progress1133"));
+    m_pBar->setTextVisible(false);
+    m_pBar->setGeometry(Units(*this, 7, 108, 295, 14));
+}
+
+bool CBuildSiteDlg::Create()
+{
+    ResetControls();
+    show();
+    return true;
+}
+
+void CBuildSiteDlg::ResetControls()
+{
+    for (QLabel* line : m_pLines)
+        line->clear();
+    SetRange(0, 100, 1);
+    m_bCancelled = false;
+}
+
+void CBuildSiteDlg::SetText1(const QString& text)
+{
+    m_pLines[0]->setText(text);
+}
+
+void CBuildSiteDlg::SetText2(const QString& text)
+{
+    m_pLines[1]->setText(text);
+}
+
+void CBuildSiteDlg::SetText3(const QString& text)
+{
+    m_pLines[2]->setText(text);
+}
+
+QString CBuildSiteDlg::GetText(int line) const
+{
+    return line >= 1 && line <= 3 ? m_pLines[line - 1]->text() : QString();
+}
+
+void CBuildSiteDlg::SetRange(int lower, int upper, int step)
+{
+    if (!m_pBar)
+        return;
+    // Bounds beyond 16 bits are held at the largest, so a long build's bar stays whole.
+    m_pBar->setRange(std::clamp(lower, 0, kMaxBound), std::clamp(upper, 0, kMaxBound));
+    m_pBar->setValue(m_pBar->minimum());
+    m_nStep = step;
+}
+
+void CBuildSiteDlg::StepIt()
+{
+    if (!m_pBar)
+        return;
+    // The bar wraps to its start once it is full, as a stepped bar does.
+    int value = m_pBar->value() + m_nStep;
+    if (value > m_pBar->maximum())
+        value = m_pBar->minimum() + (value - m_pBar->maximum());
+    m_pBar->setValue(value);
+}
+
+void CBuildSiteDlg::reject()
+{
+    m_bCancelled = m_confirm && m_confirm(this);
+}
+
+CBuildSiteProgress::CBuildSiteProgress()
+{
+    build_services::InstallBuildProgress(this);
+}
+
+CBuildSiteProgress::~CBuildSiteProgress()
+{
+    build_services::InstallBuildProgress(nullptr);
+}
+
+std::unique_ptr<build_services::IBuildProgress> CBuildSiteProgress::CreateBuildProgress()
+{
+    return std::make_unique<CBuildSiteDlgProgress>();
+}
