@@ -667,7 +667,7 @@ void CFolioObj::WriteHTML32(CHTMLStream&, const QString&, const QString&, int) {
 
 void CFolioObj::WriteHTML32Content(CHTMLStream&, const QString&, const QString&, int) {}
 
-void CFolioObj::WriteImageFiles(int, int, int) {}
+void CFolioObj::WriteImageFiles(QString&, QString&, bool) {}
 
 UINT CFolioObj::GetPropertiesTitleId() const
 {

@@ -144,7 +144,11 @@ class CFolioObj : public CObject {
                              int objectNumber);
     virtual void WriteHTML32Content(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
                                     int objectNumber);
-    virtual void WriteImageFiles(int first, int second, int third);
+    // Writes the object's web image file into the folder `path`, named `name` with the
+    // extension the writer chooses: on return path is the file's full path and name has
+    // its extension. With scaleToDisplay a picture shown smaller than its natural size is
+    // written at the size it is shown. Throws on failure; the base writes nothing.
+    virtual void WriteImageFiles(QString& path, QString& name, bool scaleToDisplay);
     virtual UINT GetPropertiesTitleId() const;
     // Clears the page's Help button unless help is wanted, then appends it.
     virtual void AddPropertyPage(PropertyPageArray& pages, std::unique_ptr<IObjectPropertyPage> page,
