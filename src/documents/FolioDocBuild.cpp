@@ -294,9 +294,10 @@ void CFolioDoc::WriteMetaTags(CHTMLStream& out, const QString& title)
     WriteMeta(out, QStringLiteral("generator"), LoadString(kIdsGenerator));
     WriteMeta(out, QStringLiteral("creation-date"), GetGmtTimeString());
     if (m_pSite) {
-        WriteMeta(out, QStringLiteral("author"), m_pSite->GetAuthorsText());
-        WriteMeta(out, QStringLiteral("description"), m_pSite->GetDescriptionText());
-        WriteMeta(out, QStringLiteral("keywords"), m_pSite->GetKeywordsText());
+        // What the user typed into the site's properties cannot end the tag.
+        WriteMeta(out, QStringLiteral("author"), EscapeAttributeValue(m_pSite->GetAuthorsText()));
+        WriteMeta(out, QStringLiteral("description"), EscapeAttributeValue(m_pSite->GetDescriptionText()));
+        WriteMeta(out, QStringLiteral("keywords"), EscapeAttributeValue(m_pSite->GetKeywordsText()));
     }
     WriteNewlines(out, 1);
     WriteTitle(out, title);

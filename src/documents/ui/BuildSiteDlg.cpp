@@ -35,22 +35,6 @@ bool AskWithMessageBox(QWidget* parent)
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-// One build's window, as the site drives it.
-class CBuildSiteDlgProgress : public build_services::IBuildProgress {
-  public:
-    CBuildSiteDlgProgress() { m_dialog.Create(); }
-    void SetText1(const QString& text) override { m_dialog.SetText1(text); }
-    void SetText2(const QString& text) override { m_dialog.SetText2(text); }
-    void SetText3(const QString& text) override { m_dialog.SetText3(text); }
-    void SetRange(int lower, int upper, int step) override { m_dialog.SetRange(lower, upper, step); }
-    void StepIt() override { m_dialog.StepIt(); }
-    void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
-    bool IsCancelled() const override { return m_dialog.IsCancelled(); }
-
-  private:
-    CBuildSiteDlg m_dialog;
-};
-
 } // namespace
 
 CBuildSiteDlg::CBuildSiteDlg(QWidget* owner) : QDialog(nullptr), m_pOwner(owner), m_confirm(AskWithMessageBox)
@@ -152,6 +136,16 @@ void CBuildSiteDlg::StepIt()
 void CBuildSiteDlg::reject()
 {
     m_bCancelled = m_confirm && m_confirm(this);
+}
+
+CBuildSiteDlgProgress::CBuildSiteDlgProgress()
+{
+    m_dialog.Create();
+}
+
+void CBuildSiteDlgProgress::ProcessPendingEvents()
+{
+    QCoreApplication::processEvents();
 }
 
 CBuildSiteProgress::CBuildSiteProgress()

@@ -60,6 +60,25 @@ class CBuildSiteDlg : public QDialog {
     ConfirmCancel m_confirm;
 };
 
+// One build's window, as the site drives it.
+class CBuildSiteDlgProgress : public build_services::IBuildProgress {
+  public:
+    CBuildSiteDlgProgress();
+    void SetText1(const QString& text) override { m_dialog.SetText1(text); }
+    void SetText2(const QString& text) override { m_dialog.SetText2(text); }
+    void SetText3(const QString& text) override { m_dialog.SetText3(text); }
+    void SetRange(int lower, int upper, int step) override { m_dialog.SetRange(lower, upper, step); }
+    void StepIt() override { m_dialog.StepIt(); }
+    // Handles the application's waiting events; the window being application-modal, the
+    // user's input reaches only it.
+    void ProcessPendingEvents() override;
+    bool IsCancelled() const override { return m_dialog.IsCancelled(); }
+    CBuildSiteDlg& Dialog() { return m_dialog; }
+
+  private:
+    CBuildSiteDlg m_dialog;
+};
+
 // The build-progress service of the user interface: each build gets a CBuildSiteDlg.
 class CBuildSiteProgress : public build_services::IBuildProgressService {
   public:
