@@ -21,16 +21,6 @@ int ShiftClamped(int value, std::int64_t by)
     return static_cast<int>(std::clamp<std::int64_t>(value + by, INT_MIN, INT_MAX));
 }
 
-// The script calls of a hot spot with a sound, each after a blank.
-QString SoundHandlers(const QString& name, int trigger)
-{
-    if (trigger == 0)
-        return QStringLiteral(" onclick=\"return playAudioClip('%1')\"").arg(name);
-    return QStringLiteral(
-               " onmouseover=\"return playAudioClip('%1')\" onmouseout=\"return stopAudioClip('%1')\"")
-        .arg(name);
-}
-
 } // namespace
 
 CDrawPoly::CDrawPoly()
@@ -145,23 +135,13 @@ void CDrawPoly::Draw(QPainter& painter, const CRect* clip, bool keepCache)
 
 void CDrawPoly::WriteMapArea(CHTMLStream& out, int mode)
 {
-    // The same rules as a rectangular hot spot: an anchor alone gives no area.
-    if (!HasActiveLink() && !HasSound())
-        return;
     QString coords;
     for (std::size_t i = 0; i < m_points.size(); ++i) {
         if (i > 0)
             coords += QLatin1Char(',');
         coords += QString::number(m_points[i].x) + QLatin1Char(',') + QString::number(m_points[i].y);
     }
-    QString href = HasActiveLink() ? GetLinkHref(mode) : QString();
-    OptionalText handlers;
-    if (HasSound()) {
-        if (href.isEmpty())
-            href = QStringLiteral("javascript://");
-        handlers = SoundHandlers(GetName(), GetSoundTrigger());
-    }
-    WriteArea(out, QStringLiteral("POLYGON"), coords, href, handlers);
+    WriteHotSpotArea(out, mode, QStringLiteral("POLYGON"), coords);
 }
 
 std::unique_ptr<CFolioObj> CDrawPoly::Clone(bool keepIdentity)

@@ -400,8 +400,6 @@ void CFolioObj::RestartMove()
     BeginMove();
 }
 
-void CFolioObj::WriteMapArea(CHTMLStream&, int) {}
-
 bool CFolioObj::IsSameImage(const CFolioObj*) const
 {
     return false;
@@ -642,9 +640,6 @@ bool CFolioObj::LoadFromFile(const QString&, int, int)
     return false;
 }
 
-// The anchors' report to the site's list of links comes with the HTML output of objects.
-void CFolioObj::ReportAnchors() {}
-
 bool CFolioObj::AcceptDrop(CTransferData*)
 {
     return false;
@@ -656,16 +651,6 @@ bool CFolioObj::CanAcceptDrop(int) const
 }
 
 void CFolioObj::ChangeHue(int) {}
-
-// The HTML frame of an object (DIV block, A element, the user's texts) comes with the HTML
-// output of objects; until then an object writes nothing of its own.
-void CFolioObj::WriteHTML40Content(CHTMLStream&, const QString&, const QString&, int) {}
-
-void CFolioObj::WriteHTML40(CHTMLStream&, const QString&, const QString&, int, int) {}
-
-void CFolioObj::WriteHTML32(CHTMLStream&, const QString&, const QString&, int) {}
-
-void CFolioObj::WriteHTML32Content(CHTMLStream&, const QString&, const QString&, int) {}
 
 void CFolioObj::WriteImageFiles(QString&, QString&, bool) {}
 

@@ -93,7 +93,8 @@ class CFolioObj : public CObject {
     virtual void BeginMove();
     virtual void EndMove();
     virtual void RestartMove();
-    // One AREA of an image map for this object as a hot spot.
+    // One AREA of an image map for this object as a hot spot: SHAPE "RECT" over the stored
+    // position; nothing without an active link or a sound.
     virtual void WriteMapArea(CHTMLStream& out, int mode);
     virtual bool IsSameImage(const CFolioObj* other) const;
     virtual bool HasImage() const;
@@ -132,14 +133,27 @@ class CFolioObj : public CObject {
     virtual UINT GetDataSize() const;
     // Loads the object's content from a file; the base loads nothing.
     virtual bool LoadFromFile(const QString& path, int flag, int extra);
+    // Tells the site's list of links about the object's anchor (title, display HREF,
+    // description, with the page's title); nothing without an anchor.
     virtual void ReportAnchors();
     virtual bool AcceptDrop(CTransferData* data);
     virtual bool CanAcceptDrop(int transferKind) const;
     virtual void ChangeHue(int angle);
+    // The HTML output. mediaFolder is the full path of the page's media folder, where
+    // objects write their files; mediaAddress is its address from the page file, ending in
+    // "/"; objectNumber is the object's running number on the page, which names the files
+    // it writes. The content writers write what stands inside the frame; the base writes
+    // the "Inside of Object Tag" text.
     virtual void WriteHTML40Content(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
                                     int objectNumber);
+    // The positioned block: a DIV with the object's name as ID and its bounds (the top
+    // moved down by topOffset) and z-order as STYLE, holding the A element, the "Before"
+    // text, the content and the "After" text.
     virtual void WriteHTML40(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
                              int objectNumber, int topOffset);
+    // The layout cell's content: the A element, the "Before" text, the content and the
+    // "After" text. Nothing for an object merged away; an object with a merged picture
+    // lets that picture write.
     virtual void WriteHTML32(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
                              int objectNumber);
     virtual void WriteHTML32Content(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
@@ -163,6 +177,22 @@ class CFolioObj : public CObject {
     // Whether the text must be written as a picture (notBuildingHTML32: the site builds no
     // HTML 3.2 pages).
     virtual bool NeedsGraphic(bool notBuildingHTML32) const;
+
+    // ---- HTML frame ----
+
+    // What a link to nowhere but a script points to.
+    static constexpr const char* kScriptHref = "javascript://";
+
+    // Whether the object is written inside an A element: an active link (unless an image
+    // map carries it), an anchor or a sound.
+    bool CarriesAnchorElement() const;
+    // The A start line (mode as CHyperLink::ResolveHref takes it) and its end line;
+    // nothing when the object carries no A element.
+    void WriteLinkStart(CHTMLStream& out, int mode);
+    void WriteLinkEnd(CHTMLStream& out);
+    // The script calls that play the object's sound, after a blank: on click for trigger
+    // 0, else on pointing at it and stopped on leaving.
+    QString GetSoundHandlers() const;
 
     // ---- Document and content properties ----
 
@@ -329,6 +359,9 @@ class CFolioObj : public CObject {
     // (and for the image map, when asked, the same from its own name). A copy with a new
     // identity carries no anchor: anchor names stay unique on a page.
     void TakeNewIdentity(bool renameLinkMap);
+    // The AREA of a hot spot of that shape and those coordinates, with the link's HREF and
+    // the sound's handlers; nothing without an active link or a sound.
+    void WriteHotSpotArea(CHTMLStream& out, int mode, const QString& shape, const QString& coords);
 
   private:
     // The frame of a highlighted object: 2 pixels wide inside the normalised position.

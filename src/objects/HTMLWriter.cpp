@@ -507,3 +507,18 @@ QString EscapeAttributeValue(const QString& value)
     }
     return out;
 }
+
+QString EscapeScriptString(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == u'\\' || u == u'\'' || u == u'"' || u == u'&' || u == u'<' ||
+            u == u'>')
+            out += QStringLiteral("\\x%1").arg(static_cast<uint>(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}

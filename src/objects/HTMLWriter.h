@@ -101,6 +101,10 @@ QString GetGmtTimeString();
 
 // A value for an attribute from user data: the double quote, "<" and ">" as entities.
 QString EscapeAttributeValue(const QString& value);
+// Text for the inside of a single- or double-quoted script string that itself stands in
+// a double-quoted attribute: the backslash and both quotes, "&", "<", ">" and control
+// characters as "\xNN" escapes, so the script sees the text as it is.
+QString EscapeScriptString(const QString& value);
 
 inline int HalfOf(int n)
 {

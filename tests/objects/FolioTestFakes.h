@@ -4,6 +4,7 @@
 
 #include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
+#include "documents/PageServices.h"
 #include "editor/EditorServices.h"
 #include "objects/FolioObj.h"
 #include "platform/Codec1252.h"
@@ -34,6 +35,33 @@ class CScalingView : public IFolioView {
   private:
     int m_scale;
     CPoint m_scroll;
+};
+
+// A site of pages named by their file names: "NAME_32.htm" for HTML 3.2, "NAME.htm" for
+// HTML 4.0, "[ NAME ]" to show; it knows every page name but the empty one.
+class CFakePageSite : public IPageSite {
+  public:
+    QString GetPageFileName(const QString& pageName, int mode) const override
+    {
+        if (pageName.isEmpty())
+            return {};
+        if (mode == 0)
+            return pageName + QStringLiteral("_32.htm");
+        if (mode == 1)
+            return pageName + QStringLiteral(".htm");
+        return QStringLiteral("[ ") + pageName + QStringLiteral(" ]");
+    }
+    bool GetBuildHTML32() const override { return html32; }
+    bool GetBuildHTML40() const override { return html40; }
+    bool GetUsePNG() const override { return png; }
+    bool GetSuppressScriptErrors() const override { return false; }
+    void SetPageModified(CFolioDoc*, bool) override {}
+    bool IsPageModified(const CFolioDoc*) const override { return false; }
+    bool ClosePageDocument(CFolioDoc*) override { return false; }
+
+    bool html32 = true;
+    bool html40 = true;
+    bool png = false;
 };
 
 // Records every update the page sends.
