@@ -131,6 +131,8 @@ class SiteBuildTest : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        // The program folder of the source tree, whatever the runner set.
+        m_env.Set("LATTICA_HOME", LATTICA_SOURCE_DIR "/content");
         m_users.emplace(m_dir.filePath(QStringLiteral("users")));
         ASSERT_TRUE(site.OnNewDocument());
     }
@@ -152,6 +154,7 @@ class SiteBuildTest : public ::testing::Test {
     }
 
     QTemporaryDir m_dir;
+    CEnvGuard m_env;
     std::optional<paths::CUserFolderOverride> m_users;
     CFixedClock m_clock{kNow};
     CClockOverride m_clockOverride{m_clock};
