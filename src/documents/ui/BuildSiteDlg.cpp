@@ -43,38 +43,58 @@ CBuildSiteDlg::CBuildSiteDlg(QWidget* owner) : QDialog(nullptr), m_pOwner(owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(tr("Building Site"));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(dialog_units::ToPixels(*this, kWidth, kHeight));
+
+    // The layout's widths were made for a narrower font: a fixed text is never cut, and
+    // the window grows with its first line.
+    const auto place = [this](QWidget* widget, int x, int y, int width, int height) {
+        QRect r = Units(*this, x, y, width, height);
+        r.setWidth(std::max(r.width(), widget->sizeHint().width()));
+        widget->setGeometry(r);
+    };
+    const int margin = dialog_units::ToPixels(*this, 7, 7).width();
 
     auto* intro = new QLabel(tr("Please wait while your web site is being built on your local drive."), this);
     intro->setObjectName(QStringLiteral("static1125"));
-    intro->setGeometry(Units(*this, 7, 7, 216, 8));
+    place(intro, 7, 7, 216, 8);
 
     m_pCancel = new QPushButton(tr("Cancel"), this);
-    m_pCancel->setGeometry(Units(*this, 252, 7, 50, 14));
+    QRect cancel = Units(*this, 252, 7, 50, 14);
+    cancel.moveLeft(std::max(cancel.left(), intro->geometry().right() + 1 + margin));
+    m_pCancel->setGeometry(cancel);
     m_pCancel->setDefault(true);
     connect(m_pCancel, &QPushButton::clicked, this, &CBuildSiteDlg::reject);
+    const int right = cancel.right() + 1;
 
     auto* happening = new QLabel(tr("What's Happening"), this);
-    happening->setGeometry(Units(*this, 7, 23, 60, 8));
+    place(happening, 7, 23, 60, 8);
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("group1122"));
-    group->setGeometry(Units(*this, 7, 28, 295, 60));
+    QRect box = Units(*this, 7, 28, 295, 60);
+    box.setRight(right - 1);
+    group->setGeometry(box);
+    group->lower();
 
     const int lineTops[3] = {39, 56, 73};
-    const int lineWidths[3] = {284, 284, 283};
     const char* const lineNames[3] = {"static1134", "static1135", "static1191"};
     for (int i = 0; i < 3; ++i) {
         m_pLines[i] = new QLabel(this);
         m_pLines[i]->setObjectName(QString::fromLatin1(lineNames[i]));
-        m_pLines[i]->setGeometry(Units(*this, 13, lineTops[i], lineWidths[i], 11));
+        QRect line = Units(*this, 13, lineTops[i], 284, 11);
+        line.setRight(box.right() - (line.left() - box.left()));
+        m_pLines[i]->setGeometry(line);
     }
 
     auto* overall = new QLabel(tr("Overall Progress"), this);
-    overall->setGeometry(Units(*this, 7, 98, 52, 8));
+    place(overall, 7, 98, 52, 8);
     m_pBar = new QProgressBar(this);
     m_pBar->setObjectName(QStringLiteral("progress1133"));
     m_pBar->setTextVisible(false);
-    m_pBar->setGeometry(Units(*this, 7, 108, 295, 14));
+    QRect bar = Units(*this, 7, 108, 295, 14);
+    bar.setRight(right - 1);
+    m_pBar->setGeometry(bar);
+
+    const QSize size = dialog_units::ToPixels(*this, kWidth, kHeight);
+    setFixedSize(std::max(size.width(), right + margin), size.height());
 }
 
 bool CBuildSiteDlg::Create()
