@@ -3,6 +3,7 @@
 #include "common/FileUtils.h"
 #include "common/ShellUtils.h"
 #include "documents/FolioDoc.h"
+#include "documents/ImageTable.h"
 #include "imaging/DIBObject.h"
 #include "objects/HTMLColor.h"
 #include "objects/HTMLStream.h"
@@ -11,7 +12,6 @@
 #include "platform/PainterSave.h"
 
 #include <QPainter>
-#include <array>
 
 IMPLEMENT_SERIAL(CBackgroundObject, CGraphicObject)
 
@@ -20,12 +20,6 @@ namespace {
 // Layout versions of the background record.
 constexpr int kVersionColorInBase = 22;  // below: the colour follows the picture record
 constexpr int kVersionSoundTrigger = 19; // below: the trigger was not stored
-
-// Web image files of a background. A background is never transparent, so its picture is
-// written as an opaque picture is: a PNG at its own depth in a collection of saved
-// objects, a JPEG when it has more than 8 bits per pixel, else a GIF whose global colour
-// table is the picture's palette.
-constexpr int kJpegQuality = 32;
 
 // The first tile position at or before `from` on a grid starting at `origin`.
 qint64 FirstTile(qint64 origin, qint64 from, qint64 step)
@@ -167,48 +161,19 @@ void CBackgroundObject::WriteHTML32(CHTMLStream& out, const QString& mediaFolder
             out << QStringLiteral(" BGCOLOR=\"") << color->GetHTMLText() << QStringLiteral("\"");
         return;
     }
-    QString path = mediaFolder;
-    QString name = MakeImageFileName(static_cast<UINT>(objectNumber));
-    WriteBackgroundImageFile(path, name);
-    out << QStringLiteral(" BACKGROUND=\"") << EscapeAttributeValue(mediaAddress + name)
-        << QStringLiteral("\"");
-}
-
-void CBackgroundObject::WriteBackgroundImageFile(QString& path, QString& name)
-{
-    std::unique_ptr<CLeadBitmap> bitmap = GetImage();
-    if (!bitmap)
-        throw CMemoryException();
+    QString address;
     const CFolioDoc* document = GetDocument();
-    const bool collection = document && document->GetCollectionFlag() == 1;
-
-    int status = CLeadBitmap::kErrorFailure;
-    if (collection) {
-        name += QStringLiteral(".PNG");
-        path = JoinPath(path, name);
-        bitmap->SetTransparent(false);
-        status = bitmap->Save(path, CLeadBitmap::kFormatPng, 0, 0);
-    } else if (bitmap->BitsPerPixel() > 8) {
-        name += QStringLiteral(".JPG");
-        path = JoinPath(path, name);
-        const int depth = bitmap->IsGrayScale() == 0 && bitmap->BitsPerPixel() < 24 ? 24 : 0;
-        status = bitmap->Save(path, CLeadBitmap::kFormatJpeg, depth, kJpegQuality);
+    const int index = GetImageTableIndex();
+    if (document && index >= 0 && static_cast<std::size_t>(index) < document->GetImageTable().size()) {
+        address = document->GetImageTable()[static_cast<std::size_t>(index)]->m_strName;
     } else {
-        name += QStringLiteral(".GIF");
-        path = JoinPath(path, name);
-        bitmap->SetTransparent(false);
-        LeadSaveOptions options;
-        options.GlobalWidth = bitmap->Width();
-        options.GlobalHeight = bitmap->Height();
-        std::array<RGBQUAD, 256> palette{};
-        bitmap->GetPaletteEntries(0, static_cast<int>(palette.size()), palette.data());
-        options.GlobalPalette = QList<RGBQUAD>(palette.begin(), palette.end());
-        options.GlobalColor = bitmap->TranslateColor(*bitmap, GetTransparentColor());
-        options.Flags = LeadSaveOptions::kGlobalPalette | LeadSaveOptions::kGlobalColor;
-        status = bitmap->Save(path, CLeadBitmap::kFormatGif, 0, 0, &options);
+        // A background is tiled at its own size, never scaled.
+        QString path = mediaFolder;
+        QString name = MakeImageFileName(static_cast<UINT>(objectNumber));
+        WriteImageFiles(path, name, false);
+        address = mediaAddress + name;
     }
-    if (status != CLeadBitmap::kSuccess)
-        throw CFileException(CFileException::genericException, QString(), -1);
+    out << QStringLiteral(" BACKGROUND=\"") << EscapeAttributeValue(address) << QStringLiteral("\"");
 }
 
 UINT CBackgroundObject::GetPropertiesTitleId() const

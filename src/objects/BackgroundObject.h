@@ -31,8 +31,9 @@ class CBackgroundObject : public CGraphicObject {
     void Draw(QPainter& painter, const CRect* clip, bool keepCache) override;
     std::unique_ptr<CFolioObj> Clone(bool keepIdentity) override;
     // Both write the BODY tag's attribute, each after a blank: BGCOLOR="colour" without a
-    // picture, else BACKGROUND="address" of the picture's file, which is written into the
-    // media folder.
+    // picture, else BACKGROUND="address" of the picture's file: the page's image-table
+    // entry, or the web image file written into the media folder at the picture's own size
+    // (a background is opaque: GIF, JPEG or PNG as the picture and the site ask).
     void WriteHTML40(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
                      int objectNumber, int topOffset) override;
     void WriteHTML32(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
@@ -48,7 +49,4 @@ class CBackgroundObject : public CGraphicObject {
 
   private:
     void Init();
-    // The picture's web image file: path is the folder on entry and the file's path on
-    // return, name receives its extension.
-    void WriteBackgroundImageFile(QString& path, QString& name);
 };

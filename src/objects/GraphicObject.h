@@ -31,6 +31,7 @@
 #include <memory>
 
 class CDIBObject;
+class QMimeData;
 
 class CGraphicObject : public CFolioObj {
     DECLARE_SERIAL(CGraphicObject)
@@ -70,6 +71,9 @@ class CGraphicObject : public CFolioObj {
 
     // ---- Overrides, in the base's order ----
 
+    // 1 when the object has a link, enabled or counted anyway, whose display HREF is not
+    // empty; else 0.
+    int HasHyperlinks(bool countDisabled) const override;
     CSize GetNaturalSize() const override;
     // Same class family, transparency and kind, and either no pictures or equal DIBs.
     bool IsSameImage(const CFolioObj* other) const override;
@@ -90,8 +94,36 @@ class CGraphicObject : public CFolioObj {
     void DrawClipped(QPainter& painter, const CRect& cell, int hueAngle, int fitFlags) override;
     // The base's move; a new size empties the transparent-drawing cache.
     void MoveTo(const CRect& rect) override;
+    // What dragging the picture out of a gallery tab carries: by its keyword a format
+    // item, a special item, a special effect or a page template (the first that applies);
+    // without a keyword its remote picture file, else the object itself. nullptr when
+    // nothing applies.
+    std::unique_ptr<IDataSource> CreateDataSource(const CBrowserTabInfo* tab, int extra) override;
     std::unique_ptr<CFolioObj> Clone(bool keepIdentity) override;
     UINT GetDataSize() const override;
+    // Picture files, format items, page templates and special items.
+    bool CanAcceptDrop(int transferKind) const override;
+    // Turns the picture's colours round the colour wheel; nothing for 0 or when it fails.
+    void ChangeHue(int angle) override;
+    // The IMG tag of the picture (and its image map), its file written into the media
+    // folder unless the page's image table holds it.
+    void WriteHTML40Content(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
+                            int objectNumber) override;
+    void WriteHTML32Content(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
+                            int objectNumber) override;
+    // The web image file, by the first case that applies:
+    //   in a collection of saved objects  PNG at the picture's own depth, never scaled or
+    //                                     transparent                              ".PNG"
+    //   opaque, more than 8 bits a pixel  JPEG, quality factor 32                  ".JPG"
+    //   the site uses PNG                 PNG; a transparent picture is reduced to 256
+    //                                     colours, its key entries transparent     ".PNG"
+    //   otherwise                         GIF of 256 colours at most, a transparent one
+    //                                     with the key's palette entry as its
+    //                                     transparent index                       ".GIF"
+    // A key colour that no palette entry holds exactly makes nothing transparent. Throws
+    // CMemoryException without a picture and CFileException when the file cannot be
+    // written.
+    void WriteImageFiles(QString& path, QString& name, bool scaleToDisplay) override;
     UINT GetPropertiesTitleId() const override;
     // There are no palette displays here: the palette copy is never used (and released).
     bool PrepareScreenCopy() override;
@@ -115,6 +147,13 @@ class CGraphicObject : public CFolioObj {
     virtual int ReplaceImage(const CLeadBitmap& bitmap, bool optimise);
 
     // ---- Taking a picture (kSuccess or kFailure; any earlier picture is freed) ----
+
+    // Whether the data offers a picture: a BMP file or packed DIB ("image/bmp"), or an
+    // image.
+    static bool CanPaste(const QMimeData* data);
+    // Takes the picture from the data, the BMP form first; false, with the picture empty,
+    // when there is none or it cannot be read.
+    bool PasteFrom(const QMimeData* data);
 
     // A packed DIB; the object owns it afterwards in every case.
     int TakeDIB(HGLOBAL dib);
@@ -204,6 +243,14 @@ class CGraphicObject : public CFolioObj {
     bool DecodeStoredImage() const;
     CHueCopy* GetHueCopy(int angle);
     void DrawHued(QPainter& painter, const CRect& target, bool allowTransparent, CHueCopy& hued);
+    // The web image writers (kSuccess or kFailure). Each removes an old file of the path
+    // first.
+    int WriteGIF(CLeadBitmap& bitmap, const QString& path) const;
+    int WriteJPEG(const CLeadBitmap& bitmap, const QString& path) const;
+    int WritePNG(CLeadBitmap& bitmap, const QString& path, bool plain) const;
+    // The IMG content of either HTML version.
+    void WriteImgContent(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
+                         int objectNumber, bool html40);
 
     int m_nStorageKind = kStorageNone;
     // Filled by DecodeStoredImage, which const accessors call.

@@ -1,0 +1,203 @@
+// The picture in the built pages: its web image file (GIF, JPEG or PNG) and its IMG tag.
+#include "objects/GraphicObject.h"
+
+#include "common/FileUtils.h"
+#include "documents/FolioDoc.h"
+#include "documents/ImageTable.h"
+#include "imaging/PngTransparency.h"
+#include "objects/HTMLStream.h"
+#include "objects/HTMLWriter.h"
+#include "platform/ColorRef.h"
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+
+namespace {
+
+constexpr int kJpegQuality = 32;
+
+// An old file of the path goes before a new one is written; false when it is there and
+// cannot be removed.
+bool RemoveOldFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return QFile::remove(path);
+}
+
+// The palette entry that holds exactly the key colour, as a palette-index colour; none
+// when no entry does. The nearest entry would be a visible colour of the picture, and
+// every pixel of it would turn transparent.
+std::optional<COLORREF> ExactKeyEntry(const CLeadBitmap& bitmap, COLORREF keyRgb)
+{
+    const QList<QRgb> palette = bitmap.Palette();
+    for (qsizetype i = 0; i < palette.size(); ++i)
+        if ((palette[i] & 0x00FFFFFFu) == (ToQRgb(keyRgb) & 0x00FFFFFFu))
+            return PALETTEINDEX(static_cast<int>(i));
+    return std::nullopt;
+}
+
+// The kinds of hot spot an image map holds (bit 1 an active link, bit 2 an anchor, bit 4
+// a sound). Image maps arrive with their own class; until then a map has none to write.
+int HotSpotKinds(const CFolioObj&)
+{
+    return 0;
+}
+
+OptionalText UnlessEmpty(const QString& text)
+{
+    return text.isEmpty() ? OptionalText() : OptionalText(text);
+}
+
+} // namespace
+
+void CGraphicObject::WriteImageFiles(QString& path, QString& name, bool scaleToDisplay)
+{
+    std::unique_ptr<CLeadBitmap> bitmap = GetImage();
+    if (!bitmap)
+        throw CMemoryException();
+    const CFolioDoc* document = GetDocument();
+    const bool collection = document && document->GetCollectionFlag() == 1;
+    if (scaleToDisplay && IsReduced() && !collection) {
+        const CSize shown = GetSize();
+        // A picture that cannot be brought to its shown size is written at its own.
+        bitmap->Resample(shown.cx, shown.cy);
+    }
+
+    const bool transparent = GetTransparencyMode() != 0;
+    int status = kFailure;
+    auto target = [&](const char* extension) {
+        name += QLatin1String(extension);
+        path = JoinPath(path, name);
+    };
+    if (collection) {
+        target(".PNG");
+        status = WritePNG(*bitmap, path, true);
+    } else if (!transparent && bitmap->BitsPerPixel() > 8) {
+        target(".JPG");
+        status = WriteJPEG(*bitmap, path);
+    } else if (document && document->SiteUsesPNG()) {
+        target(".PNG");
+        status = WritePNG(*bitmap, path, false);
+    } else {
+        target(".GIF");
+        status = WriteGIF(*bitmap, path);
+    }
+    if (status != kSuccess)
+        throw CFileException(CFileException::genericException, QString(), -1);
+}
+
+int CGraphicObject::WriteGIF(CLeadBitmap& bitmap, const QString& path) const
+{
+    if (!RemoveOldFile(path))
+        return kFailure;
+    const COLORREF keyRgb = bitmap.ResolveColor(GetTransparentColor());
+    bitmap.SetTransparent(false);
+    if (GetTransparencyMode() != 0) {
+        if (bitmap.ReduceTo256Colors(false, true) != CLeadBitmap::kSuccess)
+            return kFailure;
+        if (const std::optional<COLORREF> entry = ExactKeyEntry(bitmap, keyRgb)) {
+            bitmap.SetTransparent(true);
+            bitmap.SetTransparentColor(*entry);
+            bitmap.SetBackgroundColor(*entry);
+        }
+    }
+    // The logical screen is the picture, the global colour table its palette, and the
+    // background the key's entry (for every GIF, transparent or not).
+    LeadSaveOptions options;
+    options.GlobalWidth = bitmap.Width();
+    options.GlobalHeight = bitmap.Height();
+    std::array<RGBQUAD, 256> palette{};
+    bitmap.GetPaletteEntries(0, static_cast<int>(palette.size()), palette.data());
+    options.GlobalPalette = QList<RGBQUAD>(palette.begin(), palette.end());
+    options.GlobalColor =
+        bitmap.IsTransparent() ? bitmap.TransparentColor() : bitmap.TranslateColor(bitmap, keyRgb);
+    options.Flags = LeadSaveOptions::kGlobalPalette | LeadSaveOptions::kGlobalColor;
+    return bitmap.Save(path, CLeadBitmap::kFormatGif, 0, 0, &options) == CLeadBitmap::kSuccess ? kSuccess
+                                                                                               : kFailure;
+}
+
+int CGraphicObject::WriteJPEG(const CLeadBitmap& bitmap, const QString& path) const
+{
+    if (!RemoveOldFile(path))
+        return kFailure;
+    // Grey pictures keep their depth; 16-bit colour ones are written as 24-bit.
+    const int depth = bitmap.IsGrayScale() == 0 && bitmap.BitsPerPixel() < 24 ? 24 : 0;
+    return bitmap.Save(path, CLeadBitmap::kFormatJpeg, depth, kJpegQuality) == CLeadBitmap::kSuccess
+               ? kSuccess
+               : kFailure;
+}
+
+int CGraphicObject::WritePNG(CLeadBitmap& bitmap, const QString& path, bool plain) const
+{
+    if (!RemoveOldFile(path))
+        return kFailure;
+    const bool keyed = GetTransparencyMode() != 0 && !plain;
+    const COLORREF keyRgb = bitmap.ResolveColor(GetTransparentColor());
+    bitmap.SetTransparent(false);
+    if (keyed) {
+        if (bitmap.ReduceTo256Colors(false, true) != CLeadBitmap::kSuccess)
+            return kFailure;
+        if (const std::optional<COLORREF> entry = ExactKeyEntry(bitmap, keyRgb)) {
+            bitmap.SetTransparent(true);
+            bitmap.SetTransparentColor(*entry);
+        }
+    }
+    if (bitmap.Save(path, CLeadBitmap::kFormatPng, 0, 0) != CLeadBitmap::kSuccess)
+        return kFailure;
+    // Every entry of the key colour becomes transparent, not only the first.
+    if (keyed && SetPNGTransparency(path, keyRgb) != kPngTransparencyDone)
+        return kFailure;
+    return kSuccess;
+}
+
+void CGraphicObject::WriteHTML40Content(CHTMLStream& out, const QString& mediaFolder,
+                                        const QString& mediaAddress, int objectNumber)
+{
+    WriteImgContent(out, mediaFolder, mediaAddress, objectNumber, true);
+}
+
+void CGraphicObject::WriteHTML32Content(CHTMLStream& out, const QString& mediaFolder,
+                                        const QString& mediaAddress, int objectNumber)
+{
+    WriteImgContent(out, mediaFolder, mediaAddress, objectNumber, false);
+}
+
+void CGraphicObject::WriteImgContent(CHTMLStream& out, const QString& mediaFolder,
+                                     const QString& mediaAddress, int objectNumber, bool html40)
+{
+    const CFolioDoc* document = GetDocument();
+    QString source;
+    const int index = GetImageTableIndex();
+    if (document && index >= 0 && static_cast<std::size_t>(index) < document->GetImageTable().size()) {
+        source = document->GetImageTable()[static_cast<std::size_t>(index)]->m_strName;
+    } else {
+        QString path = mediaFolder;
+        QString name = MakeImageFileName(static_cast<UINT>(objectNumber));
+        WriteImageFiles(path, name, true);
+        source = mediaAddress + name;
+    }
+    const CRect bounds = GetBounds(false);
+
+    OptionalText useMap;
+    if (CFolioObj* map = GetLinkMap()) {
+        constexpr int kLinkSpots = 0x1;
+        constexpr int kSoundSpots = 0x4;
+        if (HotSpotKinds(*map) & (kLinkSpots | kSoundSpots)) {
+            if (html40)
+                map->WriteHTML40Content(out, mediaFolder, mediaAddress, objectNumber);
+            else
+                map->WriteHTML32Content(out, mediaFolder, mediaAddress, objectNumber);
+            useMap = map->GetName();
+        }
+    }
+
+    const int border = document && document->GetBorderOnLinkedPictures() && HasActiveLink() ? 1 : 0;
+    WriteIndent(out);
+    WriteImg(out, source, std::nullopt, std::nullopt, bounds.Width(), bounds.Height(), border,
+             UnlessEmpty(GetAltText()), useMap, UnlessEmpty(GetHTMLInside()));
+    WriteNewlines(out, 1);
+}

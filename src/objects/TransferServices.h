@@ -1,0 +1,57 @@
+// What a picture on a gallery page needs to be dragged out: the makers of the transfer
+// data kinds (format items, special items, special effects, page templates, picture
+// files, page objects) and what the gallery tab that shows the picture answers about
+// itself. The gallery tab is a class of the galleries; pictures hand it on unopened.
+//
+// The editor and the galleries install the makers at start-up. Without them the default
+// works headless: no maker makes anything, so nothing is dragged, and a tab has no folder
+// and content kind 0.
+#pragma once
+
+#include "editor/EditorServices.h"
+#include "platform/Geometry.h"
+
+#include <QString>
+#include <memory>
+
+class CBrowserTabInfo;
+class CFolioObj;
+
+namespace transfer_services {
+
+class IDataSourceMakers {
+  public:
+    virtual ~IDataSourceMakers() = default;
+
+    // What the tab answers: its content kind (6 is the user's own collection) and folder.
+    virtual int GetTabContentKind(const CBrowserTabInfo* tab) const = 0;
+    virtual QString GetTabFolder(const CBrowserTabInfo* tab) const = 0;
+
+    // Each maker returns nullptr when its kind of transfer does not apply to the keyword.
+    // A colour, graphical alphabet or font item (transfer kind 4).
+    virtual std::unique_ptr<IDataSource> MakeFormatTransfer(const CBrowserTabInfo* tab,
+                                                            const CRect& remoteRect, const QString& keyword,
+                                                            const QString& argument) = 0;
+    // A special item: site index, modification date, slide show and the like.
+    virtual std::unique_ptr<IDataSource>
+    MakeSpecialItemTransfer(const QString& keyword, const QString& argument, CFolioObj& object) = 0;
+    // A special effect (transfer kind 6).
+    virtual std::unique_ptr<IDataSource> MakeEffectTransfer(const QString& keyword,
+                                                            const QString& argument) = 0;
+    // A page template (transfer kind 5).
+    virtual std::unique_ptr<IDataSource>
+    MakePageTemplateTransfer(const CBrowserTabInfo* tab, const QString& keyword, const QString& argument) = 0;
+    // A picture file (transfer kind 3), put on the clipboard.
+    virtual std::unique_ptr<IDataSource> MakePictureFileTransfer(const CBrowserTabInfo* tab,
+                                                                 const CRect& remoteRect, const QString& path,
+                                                                 int extra) = 0;
+    // The page object itself (transfer kind 1).
+    virtual std::unique_ptr<IDataSource> MakeObjectTransfer(const CBrowserTabInfo* tab, const CRect& bounds,
+                                                            CFolioObj& object, int extra) = 0;
+};
+
+IDataSourceMakers& Makers();
+// Not owned; nullptr restores the default.
+void InstallMakers(IDataSourceMakers* makers);
+
+} // namespace transfer_services
