@@ -7,8 +7,11 @@
 #include "documents/BuildProgress.h"
 #include "documents/FolioDoc.h"
 #include "documents/WebSiteDoc.h"
+#include "imaging/LeadBitmap.h"
 #include "objects/FolioObj.h"
+#include "objects/GraphicObject.h"
 #include "objects/HTMLStream.h"
+#include "objects/HyperLink.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Storage.h"
@@ -29,6 +32,11 @@
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+inline std::ostream& operator<<(std::ostream& os, const QString& text)
+{
+    return os << text.toStdString();
 }
 
 // A page object that writes a marker with the object number it was given, and asks its
@@ -241,6 +249,47 @@ TEST_F(SiteBuildTest, PagesThatWouldShareAFileGetDistinctNames)
         }
         EXPECT_EQ(files.size(), static_cast<std::size_t>(2 * names.GetPageCount()))
             << c.titles.join(u',').toStdString();
+    }
+}
+
+TEST_F(SiteBuildTest, EveryLinkOfPagesWithCollidingTitlesOpensItsPage)
+{
+    const QStringList titles = {
+        "Home",  "Photos of the summer", "Photos of the winter", "News", "news", "index", "Page",
+        "Pagex", "A very long pa",       "A very long pb"};
+    AddPages(titles);
+    // Each page links to the next (the last to the first) from a picture of its own.
+    for (int i = 0; i < site.GetPageCount(); ++i) {
+        CFolioDoc* page = site.GetPageDocument(i, false);
+        auto link = std::make_unique<CHyperLink>();
+        link->SetDocument(page);
+        link->SetPage(site.GetPageStorageName((i + 1) % site.GetPageCount()));
+        auto picture = std::make_unique<CGraphicObject>(CRect(10, 10, 20, 20));
+        auto bitmap = std::make_unique<CLeadBitmap>();
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(qRgb(10 * i, 0, 0));
+        bitmap->FromImage(image, 24);
+        picture->SetImage(std::move(bitmap));
+        picture->SetLink(std::move(link));
+        page->AddObject(std::move(picture));
+    }
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+    // Two files a page, a media folder each with its picture of both versions, and the spacer.
+    const QStringList files = FilesUnder(Out());
+    EXPECT_EQ(files.size(), 4 * titles.size() + 1) << files.join(u' ');
+    const QRegularExpression href(QStringLiteral("<A HREF=\"([^\"]+)\""));
+    for (int i = 0; i < site.GetPageCount(); ++i) {
+        const QString next = titles[(i + 1) % titles.size()];
+        for (int mode = 0; mode < 2; ++mode) {
+            const QString file = Out() + u'/' + Name(i, mode);
+            const QRegularExpressionMatch link = href.match(Text(file));
+            ASSERT_TRUE(link.hasMatch()) << file;
+            const QString target = Text(Out() + u'/' + link.captured(1));
+            EXPECT_TRUE(target.contains(QStringLiteral("<TITLE>") + next + QStringLiteral("</TITLE>")))
+                << file << " -> " << link.captured(1);
+            // And the target is of the same version.
+            EXPECT_EQ(target.contains(QStringLiteral("HTML 4.0")), mode == 1) << link.captured(1);
+        }
     }
 }
 
