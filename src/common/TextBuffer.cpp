@@ -154,13 +154,13 @@ bool CTextBuffer::Save()
     return SaveFile(m_strPath);
 }
 
-bool CTextBuffer::SaveFile(const QString& path, paths::CAtomicFile::Durability durability)
+bool CTextBuffer::SaveFile(const QString& path)
 {
     m_strError.clear();
     if (!m_hBlock)
         return false;
     try {
-        paths::CAtomicFile file(path, durability);
+        paths::CAtomicFile file(path);
         file.Write(Bytes(), static_cast<std::size_t>(m_nLength));
         file.Commit();
     } catch (const CException& e) {

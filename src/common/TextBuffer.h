@@ -13,7 +13,6 @@
 
 #include "platform/Archive.h"
 #include "platform/GlobalBlock.h"
-#include "platform/Paths.h"
 #include "platform/Types.h"
 
 #include <QByteArray>
@@ -41,8 +40,7 @@ class CTextBuffer : public CObject {
     // Saves to the path the text was loaded from; false when there is none.
     bool Save();
     // Writes the text to the file atomically (the old file stays whole on failure).
-    bool SaveFile(const QString& path,
-                  paths::CAtomicFile::Durability durability = paths::CAtomicFile::Durability::Synced);
+    bool SaveFile(const QString& path);
 
     int GetLength() const;
     bool GetText(QString& out);

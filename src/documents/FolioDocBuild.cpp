@@ -60,9 +60,6 @@ constexpr int kMaxErrorLength = 254;
 // Short names of pages, media folders and the site.
 constexpr int kShortNameLength = 14;
 
-// Built pages can be made again: they are put in place whole but not flushed to disk.
-constexpr auto kBuiltFile = paths::CAtomicFile::Durability::Unsynced;
-
 // The prefixes of the style classes, by kind.
 const char* const kStylePrefixes[] = {"parastyle", "iltextstyle", "posstyle"};
 
@@ -212,7 +209,7 @@ void CFolioDoc::WriteHTMLFile(const QString& outputFolder, int version, const QS
     const QString path = JoinPath(outputFolder, m_pSite ? m_pSite->GetPageFileName(m_strPageName, version)
                                                         : ShortName(m_strTitle) + QStringLiteral(".htm"));
     {
-        CHTMLStream out(path, kBuiltFile);
+        CHTMLStream out(path);
         WriteDocType(out, html40 ? QStringLiteral("4.0") : QStringLiteral("3.2"));
 
         SetBuildProgress(std::nullopt, std::nullopt, LoadString(kIdsPageHeader));
@@ -357,7 +354,7 @@ bool CFolioDoc::ResolveLinks32(const QString& path, const QString& mediaAddress)
     CTextBuffer buffer;
     if (!ResolveLinks(buffer, path, placeholder::kDynamicPageUrl, kVersionHTML40, mediaAddress))
         return false;
-    if (!buffer.SaveFile(path, kBuiltFile)) {
+    if (!buffer.SaveFile(path)) {
         m_strError = LoadString(kIdsLinkFailed);
         return false;
     }
@@ -383,7 +380,7 @@ bool CFolioDoc::ResolveLinks40(const QString& path, const QString& mediaAddress)
             return false;
         }
     }
-    if (!buffer.SaveFile(path, kBuiltFile)) {
+    if (!buffer.SaveFile(path)) {
         m_strError = LoadString(kIdsLinkFailed);
         return false;
     }

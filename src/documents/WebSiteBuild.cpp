@@ -77,7 +77,7 @@ bool CopyFileReplacing(const QString& source, const QString& target)
     if (in.error() != QFileDevice::NoError)
         return false;
     try {
-        paths::CAtomicFile out(target, paths::CAtomicFile::Durability::Unsynced);
+        paths::CAtomicFile out(target);
         out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         out.Commit();
     } catch (const CFileException&) {
@@ -301,6 +301,8 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
 {
     m_bLongExtension = longExtension ? 1 : 0;
     const CWaitCursor waitCursor;
+    // A built site can be made again: its files are not flushed to disk one by one.
+    const paths::CUnsyncedWrites unsynced;
     const int stepsPerPage = GetBuildHTML32() != GetBuildHTML40() ? 6 : 9;
     BeginBuildProgress(stepsPerPage * GetPageCount() + 2);
 

@@ -11,10 +11,7 @@ constexpr qsizetype kFlushSize = 64 * 1024;
 
 CHTMLStream::CHTMLStream() = default;
 
-CHTMLStream::CHTMLStream(const QString& path, paths::CAtomicFile::Durability durability)
-    : file_(std::make_unique<paths::CAtomicFile>(path, durability))
-{
-}
+CHTMLStream::CHTMLStream(const QString& path) : file_(std::make_unique<paths::CAtomicFile>(path)) {}
 
 CHTMLStream::~CHTMLStream() = default;
 

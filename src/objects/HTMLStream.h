@@ -19,8 +19,7 @@ class CHTMLStream {
     // A stream into memory (Data() holds what was written).
     CHTMLStream();
     // A stream into the file at `path`; throws CFileException when it cannot be created.
-    explicit CHTMLStream(const QString& path,
-                         paths::CAtomicFile::Durability durability = paths::CAtomicFile::Durability::Synced);
+    explicit CHTMLStream(const QString& path);
     ~CHTMLStream();
     CHTMLStream(const CHTMLStream&) = delete;
     CHTMLStream& operator=(const CHTMLStream&) = delete;
