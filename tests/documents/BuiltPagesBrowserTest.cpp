@@ -45,7 +45,9 @@ class BuiltPagesBrowserTest : public ::testing::Test {
         m_env.Set("LATTICA_HOME", LATTICA_SOURCE_DIR "/content");
         m_users.emplace(m_dir.filePath(QStringLiteral("users")));
         m_out = m_dir.filePath(QStringLiteral("site"));
-        BuildGoldenSite(m_dir.path(), m_out, &m_boxes);
+        // A time of its own for each build, so that the golden test's names stay unused.
+        static int builds = 0;
+        BuildGoldenSite(m_dir.path(), m_out, GoldenTime().addDays(++builds), &m_boxes);
     }
 
     // Chromium's output for the page with the extra arguments.

@@ -121,14 +121,15 @@ QStringList FilesUnder(const QString& folder)
 
 } // namespace
 
-void BuildGoldenSite(const QString& work, const QString& out, std::map<QString, CRect>* boxes)
+void BuildGoldenSite(const QString& work, const QString& out, const QDateTime& at,
+                     std::map<QString, CRect>* boxes)
 {
     // Unique names are the time and a counter that starts again at each new millisecond:
     // one name at another millisecond first makes the counter start from 0.
-    CFixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9, 1), Qt::UTC));
+    CFixedClock clock(at.addMSecs(1));
     CClockOverride fixed(clock);
     MakeUniqueName(QStringLiteral("RESETS"));
-    clock.Set(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9, 2), Qt::UTC));
+    clock.Set(at.addMSecs(2));
 
     CWebSiteDoc site;
     ASSERT_TRUE(site.OnNewDocument());
