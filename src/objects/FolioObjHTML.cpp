@@ -10,16 +10,6 @@
 #include "objects/HyperLink.h"
 #include "objects/LinkServices.h"
 
-namespace {
-
-// The empty text as no text: the tag writer leaves the attribute out.
-OptionalText UnlessEmpty(const QString& text)
-{
-    return text.isEmpty() ? OptionalText() : OptionalText(text);
-}
-
-} // namespace
-
 QString CFolioObj::GetSoundHandlers() const
 {
     // The object's name is the audio clip's key. It comes from files, so it is written as

@@ -40,16 +40,37 @@ std::optional<COLORREF> ExactKeyEntry(const CLeadBitmap& bitmap, COLORREF keyRgb
     return std::nullopt;
 }
 
+// A GIF has one transparent index, and the page editor shows every pixel of the key
+// colour as transparent: pixels of other entries of that colour take the key's entry.
+void GatherKeyPixels(CLeadBitmap& bitmap, int keyIndex)
+{
+    const QList<QRgb> palette = bitmap.Palette();
+    const QRgb key = palette.value(keyIndex) & 0x00FFFFFFu;
+    std::array<bool, 256> same{};
+    bool any = false;
+    for (qsizetype i = 0; i < palette.size() && i < qsizetype(same.size()); ++i) {
+        same[std::size_t(i)] = i != keyIndex && (palette[i] & 0x00FFFFFFu) == key;
+        any = any || same[std::size_t(i)];
+    }
+    if (!any || bitmap.Image().format() != QImage::Format_Indexed8)
+        return;
+    QImage image = bitmap.Image().copy();
+    if (image.isNull())
+        return;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (same[line[x]])
+                line[x] = static_cast<uchar>(keyIndex);
+    }
+    bitmap.FromImage(std::move(image), bitmap.BitsPerPixel());
+}
+
 // The kinds of hot spot an image map holds (bit 1 an active link, bit 2 an anchor, bit 4
 // a sound). Image maps arrive with their own class; until then a map has none to write.
 int HotSpotKinds(const CFolioObj&)
 {
     return 0;
-}
-
-OptionalText UnlessEmpty(const QString& text)
-{
-    return text.isEmpty() ? OptionalText() : OptionalText(text);
 }
 
 } // namespace
@@ -100,6 +121,7 @@ int CGraphicObject::WriteGIF(CLeadBitmap& bitmap, const QString& path) const
         if (bitmap.ReduceTo256Colors(false, true) != CLeadBitmap::kSuccess)
             return kFailure;
         if (const std::optional<COLORREF> entry = ExactKeyEntry(bitmap, keyRgb)) {
+            GatherKeyPixels(bitmap, GetPaletteIndex(*entry));
             bitmap.SetTransparent(true);
             bitmap.SetTransparentColor(*entry);
             bitmap.SetBackgroundColor(*entry);

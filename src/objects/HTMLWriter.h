@@ -22,6 +22,12 @@ class CTextBuffer;
 
 using OptionalText = std::optional<QString>;
 
+// The text as an optional attribute: none when it is empty.
+inline OptionalText UnlessEmpty(const QString& text)
+{
+    return text.isEmpty() ? OptionalText() : OptionalText(text);
+}
+
 // Indentation depth.
 void SetHTMLIndent(int depth);
 int GetHTMLIndent();

@@ -144,6 +144,17 @@ TEST_F(GraphicOutputTest, EachPictureGetsTheFormOfTheFirstCaseThatApplies)
         {"opaque photograph", photo, false, false, false, "GOIM0003.JPG", "jpeg", {}, false},
         {"opaque photograph, PNG site", photo, false, false, true, "GOIM0003.JPG", "jpeg", {}, false},
         {"opaque 16-bit picture", photo16, false, false, false, "GOIM0003.JPG", "jpeg", {}, false},
+        {"opaque 32-bit picture",
+         [] { return MakeBitmap(40, 30, 32, Photo); },
+         false,
+         false,
+         false,
+         "GOIM0003.JPG",
+         "jpeg",
+         {},
+         false},
+        {"transparent 32-bit picture, PNG site", [] { return MakeBitmap(40, 30, 32, Photo); }, true, false,
+         true, "GOIM0003.PNG", "png", Square(10, 10), true},
         {"transparent photograph", photo, true, false, false, "GOIM0003.GIF", "gif", Square(10, 10), true},
         {"transparent photograph, PNG site", photo, true, false, true, "GOIM0003.PNG", "png", Square(10, 10),
          true},
@@ -204,7 +215,7 @@ TEST_F(GraphicOutputTest, EachPictureGetsTheFormOfTheFirstCaseThatApplies)
     }
 }
 
-TEST_F(GraphicOutputTest, AKeyColourThatNoPaletteEntryHoldsMakesNothingTransparent)
+TEST_F(GraphicOutputTest, ExactlyThePixelsOfTheKeyColourAreTransparent)
 {
     // The picture shows a near-white column but no white: a nearest match would make that
     // visible column vanish.
@@ -219,6 +230,28 @@ TEST_F(GraphicOutputTest, AKeyColourThatNoPaletteEntryHoldsMakesNothingTranspare
         EXPECT_EQ(d.format, sitePng ? QByteArray("png") : QByteArray("gif"));
         EXPECT_EQ(TransparentPixels(d.image), QStringList());
         EXPECT_EQ(d.image.pixel(0, 0) | 0xFF000000u, kNearKey);
+        page.RemoveObject(&object);
+    }
+
+    // Every pixel of the key colour is transparent, whichever of its entries it uses.
+    for (const bool sitePng : {false, true}) {
+        SCOPED_TRACE(sitePng);
+        site.png = sitePng;
+        QImage indexed(3, 2, QImage::Format_Indexed8);
+        QList<QRgb> table{kKey, kRed, kKey};
+        table.resize(256, qRgb(0, 0, 0));
+        indexed.setColorTable(table);
+        const uchar rows[2][3] = {{0, 1, 2}, {2, 1, 0}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                indexed.setPixel(x, y, rows[y][x]);
+        auto bitmap = std::make_unique<CLeadBitmap>();
+        ASSERT_EQ(bitmap->FromImage(indexed, 8), CLeadBitmap::kSuccess);
+        CGraphicObject& object = Place(std::move(bitmap), true);
+        QString path = folderPath();
+        QString name = QStringLiteral("TWOKEYS");
+        object.WriteImageFiles(path, name, false);
+        EXPECT_EQ(TransparentPixels(Decode(path).image), (QStringList{"0,0", "2,0", "0,1", "2,1"}));
         page.RemoveObject(&object);
     }
 
