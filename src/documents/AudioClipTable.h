@@ -36,11 +36,8 @@ class CAudioClipTable {
     bool HasClips() const { return !m_clips.empty(); }
     // Makes the page's clips: none yet, so every page builds without a player. 0 on
     // success, 1 with the reason in GetErrorText.
-    int Build(CFolioDoc& page, const QString& mediaFolder, const QString& mediaAddress)
+    int Build(CFolioDoc& /*page*/, const QString& /*mediaFolder*/, const QString& /*mediaAddress*/)
     {
-        (void)page;
-        (void)mediaFolder;
-        (void)mediaAddress;
         Reset();
         m_bObjectSounds = 0;
         m_strError.clear();

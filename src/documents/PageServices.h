@@ -39,19 +39,12 @@ class IPageSite : public ILinkSite {
     virtual QString GetKeywordsText() const { return QString(); }
     // The page's short name, which its files and media folder are named by; empty when the
     // site names no such page (the page then names itself by its title).
-    virtual QString GetPageShortName(const QString& pageName) const
-    {
-        (void)pageName;
-        return QString();
-    }
+    virtual QString GetPageShortName(const QString& /*pageName*/) const { return QString(); }
     // The build's progress window: each line given replaces that line, an absent one stays.
-    virtual void SetBuildProgressText(const std::optional<QString>& line1,
-                                      const std::optional<QString>& line2,
-                                      const std::optional<QString>& line3)
+    virtual void SetBuildProgressText(const std::optional<QString>& /*line1*/,
+                                      const std::optional<QString>& /*line2*/,
+                                      const std::optional<QString>& /*line3*/)
     {
-        (void)line1;
-        (void)line2;
-        (void)line3;
     }
     virtual void StepBuildProgress() {}
     // Serves the progress window once; true when the user has cancelled the build.
