@@ -24,7 +24,9 @@ QString MakeUniqueName(const QString& prefix)
     struct State {
         WORD previousMillisecond = 0;
         DWORD counter = 0;
-        QSet<QString> issued;
+        // Hashes of the names handed out: a hash that clashes only makes the counter count
+        // on, so no name is ever handed out twice, at a few bytes a name.
+        QSet<size_t> issued;
     };
     static State state;
 
@@ -40,8 +42,8 @@ QString MakeUniqueName(const QString& prefix)
     do {
         name = stamp + Hex(state.counter);
         ++state.counter;
-    } while (state.issued.contains(name));
-    state.issued.insert(name);
+    } while (state.issued.contains(qHash(name)));
+    state.issued.insert(qHash(name));
     return name;
 }
 
