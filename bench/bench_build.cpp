@@ -155,4 +155,14 @@ BENCHMARK(BM_Build)->Arg(200)->Arg(400)->Iterations(1)->UseManualTime()->Unit(be
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The build copies the program folder's support files: use the build tree's copy
+    // unless the caller names another.
+    if (!std::getenv("LATTICA_HOME"))
+        setenv("LATTICA_HOME", LATTICA_BENCH_HOME, 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
