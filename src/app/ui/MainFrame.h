@@ -31,6 +31,9 @@
 
 class CChildFrame;
 class CClientBackgroundWnd;
+class CDockedBarHost;
+class CFODockedBar;
+class CPageListBar;
 class CFolioApp;
 class CFolioView;
 class QAction;
@@ -106,6 +109,19 @@ class CMainFrame : public QMainWindow,
     void SetPendingView(QWidget* view) { m_pendingView = view; }
     const CClientBackgroundWnd& Background() const { return *m_background; }
 
+    // ---- Bars ----
+
+    // The window the docked bars and the window area live in.
+    CDockedBarHost& BarHost() const { return *m_barHost; }
+    CPageListBar& PageListBar() const { return *m_pageList; }
+    // The gallery bar; nullptr while there is none.
+    CFODockedBar* GalleryBar() const { return nullptr; }
+    // Stores the bars' layout in the preferences (also done when the window closes).
+    void SaveBarLayout();
+    // Shows the text in the status bar's first pane (empty clears it).
+    void SetPrompt(const QString& text);
+    QString Prompt() const;
+
     // ---- Commands ----
 
     QAction* Action(UINT id) const;
@@ -172,6 +188,15 @@ class CMainFrame : public QMainWindow,
     void ScheduleUpdatePass();
     void RememberPlacement();
     QStringList PageTitles() const;
+    // The page list follows the site.
+    void OnSiteOpened();
+    void OnPageListClick(int index);
+    void OnPageListRightClick(int index);
+    void OnPageListLabelEdited(int index, const QString& text);
+    // The index of the page the site treats as its home page: the first page when it names
+    // none (or one it does not hold); -1 without pages.
+    int HomePageIndex() const;
+    void MarkHomePage();
     // The view-level handler of the active window for the id, or nullptr.
     const SCommandHandler* ViewHandler(UINT id) const;
 
@@ -179,6 +204,8 @@ class CMainFrame : public QMainWindow,
     CWebSiteDoc m_site;
     CSize m_screen;
     QMdiArea* m_mdi;
+    CDockedBarHost* m_barHost;
+    CPageListBar* m_pageList = nullptr;
     std::unique_ptr<CClientBackgroundWnd> m_background;
     std::map<UINT, QAction*> m_actions;
     std::function<const SCommandHandler*(UINT)> m_formatToolbarRoute;
