@@ -667,7 +667,7 @@ bool CMainFrame::OpenTemplate(const QString& path)
     CFolioDoc* added = page.get();
     if (!m_site.AddPage(std::move(page), true))
         return false;
-    m_pageList->InsertPage(*name, CPageListBar::kPageImage);
+    m_pageList->InsertPage(m_site.GetPageTitle(0), CPageListBar::kPageImage);
     AddPageToLinks(*name);
     m_site.SetHomePage(m_site.GetPageStorageName(0));
     m_pageList->MarkHomePage(0);
@@ -734,16 +734,11 @@ void CMainFrame::ConfirmDeletePage()
     const int index = m_site.FindPageIndexOfDocument(view->GetDocument());
     if (index < 0)
         return;
-    // The site finds the page by its title; the list loses the item of the page that went.
-    std::vector<QString> before;
-    for (int i = 0; i < m_site.GetPageCount(); ++i)
-        before.push_back(m_site.GetPageStorageName(i));
-    m_site.DeletePage(m_site.GetPageTitle(index));
-    for (int i = 0; i < static_cast<int>(before.size()); ++i)
-        if (m_site.FindPageByStorageName(before[static_cast<std::size_t>(i)]) < 0) {
-            m_pageList->DeletePageAt(i);
-            break;
-        }
+    // By index: two titles may differ only in letter case.
+    const int count = m_site.GetPageCount();
+    m_site.DeletePageAt(index);
+    if (m_site.GetPageCount() < count)
+        m_pageList->DeletePageAt(index);
     MarkHomePage();
     ScheduleUpdatePass();
 }

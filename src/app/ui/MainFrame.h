@@ -79,6 +79,8 @@ class CMainFrame : public QMainWindow,
     // File > Open.
     void OnFileOpen();
     bool OpenWebSite(const QString& path);
+    // The page list shows the site's pages again, the home page marked.
+    void OnSiteOpened();
     // Closes the site (asking whether to save it); true when it closed.
     bool CloseWebSite(bool showWelcome);
     // A new site from a page template; an open site is closed first (asking whether to
@@ -188,8 +190,6 @@ class CMainFrame : public QMainWindow,
     void ScheduleUpdatePass();
     void RememberPlacement();
     QStringList PageTitles() const;
-    // The page list follows the site.
-    void OnSiteOpened();
     void OnPageListClick(int index);
     void OnPageListRightClick(int index);
     void OnPageListLabelEdited(int index, const QString& text);
