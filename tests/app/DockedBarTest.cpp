@@ -293,3 +293,73 @@ TEST_F(DockedBarTest, CaptionAndSplitterShowTheirPrompts)
 }
 
 } // namespace
+
+// ---- The stored layout ----
+
+#include "app/ui/BarLayout.h"
+#include "platform/Profile.h"
+
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+namespace {
+
+TEST_F(DockedBarTest, LayoutRoundTripKeepsSidesOrderAndVisibility)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CProfile profile(dir.filePath("profile"));
+    const CSize screen(1024, 768);
+    QMainWindow frame;
+    auto* toolbar = frame.addToolBar(QStringLiteral("Main"));
+    toolbar->setObjectName(QStringLiteral("MainToolbar"));
+
+    CStandInBar* gallery = AddBar(Bar::kLeft);
+    CStandInBar* pageList = AddBar(Bar::kRight);
+    {
+        CUserPreferences prefs(profile, screen);
+        // Nothing stored: sides unchanged, the gallery bar outermost.
+        bar_layout::LoadBarLayout(prefs, frame, *host, gallery, pageList);
+        EXPECT_EQ(host->Bars(), (std::vector<Bar*>{gallery, pageList}));
+        EXPECT_EQ(gallery->GetDockSide(), Bar::kLeft);
+
+        gallery->DockTo(Bar::kBottom, true);
+        pageList->DockTo(Bar::kBottom, true); // now the page list lies outside
+        pageList->HideBar();
+        toolbar->hide();
+        ASSERT_TRUE(bar_layout::SaveBarLayout(prefs, frame, *host, gallery, pageList));
+        EXPECT_EQ(profile.GetProfileBinary("UserPreferences", "PageList"), QByteArray("\0\0\0\x80\0\0", 6));
+        EXPECT_EQ(profile.GetProfileInt("UserPreferences", "Yurtle", 7), 0);
+    }
+    // A new session's bars.
+    gallery->DockTo(Bar::kTop, true);
+    pageList->ShowBar();
+    pageList->DockTo(Bar::kLeft, true);
+    host->MoveToEnd(pageList);
+    toolbar->show();
+    {
+        CUserPreferences prefs(profile, screen);
+        bar_layout::LoadBarLayout(prefs, frame, *host, gallery, pageList);
+    }
+    EXPECT_EQ(gallery->GetDockSide(), Bar::kBottom);
+    EXPECT_EQ(pageList->GetDockSide(), Bar::kBottom);
+    EXPECT_EQ(host->Bars(), (std::vector<Bar*>{pageList, gallery}));
+    EXPECT_FALSE(pageList->IsBarShown());
+    EXPECT_TRUE(gallery->IsBarShown());
+    EXPECT_TRUE(toolbar->isHidden());
+    // Shown again, the hidden bar takes its edge's size.
+    pageList->ShowBar();
+    EXPECT_EQ(pageList->geometry(), QRect(0, 602, 1000, 98));
+    EXPECT_EQ(gallery->geometry(), QRect(0, 504, 1000, 98));
+
+    // The page list on the right is stored as its alignment value.
+    pageList->DockTo(Bar::kRight, true);
+    {
+        CUserPreferences prefs(profile, screen);
+        ASSERT_TRUE(bar_layout::SaveBarLayout(prefs, frame, *host, gallery, pageList));
+    }
+    EXPECT_EQ(profile.GetProfileBinary("UserPreferences", "PageList"), QByteArray("\0\0\0\x40\0\0", 6));
+}
+
+} // namespace
