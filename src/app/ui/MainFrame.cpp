@@ -8,6 +8,7 @@
 #include "app/ui/FolioApp.h"
 #include "app/ui/PageListBar.h"
 #include "app/ui/ShellDialogs.h"
+#include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
@@ -105,6 +106,9 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
 {
     setCentralWidget(m_barHost);
     m_background->Attach(*m_mdi);
+    m_statusBar = new CMyStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    setStatusBar(m_statusBar);
     statusBar()->showMessage(QString());
     m_barHost->SetPromptSink([this](const QString& text) { SetPrompt(text); });
     m_pageList = new CPageListBar(*m_barHost);
@@ -131,6 +135,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     CreateActions();
     CreateMenus();
     InstallFrameHandlers();
+    CreateToolBars();
     ShowMenu(kFrameMenu);
     OnUpdateTitle();
     bar_layout::LoadBarLayout(preferences, *this, *m_barHost, GalleryBar(), m_pageList);
@@ -250,6 +255,55 @@ QAction* CMainFrame::Action(UINT id) const
 {
     const auto it = m_actions.find(id);
     return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::CreateToolBars()
+{
+    const auto actions = [this](UINT id) { return Action(id); };
+    const auto run = [this](UINT id) { RunCommand(id); };
+    m_mainToolBar =
+        new CMyToolBar(TextOr(59394, "Main Toolbar"), toolbar_resources::kMainToolBar, actions, run, this);
+    m_mainToolBar->setObjectName(QStringLiteral("MainToolbar"));
+    m_mainToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_mainToolBar->setFloatable(true);
+    addToolBar(Qt::TopToolBarArea, m_mainToolBar);
+
+    m_formatToolBar = new CFormatToolBar(TextOr(33035, "Text Format Toolbar"), actions, run, this);
+    m_formatToolBar->setObjectName(QStringLiteral("FormatToolbar"));
+    m_formatToolBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_formatToolBar);
+    SetFormatToolbarRoute([this](UINT id) { return m_formatToolBar->Route(id); });
+
+    const auto toggle = [this](QToolBar* bar) {
+        return SCommandHandler{[bar] { bar->setVisible(bar->isHidden()); },
+                               [bar](QAction& a) {
+                                   a.setEnabled(true);
+                                   a.setCheckable(true);
+                                   a.setChecked(!bar->isHidden());
+                               }};
+    };
+    m_frameHandlers[kMainToolbar] = toggle(m_mainToolBar);
+    m_frameHandlers[kViewFormatToolbar] = toggle(m_formatToolBar);
+}
+
+void CMainFrame::ClearPromptOver(QObject* watched)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || Prompt().isEmpty())
+        return;
+    bool clear = widget == this || widget == m_mdi || widget == m_mdi->viewport() || widget == m_barHost;
+    if (!clear && widget->window() == this) {
+        // A page window's frame, or any view that is not a page view.
+        for (QWidget* w = widget; w && w != this; w = w->parentWidget())
+            if (auto* window = qobject_cast<QMdiSubWindow*>(w)) {
+                auto* page = qobject_cast<CChildFrame*>(window);
+                QWidget* view = page ? page->GetView() : nullptr;
+                clear = !view || !(widget == view || view->isAncestorOf(widget));
+                break;
+            }
+    }
+    if (clear)
+        SetPrompt(QString());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -439,6 +493,8 @@ void CMainFrame::UpdateCommandUI()
         active = m_site.FindPageIndexOfDocument(view->GetDocument());
     m_pageList->UpdateState(IsSiteOpen(), active);
     m_pageList->SitePropertiesButton()->setEnabled(IsSiteOpen() && Route(kSiteProperties) != nullptr);
+    m_formatToolBar->UpdateFromSelection();
+    m_statusBar->UpdateIndicators();
 }
 
 void CMainFrame::ScheduleUpdatePass()
@@ -456,6 +512,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (IsInputEvent(event->type()))
         ScheduleUpdatePass();
+    if (event->type() == QEvent::Enter)
+        ClearPromptOver(watched);
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -469,7 +527,11 @@ QWidget* CMainFrame::GetActiveView(bool pageViewsOnly) const
         return nullptr;
     if (auto* page = qobject_cast<CChildFrame*>(window); page && !page->IsClosing())
         return page->GetView();
-    return pageViewsOnly ? nullptr : window->widget();
+    if (pageViewsOnly)
+        return nullptr;
+    if (auto* preview = qobject_cast<CWebChildFrame*>(window))
+        return preview->GetView();
+    return window->widget();
 }
 
 CFolioView* CMainFrame::GetActiveFolioView() const

@@ -34,6 +34,9 @@ class CClientBackgroundWnd;
 class CDockedBarHost;
 class CFODockedBar;
 class CPageListBar;
+class CFormatToolBar;
+class CMyStatusBar;
+class CMyToolBar;
 class CFolioApp;
 class CFolioView;
 class QAction;
@@ -118,6 +121,9 @@ class CMainFrame : public QMainWindow,
     CPageListBar& PageListBar() const { return *m_pageList; }
     // The gallery bar; nullptr while there is none.
     CFODockedBar* GalleryBar() const { return nullptr; }
+    CMyToolBar& MainToolBar() const { return *m_mainToolBar; }
+    CFormatToolBar& FormatToolBar() const { return *m_formatToolBar; }
+    CMyStatusBar& StatusBar() const { return *m_statusBar; }
     // Stores the bars' layout in the preferences (also done when the window closes).
     void SaveBarLayout();
     // Shows the text in the status bar's first pane (empty clears it).
@@ -189,6 +195,9 @@ class CMainFrame : public QMainWindow,
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ScheduleUpdatePass();
     void RememberPlacement();
+    void CreateToolBars();
+    // Clears the prompt when the mouse enters a window that has none of its own.
+    void ClearPromptOver(QObject* watched);
     QStringList PageTitles() const;
     void OnPageListClick(int index);
     void OnPageListRightClick(int index);
@@ -206,6 +215,9 @@ class CMainFrame : public QMainWindow,
     QMdiArea* m_mdi;
     CDockedBarHost* m_barHost;
     CPageListBar* m_pageList = nullptr;
+    CMyStatusBar* m_statusBar = nullptr;
+    CMyToolBar* m_mainToolBar = nullptr;
+    CFormatToolBar* m_formatToolBar = nullptr;
     std::unique_ptr<CClientBackgroundWnd> m_background;
     std::map<UINT, QAction*> m_actions;
     std::function<const SCommandHandler*(UINT)> m_formatToolbarRoute;
