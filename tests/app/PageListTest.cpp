@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 #include "app/AppCommands.h"
 #include "app/ui/PageListBar.h"
+#include "app/ui/ToolBars.h"
 #include "documents/FolioDoc.h"
 #include "editor/ui/FolioView.h"
 
@@ -274,6 +275,31 @@ TEST_F(PageListTest, ViewPageListHidesAndShowsTheBar)
     // No gallery bar yet: its View item stays greyed.
     Frame().UpdateCommandUI();
     EXPECT_FALSE(Frame().Action(kViewGalleries)->isEnabled());
+}
+
+TEST_F(PageListTest, TheLayoutReturnsAtTheNextStart)
+{
+    ASSERT_TRUE(Start());
+    Bar().DockTo(CFODockedBar::kRight, true);
+    Frame().RunCommand(kViewPageList);
+    Frame().MainToolBar().hide();
+    Frame().SaveBarLayout();
+    EXPECT_EQ(CUserPreferences::Instance().ReadBarSide("PageList"), CFODockedBar::kRight);
+
+    app.reset();
+    Settle();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Bar().GetDockSide(), CFODockedBar::kRight);
+    EXPECT_FALSE(Bar().IsBarShown());
+    EXPECT_TRUE(Frame().MainToolBar().isHidden());
+    EXPECT_FALSE(Frame().FormatToolBar().isHidden());
+    Frame().RunCommand(kViewPageList);
+    EXPECT_EQ(Bar().width(), Bar().ButtonSize().cx + 8) << "shown at the right edge's size";
+
+    // Back to the first start's layout for the tests that follow.
+    Bar().DockTo(CFODockedBar::kTop, true);
+    Frame().MainToolBar().show();
+    Frame().SaveBarLayout();
 }
 
 } // namespace

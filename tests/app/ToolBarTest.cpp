@@ -267,8 +267,8 @@ TEST_F(ToolBarTest, StatusBarPanes)
     // Offscreen the lock keys cannot be read: the indicators stay blank.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(status.IndicatorText(i), "");
-    status.SetPageText("Page 2 of 3");
-    EXPECT_EQ(status.PageText(), "Page 2 of 3");
+    status.SetAddressText("http://example.com/");
+    EXPECT_EQ(status.AddressText(), "http://example.com/");
 
     // A bar's prompt goes when the mouse enters the window area's background.
     Frame().SetPrompt("Press this to hide the Page List.");

@@ -470,7 +470,7 @@ CMyStatusBar::CMyStatusBar(QWidget* parent) : QStatusBar(parent), m_page(new QLa
     UpdateIndicators();
 }
 
-void CMyStatusBar::SetPageText(const QString& text)
+void CMyStatusBar::SetAddressText(const QString& text)
 {
     m_page->setText(text);
     m_page->setVisible(!text.isEmpty());

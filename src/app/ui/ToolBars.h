@@ -6,7 +6,7 @@
 //   the buttons of its resource. Bold, Italic and Underline are handled here before any
 //   other command target. The text of the active page view is reached through
 //   ITextFormatSeam; without one the toolbar stays disabled.
-// - CMyStatusBar: the prompt pane, a pane for the preview's page text, and the Caps, Num
+// - CMyStatusBar: the prompt pane, a pane for the preview's address, and the Caps, Num
 //   and Scroll Lock indicators.
 #pragma once
 
@@ -197,9 +197,9 @@ class CMyStatusBar : public QStatusBar {
     Q_OBJECT
   public:
     explicit CMyStatusBar(QWidget* parent);
-    // The preview's page text, in its own pane before the indicators.
-    void SetPageText(const QString& text);
-    QString PageText() const { return m_page->text(); }
+    // The preview's current address, in its own pane before the indicators.
+    void SetAddressText(const QString& text);
+    QString AddressText() const { return m_page->text(); }
     // Reads the lock keys again (blank where the display cannot tell).
     void UpdateIndicators();
     QString IndicatorText(int n) const { return m_indicators[n]->text(); }
