@@ -20,11 +20,11 @@ class BarShotsTest : public AppTest {
   protected:
     void SetUp() override
     {
+        AppTest::SetUp();
         folder = qEnvironmentVariable("LATTICA_SAVE_SHOTS");
         if (folder.isEmpty())
             GTEST_SKIP() << "LATTICA_SAVE_SHOTS is not set";
         QDir().mkpath(folder);
-        AppTest::SetUp();
     }
     QString folder;
 };
@@ -57,8 +57,8 @@ TEST_F(BarShotsTest, WindowWithThePageListLeftAndOnTop)
 TEST_F(BarShotsTest, SheetOfEveryIcon)
 {
     std::vector<UINT> ids;
-    for (UINT resource :
-         {toolbar_resources::kMainToolBar, toolbar_resources::kFormatToolBar, toolbar_resources::kPreviewToolBar})
+    for (UINT resource : {toolbar_resources::kMainToolBar, toolbar_resources::kFormatToolBar,
+                          toolbar_resources::kPreviewToolBar})
         for (UINT id : toolbar_resources::Buttons(resource))
             if (id && std::find(ids.begin(), ids.end(), id) == ids.end())
                 ids.push_back(id);
@@ -72,7 +72,8 @@ TEST_F(BarShotsTest, SheetOfEveryIcon)
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const QPixmap icon = toolbar_resources::Icon(ids[i]).pixmap(20, 20);
         EXPECT_FALSE(icon.isNull()) << ids[i];
-        painter.drawPixmap(static_cast<int>(i % columns) * cell + 4, static_cast<int>(i / columns) * cell + 4, icon);
+        painter.drawPixmap(static_cast<int>(i % columns) * cell + 4, static_cast<int>(i / columns) * cell + 4,
+                           icon);
     }
     const int y = (rows - 1) * cell + 4;
     int x = 4;

@@ -237,6 +237,28 @@ TEST_F(DockedBarTest, SplitterResizesByTheMoveWithinItsLimits)
     }
 }
 
+TEST_F(DockedBarTest, LosingTheMouseEndsTracking)
+{
+    CStandInBar* bar = AddBar(Bar::kLeft);
+    const QPoint from = SplitterPoint(bar);
+    Mouse(bar, QEvent::MouseButtonPress, from);
+    ASSERT_NE(bar->Feedback(), nullptr);
+    // A move without the button: it was released elsewhere.
+    const QPoint local = bar->mapFrom(host.get(), from + QPoint(50, 0));
+    QMouseEvent move(QEvent::MouseMove, local, bar->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    EXPECT_EQ(bar->GetTracking(), Bar::kNotTracking);
+    EXPECT_EQ(bar->Feedback(), nullptr);
+    Mouse(bar, QEvent::MouseButtonRelease, from + QPoint(50, 0));
+    EXPECT_EQ(bar->width(), 157);
+
+    Mouse(bar, QEvent::MouseButtonPress, CaptionPoint(bar));
+    QApplication::sendEvent(bar, &move);
+    Mouse(bar, QEvent::MouseButtonRelease, {900, 350});
+    EXPECT_EQ(bar->GetDockSide(), Bar::kLeft);
+}
+
 TEST_F(DockedBarTest, TheBarDockedLastLiesOutermost)
 {
     CStandInBar* first = AddBar(Bar::kLeft);

@@ -394,6 +394,9 @@ void CFODockedBar::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     const Hit hit = HitTest(point);
     ShowPrompt(hit == kHitSplitter ? m_splitterPromptId : hit == kHitCaption ? m_captionPromptId : 0);
+    // The button came up somewhere the bar did not see: the mouse is no longer the bar's.
+    if (m_tracking != kNotTracking && !(event->buttons() & Qt::LeftButton))
+        EndTracking();
     if (m_tracking == kResizing) {
         QPoint p = mapTo(&m_host, point);
         p.setX(std::clamp(p.x(), m_limit.left(), m_limit.right()));
@@ -525,7 +528,11 @@ CDockedBarHost::CDockedBarHost(QWidget* center, QWidget* parent) : QWidget(paren
     m_center->setParent(this);
 }
 
-CDockedBarHost::~CDockedBarHost() = default;
+CDockedBarHost::~CDockedBarHost()
+{
+    // The bars go while this object is whole: each takes itself out of the order.
+    qDeleteAll(findChildren<CFODockedBar*>(Qt::FindDirectChildrenOnly));
+}
 
 void CDockedBarHost::AddBar(CFODockedBar* bar)
 {

@@ -46,6 +46,11 @@ class CFODockedBar : public QWidget {
     // Moves each side of the rectangle by its inset: inward from bar to controls, outward
     // with inflate.
     static CRect AdjustBarRect(DWORD side, bool inflate, const CRect& rect);
+    // The same for this bar's edge: what a hosted control asks its bar.
+    CRect AdjustBarRect(bool inflate, const CRect& rect) const
+    {
+        return AdjustBarRect(m_side, inflate, rect);
+    }
     // The edge a caption drag released at the point (in the host's coordinates, host of
     // size c) docks at: the current one outside the host or over the bar itself.
     static DWORD SideForPoint(const QPoint& point, const QSize& c, const QRect& barRect, DWORD current);

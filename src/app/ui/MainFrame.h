@@ -120,7 +120,7 @@ class CMainFrame : public QMainWindow,
     CDockedBarHost& BarHost() const { return *m_barHost; }
     CPageListBar& PageListBar() const { return *m_pageList; }
     // The gallery bar; nullptr while there is none.
-    CFODockedBar* GalleryBar() const { return nullptr; }
+    CFODockedBar* GalleryBar() const { return m_galleryBar; }
     CMyToolBar& MainToolBar() const { return *m_mainToolBar; }
     CFormatToolBar& FormatToolBar() const { return *m_formatToolBar; }
     CMyStatusBar& StatusBar() const { return *m_statusBar; }
@@ -215,6 +215,7 @@ class CMainFrame : public QMainWindow,
     QMdiArea* m_mdi;
     CDockedBarHost* m_barHost;
     CPageListBar* m_pageList = nullptr;
+    CFODockedBar* m_galleryBar = nullptr; // none yet
     CMyStatusBar* m_statusBar = nullptr;
     CMyToolBar* m_mainToolBar = nullptr;
     CFormatToolBar* m_formatToolBar = nullptr;
