@@ -382,6 +382,19 @@ TEST_F(DockedBarTest, LayoutRoundTripKeepsSidesOrderAndVisibility)
         ASSERT_TRUE(bar_layout::SaveBarLayout(prefs, frame, *host, gallery, pageList));
     }
     EXPECT_EQ(profile.GetProfileBinary("UserPreferences", "PageList"), QByteArray("\0\0\0\x40\0\0", 6));
+
+    // A damaged toolbar state or side leaves the bars shown where they are.
+    for (const QByteArray& state :
+         {QByteArray("\x01"), QByteArray("\x02\x00garbage"), QByteArray("\x01\x03xyz")}) {
+        ASSERT_TRUE(profile.WriteProfileBinary("UserPreferences", "ToolBarState", state));
+        ASSERT_TRUE(
+            profile.WriteProfileBinary("UserPreferences", "PageList", QByteArray("\0\0\0\x30\0\0", 6)));
+        CUserPreferences prefs(profile, screen);
+        bar_layout::LoadBarLayout(prefs, frame, *host, gallery, pageList);
+        EXPECT_TRUE(gallery->IsBarShown());
+        EXPECT_TRUE(pageList->IsBarShown());
+        EXPECT_EQ(pageList->GetDockSide(), Bar::kRight);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/ui/PageListBar.h"
 #include "app/ui/ToolBars.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTest>
@@ -235,6 +236,11 @@ TEST_F(ToolBarTest, EscapeRevertsTabAppliesAndMovesOn)
     Format().NameBox()->setCurrentIndex(2);
     QTest::keyClick(Format().NameBox(), Qt::Key_Escape);
     EXPECT_EQ(Format().NameBox()->currentText(), "Arial");
+    // Down opens the list; Escape closes it and shows the selection's face again.
+    Format().NameBox()->setFocus();
+    QTest::keyClick(Format().NameBox(), Qt::Key_Down);
+    EXPECT_TRUE(Format().NameBox()->view()->isVisible());
+    Format().NameBox()->hidePopup();
     Format().NameBox()->setCurrentIndex(1);
     QTest::keyClick(Format().NameBox(), Qt::Key_Return);
     ASSERT_EQ(text.applied.size(), 2u);
