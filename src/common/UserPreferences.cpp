@@ -207,6 +207,16 @@ bool CUserPreferences::WriteYurtle(bool galleryFirst)
     return profile_.WriteProfileInt(kSection, QStringLiteral("Yurtle"), galleryFirst ? 1 : 0);
 }
 
+std::optional<QByteArray> CUserPreferences::ReadToolBarState() const
+{
+    return profile_.GetProfileBinary(kSection, QStringLiteral("ToolBarState"));
+}
+
+bool CUserPreferences::WriteToolBarState(const QByteArray& state)
+{
+    return profile_.WriteProfileBinary(kSection, QStringLiteral("ToolBarState"), state);
+}
+
 int CUserPreferences::ReadGoofySounds() const
 {
     return profile_.GetProfileInt(kSection, QStringLiteral("GoofySounds"), 1);

@@ -17,12 +17,15 @@ class CRecentFileList;
 
 class CUserPreferences {
   public:
-    // The dock sides a docked bar stores (the class library's dock-bar ids).
-    static constexpr DWORD kDockTop = 0xE81B;
-    static constexpr DWORD kDockLeft = 0xE81C;
-    static constexpr DWORD kDockRight = 0xE81D;
-    static constexpr DWORD kDockBottom = 0xE81E;
-    static bool IsDockSide(DWORD side) { return side >= kDockTop && side <= kDockBottom; }
+    // The dock sides a docked bar stores: its alignment value on the frame's edge.
+    static constexpr DWORD kDockLeft = 0x1000;
+    static constexpr DWORD kDockTop = 0x2000;
+    static constexpr DWORD kDockRight = 0x4000;
+    static constexpr DWORD kDockBottom = 0x8000;
+    static bool IsDockSide(DWORD side)
+    {
+        return side == kDockLeft || side == kDockTop || side == kDockRight || side == kDockBottom;
+    }
 
     // The recent-site list holds between these many entries ("MRUCount" is clamped).
     static constexpr int kMinRecentCount = 1;
@@ -61,6 +64,10 @@ class CUserPreferences {
     // "Yurtle": whether the gallery bar is docked before the page-list bar (default yes).
     bool ReadYurtle() const;
     bool WriteYurtle(bool galleryFirst);
+    // "ToolBarState": the toolbars' and status bar's layout and the docked bars' visibility,
+    // as the main window stores it; nothing when missing.
+    std::optional<QByteArray> ReadToolBarState() const;
+    bool WriteToolBarState(const QByteArray& state);
     // "GoofySounds" (default 1): the interface-sound switch read at start-up; never written.
     int ReadGoofySounds() const;
 

@@ -1042,8 +1042,12 @@ bool CWebSiteDoc::NewPage(const QString& title)
 
 bool CWebSiteDoc::DeletePage(const QString& title)
 {
-    const int index = FindPageByTitle(title);
-    if (index < 0)
+    return DeletePageAt(FindPageByTitle(title));
+}
+
+bool CWebSiteDoc::DeletePageAt(int index)
+{
+    if (index < 0 || index >= GetPageCount())
         return false;
     ReleaseClosedPages();
     CDocListEntry& entry = *m_pages[static_cast<std::size_t>(index)];
@@ -1073,11 +1077,13 @@ bool CWebSiteDoc::DeletePage(const QString& title)
 
 bool CWebSiteDoc::RenamePage(const QString& oldTitle, const QString& newTitle)
 {
-    if (FindPageByTitle(newTitle) >= 0)
-        return false;
     const int index = FindPageByTitle(oldTitle);
     if (index < 0)
         return false;
+    // The page's own title in other letter case is no other page's.
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (i != index && StrEqual(GetPageTitle(i), newTitle))
+            return false;
     CDocListEntry& entry = *m_pages[static_cast<std::size_t>(index)];
     entry.m_strTitle = newTitle;
     if (entry.m_pDocument) {

@@ -351,6 +351,8 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     bool NewPage(const QString& title);
     // Removes the page and its storage. True when the storage was removed or missing.
     bool DeletePage(const QString& title);
+    // The same for the page at the index (titles may differ only in letter case).
+    bool DeletePageAt(int index);
     // False when another page has the new title or none has the old one. A page without a
     // window is read, retitled and written back, so the new title lasts.
     bool RenamePage(const QString& oldTitle, const QString& newTitle);

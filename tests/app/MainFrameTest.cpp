@@ -283,6 +283,9 @@ TEST_F(MainFrameTest, EveryAcceleratorReachesItsCommand)
         EXPECT_TRUE(keys.insert(a.key.toCombined()).second) << "a key maps to one command";
 
     std::vector<UINT> reached;
+    // The keys reach the routing; the format toolbar, which routing asks first, is left out
+    // here (its style keys are tested with the toolbar).
+    frame.SetFormatToolbarRoute({});
     for (const SAccelerator& a : table)
         frame.SetFrameHandler(a.id, {[&reached, id = a.id] { reached.push_back(id); }, {}});
     frame.UpdateCommandUI();

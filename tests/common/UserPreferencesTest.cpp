@@ -114,17 +114,17 @@ TEST_F(UserPreferencesTest, BlobsOfTheWrongLengthOrValueAreIgnored)
         QByteArray blob;
         std::optional<DWORD> side;
     } cases[] = {
-        {QByteArray(2, '\0') + LE32(0xE81B), 0xE81Bu},
-        {QByteArray(2, '\0') + LE32(0xE81C), 0xE81Cu},
-        {QByteArray(2, '\0') + LE32(0xE81D), 0xE81Du},
-        {QByteArray("\x07\x00", 2) + LE32(0xE81E), 0xE81Eu}, // the first word is not read
-        {QByteArray(2, '\0') + LE32(0xE81A), std::nullopt},
-        {QByteArray(2, '\0') + LE32(0xE81F), std::nullopt},
+        {QByteArray(2, '\0') + LE32(0x1000), 0x1000u},
+        {QByteArray(2, '\0') + LE32(0x2000), 0x2000u},
+        {QByteArray(2, '\0') + LE32(0x4000), 0x4000u},
+        {QByteArray("\x07\x00", 2) + LE32(0x8000), 0x8000u}, // the first word is not read
+        {QByteArray(2, '\0') + LE32(0x3000), std::nullopt},  // two sides at once
+        {QByteArray(2, '\0') + LE32(0xE81B), std::nullopt},  // a dock-bar id is not a side
         {QByteArray(2, '\0') + LE32(0), std::nullopt},
-        {QByteArray(2, '\0') + LE32(0x1E81B), std::nullopt},
-        {LE32(0xE81B), std::nullopt}, // too short
-        {QByteArray(2, '\0') + LE32(0xE81B).left(3), std::nullopt},
-        {QByteArray(2, '\0') + LE32(0xE81B) + '\0', std::nullopt}, // too long
+        {QByteArray(2, '\0') + LE32(0x11000), std::nullopt},
+        {LE32(0x1000), std::nullopt}, // too short
+        {QByteArray(2, '\0') + LE32(0x1000).left(3), std::nullopt},
+        {QByteArray(2, '\0') + LE32(0x1000) + '\0', std::nullopt}, // too long
     };
     CUserPreferences prefs(profile, kScreen);
     for (const Case& c : cases) {
@@ -137,7 +137,7 @@ TEST_F(UserPreferencesTest, BarSidesAndOrderRoundTrip)
 {
     CUserPreferences prefs(profile, kScreen);
     ASSERT_TRUE(prefs.WriteBarSide("PageList", CUserPreferences::kDockLeft));
-    EXPECT_EQ(profile.GetProfileBinary("UserPreferences", "PageList"), QByteArray("\0\0\x1C\xE8\0\0", 6));
+    EXPECT_EQ(profile.GetProfileBinary("UserPreferences", "PageList"), QByteArray("\0\0\0\x10\0\0", 6));
     EXPECT_EQ(prefs.ReadBarSide("PageList"), CUserPreferences::kDockLeft);
     ASSERT_TRUE(prefs.WriteYurtle(false));
     EXPECT_FALSE(CUserPreferences(profile, kScreen).ReadYurtle());

@@ -1,12 +1,14 @@
 #include "app/ui/ChildFrame.h"
 
 #include "app/ui/MainFrame.h"
+#include "app/ui/ToolBars.h"
 #include "editor/ui/FolioView.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -85,11 +87,20 @@ void CChildFrame::closeEvent(QCloseEvent* event)
     QMdiSubWindow::closeEvent(event);
 }
 
-CWebChildFrame::CWebChildFrame(CMainFrame& frame)
+CWebChildFrame::CWebChildFrame(CMainFrame& frame) : m_view(frame.GetPendingView())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     DropSystemMenuKeys(*this);
-    if (QWidget* view = frame.GetPendingView())
-        setWidget(view);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new CMyToolBar(
+        QString(), toolbar_resources::kPreviewToolBar, [&frame](UINT id) { return frame.Action(id); },
+        [&frame](UINT id) { frame.RunCommand(id); }, body);
+    layout->addWidget(m_toolBar);
+    if (m_view)
+        layout->addWidget(m_view, 1);
+    setWidget(body);
     frame.SetPendingView(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "documents/SiteServices.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 
 class CFolioView;
 class CMainFrame;
@@ -48,9 +49,18 @@ class CChildFrame : public QMdiSubWindow, public site_services::IPageWindow, pub
     bool m_bClosing = false;
 };
 
+class CMyToolBar;
+
 class CWebChildFrame : public QMdiSubWindow {
     Q_OBJECT
   public:
-    // Takes the frame's pending view (if any) as its widget and clears it.
+    // Takes the frame's pending view (if any) below the preview toolbar, and clears it.
     explicit CWebChildFrame(CMainFrame& frame);
+    // The preview view, or nullptr.
+    QWidget* GetView() const { return m_view; }
+    CMyToolBar* ToolBar() const { return m_toolBar; }
+
+  private:
+    QPointer<QWidget> m_view;
+    CMyToolBar* m_toolBar;
 };

@@ -1,11 +1,14 @@
 #include "app/ui/MainFrame.h"
 
 #include "app/StartupRules.h"
+#include "app/ui/BarLayout.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/ClientBackgroundWnd.h"
 #include "app/ui/ErrorDlg.h"
 #include "app/ui/FolioApp.h"
+#include "app/ui/PageListBar.h"
 #include "app/ui/ShellDialogs.h"
+#include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
@@ -26,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -97,12 +101,29 @@ bool IsInputEvent(QEvent::Type type)
 } // namespace
 
 CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
-    : m_app(app), m_screen(screen), m_mdi(new QMdiArea(this)),
+    : m_app(app), m_screen(screen), m_mdi(new QMdiArea(this)), m_barHost(new CDockedBarHost(m_mdi, this)),
       m_background(std::make_unique<CClientBackgroundWnd>(paths::ProgramFolder(), bitsPerPixel))
 {
-    setCentralWidget(m_mdi);
+    setCentralWidget(m_barHost);
     m_background->Attach(*m_mdi);
+    m_statusBar = new CMyStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    setStatusBar(m_statusBar);
     statusBar()->showMessage(QString());
+    m_barHost->SetPromptSink([this](const QString& text) { SetPrompt(text); });
+    m_pageList = new CPageListBar(*m_barHost);
+    connect(m_pageList->List(), &CPageList::PageClicked, this, &CMainFrame::OnPageListClick);
+    connect(m_pageList->List(), &CPageList::PageRightClicked, this, &CMainFrame::OnPageListRightClick);
+    connect(m_pageList->List(), &CPageList::LabelEdited, this, &CMainFrame::OnPageListLabelEdited);
+    connect(m_pageList, &CPageListBar::ButtonCommand, this, [this](UINT id) {
+        if (id == CPageListBar::kAddPageId)
+            RunCommand(kNewPage);
+        else if (id == CPageListBar::kDeletePageId)
+            ConfirmDeletePage();
+        else if (id == CPageListBar::kSitePropertiesId)
+            RunCommand(kSiteProperties);
+        ScheduleUpdatePass();
+    });
 
     CUserPreferences& preferences = CUserPreferences::Instance();
     if (startup::IsFrameRectUsable(preferences.m_frameRect, m_screen))
@@ -114,8 +135,10 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     CreateActions();
     CreateMenus();
     InstallFrameHandlers();
+    CreateToolBars();
     ShowMenu(kFrameMenu);
     OnUpdateTitle();
+    bar_layout::LoadBarLayout(preferences, *this, *m_barHost, GalleryBar(), m_pageList);
 
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     qApp->installEventFilter(this);
@@ -234,6 +257,55 @@ QAction* CMainFrame::Action(UINT id) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
+void CMainFrame::CreateToolBars()
+{
+    const auto actions = [this](UINT id) { return Action(id); };
+    const auto run = [this](UINT id) { RunCommand(id); };
+    m_mainToolBar =
+        new CMyToolBar(TextOr(59394, "Main Toolbar"), toolbar_resources::kMainToolBar, actions, run, this);
+    m_mainToolBar->setObjectName(QStringLiteral("MainToolbar"));
+    m_mainToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_mainToolBar->setFloatable(true);
+    addToolBar(Qt::TopToolBarArea, m_mainToolBar);
+
+    m_formatToolBar = new CFormatToolBar(TextOr(33035, "Text Format Toolbar"), actions, run, this);
+    m_formatToolBar->setObjectName(QStringLiteral("FormatToolbar"));
+    m_formatToolBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_formatToolBar);
+    SetFormatToolbarRoute([this](UINT id) { return m_formatToolBar->Route(id); });
+
+    const auto toggle = [this](QToolBar* bar) {
+        return SCommandHandler{[bar] { bar->setVisible(bar->isHidden()); },
+                               [bar](QAction& a) {
+                                   a.setEnabled(true);
+                                   a.setCheckable(true);
+                                   a.setChecked(!bar->isHidden());
+                               }};
+    };
+    m_frameHandlers[kMainToolbar] = toggle(m_mainToolBar);
+    m_frameHandlers[kViewFormatToolbar] = toggle(m_formatToolBar);
+}
+
+void CMainFrame::ClearPromptOver(QObject* watched)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || Prompt().isEmpty())
+        return;
+    bool clear = widget == this || widget == m_mdi || widget == m_mdi->viewport() || widget == m_barHost;
+    if (!clear && widget->window() == this) {
+        // A page window's frame, or any view that is not a page view.
+        for (QWidget* w = widget; w && w != this; w = w->parentWidget())
+            if (auto* window = qobject_cast<QMdiSubWindow*>(w)) {
+                auto* page = qobject_cast<CChildFrame*>(window);
+                QWidget* view = page ? page->GetView() : nullptr;
+                clear = !view || !(widget == view || view->isAncestorOf(widget));
+                break;
+            }
+    }
+    if (clear)
+        SetPrompt(QString());
+}
+
 // ---------------------------------------------------------------------------------------
 // Routing
 
@@ -297,6 +369,24 @@ void CMainFrame::InstallFrameHandlers()
                                        a.setCheckable(true);
                                        a.setChecked(statusBar()->isVisible());
                                    }};
+
+    m_frameHandlers[kViewPageList] = {[this] { m_pageList->ToggleBar(); },
+                                      [this](QAction& a) {
+                                          a.setEnabled(true);
+                                          a.setCheckable(true);
+                                          a.setChecked(m_pageList->IsBarShown());
+                                      }};
+    // Greyed while there is no gallery bar.
+    m_frameHandlers[kViewGalleries] = {[this] {
+                                           if (CFODockedBar* gallery = GalleryBar())
+                                               gallery->ToggleBar();
+                                       },
+                                       [this](QAction& a) {
+                                           CFODockedBar* gallery = GalleryBar();
+                                           a.setEnabled(gallery != nullptr);
+                                           a.setCheckable(true);
+                                           a.setChecked(gallery && gallery->IsBarShown());
+                                       }};
 
     // Help.
     m_frameHandlers[kHelpIndex] = {[this] { m_app.ShowHelpTopic(QString()); }, {}};
@@ -397,6 +487,14 @@ void CMainFrame::UpdateCommandUI()
     }
     for (CChildFrame* window : PageWindows())
         window->UpdateTitle();
+
+    int active = -1;
+    if (CFolioView* view = GetActiveFolioView())
+        active = m_site.FindPageIndexOfDocument(view->GetDocument());
+    m_pageList->UpdateState(IsSiteOpen(), active);
+    m_pageList->SitePropertiesButton()->setEnabled(IsSiteOpen() && Route(kSiteProperties) != nullptr);
+    m_formatToolBar->UpdateFromSelection();
+    m_statusBar->UpdateIndicators();
 }
 
 void CMainFrame::ScheduleUpdatePass()
@@ -414,6 +512,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (IsInputEvent(event->type()))
         ScheduleUpdatePass();
+    if (event->type() == QEvent::Enter)
+        ClearPromptOver(watched);
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -427,7 +527,11 @@ QWidget* CMainFrame::GetActiveView(bool pageViewsOnly) const
         return nullptr;
     if (auto* page = qobject_cast<CChildFrame*>(window); page && !page->IsClosing())
         return page->GetView();
-    return pageViewsOnly ? nullptr : window->widget();
+    if (pageViewsOnly)
+        return nullptr;
+    if (auto* preview = qobject_cast<CWebChildFrame*>(window))
+        return preview->GetView();
+    return window->widget();
 }
 
 CFolioView* CMainFrame::GetActiveFolioView() const
@@ -498,8 +602,10 @@ void CMainFrame::OnFileNew()
         return;
     }
     AddNewPage(1);
-    if (m_site.GetPageCount() > 0)
+    if (m_site.GetPageCount() > 0) {
         m_site.SetHomePage(m_site.GetPageStorageName(0));
+        m_pageList->MarkHomePage(0);
+    }
     OnUpdateTitle();
 }
 
@@ -520,18 +626,76 @@ void CMainFrame::OnFileOpen()
 bool CMainFrame::OpenWebSite(const QString& path)
 {
     const bool opened = m_site.OnOpenDocument(path);
-    // The page list and the Links gallery take the pages here once they exist.
-    for (int i = 0; i < m_site.GetPageCount(); ++i)
-        AddPageToLinks(m_site.GetPageTitle(i));
+    OnSiteOpened();
     ScheduleUpdatePass();
     return opened;
+}
+
+void CMainFrame::OnSiteOpened()
+{
+    m_pageList->DeleteAllPages();
+    for (int i = 0; i < m_site.GetPageCount(); ++i) {
+        m_pageList->AddPage(i, m_site.GetPageTitle(i), CPageListBar::kPageImage);
+        AddPageToLinks(m_site.GetPageTitle(i));
+    }
+    MarkHomePage();
+}
+
+int CMainFrame::HomePageIndex() const
+{
+    if (m_site.GetPageCount() == 0)
+        return -1;
+    const int home = m_site.GetHomePage().isEmpty() ? -1 : m_site.FindPageByStorageName(m_site.GetHomePage());
+    return home >= 0 ? home : 0;
+}
+
+void CMainFrame::MarkHomePage()
+{
+    m_pageList->MarkHomePage(HomePageIndex());
+}
+
+void CMainFrame::OnPageListClick(int index)
+{
+    if (index < 0 || index >= m_site.GetPageCount() || !m_site.OpenPageWindowAt(index))
+        return;
+    if (auto* window = dynamic_cast<CChildFrame*>(m_site.GetPageView(index, true)))
+        m_mdi->setActiveSubWindow(window);
+    m_pageList->List()->setFocus();
+    ScheduleUpdatePass();
+}
+
+void CMainFrame::OnPageListRightClick(int index)
+{
+    OnPageListClick(index);
+    if (index < 0 || index >= m_site.GetPageCount() || m_site.GetPageTitle(index).isEmpty())
+        return;
+    const QString storageName = m_site.GetPageStorageName(index);
+    if (storageName != m_site.GetHomePage())
+        m_site.SetHomePage(storageName);
+    else
+        m_site.SetHomePage(QString());
+    // With no home page named the site treats its first page as home.
+    MarkHomePage();
+}
+
+void CMainFrame::OnPageListLabelEdited(int index, const QString& text)
+{
+    const std::optional<CPageListBar::SEditedName> edit = m_pageList->GetEditedName(index, text);
+    if (!edit || !m_site.RenamePage(edit->oldText, edit->newText))
+        return;
+    m_pageList->SetPageText(edit->index, edit->newText);
+    PostUpdateTitle(kTitlePageRenamed);
+    ScheduleUpdatePass();
 }
 
 bool CMainFrame::CloseWebSite(bool showWelcome)
 {
     m_site.OnCloseDocument();
-    if (m_site.GetCloseResult() == 1 && m_site.GetPageCount() == 0 && showWelcome)
-        m_app.RunWelcome();
+    if (m_site.GetCloseResult() == 1 && m_site.GetPageCount() == 0) {
+        m_pageList->DeleteAllPages();
+        if (showWelcome)
+            m_app.RunWelcome();
+    }
     ScheduleUpdatePass();
     return m_site.GetCloseResult() == 1;
 }
@@ -565,8 +729,10 @@ bool CMainFrame::OpenTemplate(const QString& path)
     CFolioDoc* added = page.get();
     if (!m_site.AddPage(std::move(page), true))
         return false;
+    m_pageList->InsertPage(m_site.GetPageTitle(0), CPageListBar::kPageImage);
     AddPageToLinks(*name);
     m_site.SetHomePage(m_site.GetPageStorageName(0));
+    m_pageList->MarkHomePage(0);
     m_site.ApplyPageSettingsToAllPages();
     m_site.SetPageModified(added, false);
     OnUpdateTitle();
@@ -586,7 +752,12 @@ bool CMainFrame::AddDocToSite(std::unique_ptr<CFolioDoc> page, const QString& do
         return false;
     page->SetTitle(*name);
     page->MakeUniqueName();
-    if (!m_site.AddPage(std::move(page), true))
+    const int before = m_site.GetPageCount();
+    const bool added = m_site.AddPage(std::move(page), true);
+    // The list shows what the site holds, also a page kept unwritten.
+    if (m_site.GetPageCount() > before)
+        m_pageList->InsertPage(m_site.GetPageTitle(before), CPageListBar::kPageImage);
+    if (!added)
         return false;
     AddPageToLinks(*name);
     return true;
@@ -598,7 +769,11 @@ void CMainFrame::AddNewPage(int count)
         const std::optional<QString> name = MakePageName(m_site.NextPageNumber());
         if (!name)
             break;
+        const int before = m_site.GetPageCount();
         m_site.NewPage(*name);
+        if (m_site.GetPageCount() == before)
+            break;
+        m_pageList->InsertPage(m_site.GetPageTitle(before), CPageListBar::kPageImage);
         AddPageToLinks(*name);
     }
     ScheduleUpdatePass();
@@ -621,7 +796,12 @@ void CMainFrame::ConfirmDeletePage()
     const int index = m_site.FindPageIndexOfDocument(view->GetDocument());
     if (index < 0)
         return;
-    m_site.DeletePage(m_site.GetPageTitle(index));
+    // By index: two titles may differ only in letter case.
+    const int count = m_site.GetPageCount();
+    m_site.DeletePageAt(index);
+    if (m_site.GetPageCount() < count)
+        m_pageList->DeletePageAt(index);
+    MarkHomePage();
     ScheduleUpdatePass();
 }
 
@@ -709,8 +889,25 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
     RememberPlacement();
 }
 
+void CMainFrame::SaveBarLayout()
+{
+    bar_layout::SaveBarLayout(CUserPreferences::Instance(), *this, *m_barHost, GalleryBar(), m_pageList);
+}
+
+void CMainFrame::SetPrompt(const QString& text)
+{
+    if (statusBar()->currentMessage() != text)
+        statusBar()->showMessage(text);
+}
+
+QString CMainFrame::Prompt() const
+{
+    return statusBar()->currentMessage();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    SaveBarLayout();
     if (IsSiteOpen() && !CloseWebSite(false)) {
         event->ignore();
         return;

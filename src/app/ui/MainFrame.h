@@ -31,6 +31,12 @@
 
 class CChildFrame;
 class CClientBackgroundWnd;
+class CDockedBarHost;
+class CFODockedBar;
+class CPageListBar;
+class CFormatToolBar;
+class CMyStatusBar;
+class CMyToolBar;
 class CFolioApp;
 class CFolioView;
 class QAction;
@@ -76,6 +82,8 @@ class CMainFrame : public QMainWindow,
     // File > Open.
     void OnFileOpen();
     bool OpenWebSite(const QString& path);
+    // The page list shows the site's pages again, the home page marked.
+    void OnSiteOpened();
     // Closes the site (asking whether to save it); true when it closed.
     bool CloseWebSite(bool showWelcome);
     // A new site from a page template; an open site is closed first (asking whether to
@@ -105,6 +113,22 @@ class CMainFrame : public QMainWindow,
     QWidget* GetPendingView() const { return m_pendingView; }
     void SetPendingView(QWidget* view) { m_pendingView = view; }
     const CClientBackgroundWnd& Background() const { return *m_background; }
+
+    // ---- Bars ----
+
+    // The window the docked bars and the window area live in.
+    CDockedBarHost& BarHost() const { return *m_barHost; }
+    CPageListBar& PageListBar() const { return *m_pageList; }
+    // The gallery bar; nullptr while there is none.
+    CFODockedBar* GalleryBar() const { return m_galleryBar; }
+    CMyToolBar& MainToolBar() const { return *m_mainToolBar; }
+    CFormatToolBar& FormatToolBar() const { return *m_formatToolBar; }
+    CMyStatusBar& StatusBar() const { return *m_statusBar; }
+    // Stores the bars' layout in the preferences (also done when the window closes).
+    void SaveBarLayout();
+    // Shows the text in the status bar's first pane (empty clears it).
+    void SetPrompt(const QString& text);
+    QString Prompt() const;
 
     // ---- Commands ----
 
@@ -171,7 +195,17 @@ class CMainFrame : public QMainWindow,
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ScheduleUpdatePass();
     void RememberPlacement();
+    void CreateToolBars();
+    // Clears the prompt when the mouse enters a window that has none of its own.
+    void ClearPromptOver(QObject* watched);
     QStringList PageTitles() const;
+    void OnPageListClick(int index);
+    void OnPageListRightClick(int index);
+    void OnPageListLabelEdited(int index, const QString& text);
+    // The index of the page the site treats as its home page: the first page when it names
+    // none (or one it does not hold); -1 without pages.
+    int HomePageIndex() const;
+    void MarkHomePage();
     // The view-level handler of the active window for the id, or nullptr.
     const SCommandHandler* ViewHandler(UINT id) const;
 
@@ -179,6 +213,12 @@ class CMainFrame : public QMainWindow,
     CWebSiteDoc m_site;
     CSize m_screen;
     QMdiArea* m_mdi;
+    CDockedBarHost* m_barHost;
+    CPageListBar* m_pageList = nullptr;
+    CFODockedBar* m_galleryBar = nullptr; // none yet
+    CMyStatusBar* m_statusBar = nullptr;
+    CMyToolBar* m_mainToolBar = nullptr;
+    CFormatToolBar* m_formatToolBar = nullptr;
     std::unique_ptr<CClientBackgroundWnd> m_background;
     std::map<UINT, QAction*> m_actions;
     std::function<const SCommandHandler*(UINT)> m_formatToolbarRoute;
