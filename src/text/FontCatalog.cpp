@@ -80,16 +80,16 @@ bool IsReasonablySafeFont(const QString& face)
 CFontEntry::CFontEntry(const QString& face, BYTE pitchAndFamily) : m_strFace(face)
 {
     m_nNaturalFamily = m_nFamilyInUse = FamilyFromPitchAndFamily(pitchAndFamily);
-    m_nGroup = IsWebSafeFont(face)            ? kWebSafe
-               : IsReasonablySafeFont(face)   ? kReasonablySafe
-               : m_nNaturalFamily != 0        ? kCautionary
-                                              : kGraphicOnly;
+    m_nGroup = IsWebSafeFont(face)          ? kWebSafe
+               : IsReasonablySafeFont(face) ? kReasonablySafe
+               : m_nNaturalFamily != 0      ? kCautionary
+                                            : kGraphicOnly;
     m_nSafetyClass = m_nGroup <= kReasonablySafe ? 1 : 2;
 }
 
 CFontEntry::CFontEntry(int group, int naturalFamily, int familyInUse, int safetyClass, const QString& face)
-    : m_nGroup(group), m_nNaturalFamily(naturalFamily), m_nFamilyInUse(familyInUse), m_nSafetyClass(safetyClass),
-      m_strFace(face)
+    : m_nGroup(group), m_nNaturalFamily(naturalFamily), m_nFamilyInUse(familyInUse),
+      m_nSafetyClass(safetyClass), m_strFace(face)
 {
 }
 

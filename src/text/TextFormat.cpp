@@ -18,7 +18,8 @@ void MergeFlag(int& state, bool uniform, bool on)
         state = CTextFormat::kMixed;
 }
 
-template <class T, class Equal> void MergeValue(int& state, T& value, bool uniform, const T& other, Equal equal)
+template <class T, class Equal>
+void MergeValue(int& state, T& value, bool uniform, const T& other, Equal equal)
 {
     if (state == CTextFormat::kMixed)
         return;
@@ -216,7 +217,9 @@ void CTextFormat::ToParaFormat(const CRichTextEngine& engine, PARAFORMAT& pf) co
 void CTextFormat::MergeFromSelection(const CRichTextEngine& engine)
 {
     CHARFORMAT cf;
-    auto wanted = [&](DWORD bit, int state, DWORD cfm) { return (m_mask & bit) && state != kMixed ? cfm : 0; };
+    auto wanted = [&](DWORD bit, int state, DWORD cfm) {
+        return (m_mask & bit) && state != kMixed ? cfm : 0;
+    };
     cf.dwMask = wanted(kBold, m_bold, CFM_BOLD) | wanted(kItalic, m_italic, CFM_ITALIC) |
                 wanted(kUnderline, m_underline, CFM_UNDERLINE) | wanted(kSize, m_sizeState, CFM_SIZE) |
                 wanted(kColor, m_colorState, CFM_COLOR) | wanted(kFace, m_faceState, CFM_FACE);
@@ -235,9 +238,9 @@ void CTextFormat::MergeFromSelection(const CRichTextEngine& engine)
         if (asked & CFM_COLOR)
             MergeValue(m_colorState, m_color, uniform & CFM_COLOR, cf.crTextColor, Same);
         if (asked & CFM_FACE)
-            MergeValue(m_faceState, m_face, uniform & CFM_FACE, cf.szFaceName, [](const QString& a, const QString& b) {
-                return a.compare(b, Qt::CaseInsensitive) == 0;
-            });
+            MergeValue(
+                m_faceState, m_face, uniform & CFM_FACE, cf.szFaceName,
+                [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; });
     }
     const bool alignment = (m_mask & kAlignment) && m_alignmentState != kMixed;
     const bool indentation = (m_mask & kIndentation) && m_indentMode != kIndentMixed;

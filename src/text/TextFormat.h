@@ -38,8 +38,14 @@ class CTextFormat {
         kAll = 0xFFFFFFFF,
     };
     enum State { kUnset = -1, kOff = 0, kOn = 1, kKnown = 1, kMixed = 2 };
-    enum IndentMode { kIndentUnset = -1, kIndentAbsolute = 0, kFirstLineStep = 1, kHangingStep = 2,
-                      kParagraphStep = 3, kIndentMixed = 4 };
+    enum IndentMode {
+        kIndentUnset = -1,
+        kIndentAbsolute = 0,
+        kFirstLineStep = 1,
+        kHangingStep = 2,
+        kParagraphStep = 3,
+        kIndentMixed = 4
+    };
     // One indentation step and its ceiling, in twips.
     static constexpr int kIndentStep = 360;
     static constexpr int kIndentCeiling = 1440;

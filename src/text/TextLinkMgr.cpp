@@ -18,8 +18,8 @@ IMPLEMENT_SERIAL(CTextLinkMgr, CObject)
 
 namespace {
 
-constexpr UINT kLinkTitleDefault = 179;  // "This hyperlink..."
-constexpr UINT kAnchorDescription = 173; // "This is an anchor on the page"
+constexpr UINT kLinkTitleDefault = 179;       // "This hyperlink..."
+constexpr UINT kAnchorDescription = 173;      // "This is an anchor on the page"
 constexpr UINT kLinkDescriptionDefault = 174; // "This is a hyperlink"
 
 // Restores the engine's selection (and its visibility) when it goes.

@@ -168,7 +168,8 @@ bool CTextObject::GetRichEditOle()
     return m_bOleHeld;
 }
 
-int CTextObject::CreateEditControl(IFolioView* view, int x, int y, int width, int height, const QString* fontSpec)
+int CTextObject::CreateEditControl(IFolioView* view, int x, int y, int width, int height,
+                                   const QString* fontSpec)
 {
     if (width == 0) {
         width = kDefaultWidth;
@@ -529,7 +530,8 @@ void CTextObject::ShowSelectionAsLink()
     m_pEditCtrl->SetSelectionCharFormat(cf);
     CHARFORMAT color;
     color.dwMask = CFM_COLOR;
-    color.crTextColor = GetDocument() ? GetDocument()->GetLinkColor().GetColor() : CFolioDoc::kDefaultLinkColor;
+    color.crTextColor =
+        GetDocument() ? GetDocument()->GetLinkColor().GetColor() : CFolioDoc::kDefaultLinkColor;
     m_pEditCtrl->SetSelectionCharFormat(color);
 }
 
@@ -650,7 +652,8 @@ void CTextObject::Draw(QPainter& painter, const CRect* clip, bool keepCache)
         if (HasFillColor()) {
             CPainterSave save(painter);
             painter.setPen(Qt::NoPen);
-            painter.fillRect(QRect(text.left, text.top, text.Width(), text.Height()), ToQColor(GetFillColor()));
+            painter.fillRect(QRect(text.left, text.top, text.Width(), text.Height()),
+                             ToQColor(GetFillColor()));
         }
         // The text is drawn over what lies below: nothing but its ink covers the page,
         // which is what drawing through the key colour's mask gives.

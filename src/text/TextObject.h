@@ -86,7 +86,10 @@ class CTextObject : public CFolioObj {
     int GetRenderMode() const { return m_nRenderMode; }
     void SetRenderMode(int mode) { m_nRenderMode = mode; }
     CHARRANGE GetStoredSelection() const { return m_storedSel; }
-    const std::vector<std::unique_ptr<CSaveIndentationObject>>& GetIndentations() const { return m_indentations; }
+    const std::vector<std::unique_ptr<CSaveIndentationObject>>& GetIndentations() const
+    {
+        return m_indentations;
+    }
 
     // A .txt, .htm or .html file as plain text (UTF-8 when it is valid UTF-8, else
     // Windows-1252), an .rtf file as RTF. False after the error dialog (strings 41, 40).

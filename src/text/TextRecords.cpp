@@ -3,7 +3,6 @@
 #include "platform/Archive.h"
 #include "text/FontCatalog.h"
 
-
 IMPLEMENT_SERIAL(CSaveIndentationObject, CObject)
 
 namespace {
@@ -66,9 +65,9 @@ void CTextRunStyle::Set(const CHARFORMAT& cf, const PARAFORMAT* pf, int link)
 int CTextRunStyle::Compare(const CTextRunStyle& o) const
 {
     int d = 0;
-    if (m_strFace != o.m_strFace || m_nFamily != o.m_nFamily || m_nBold != o.m_nBold || m_nItalic != o.m_nItalic ||
-        m_nUnderline != o.m_nUnderline || m_nSize != o.m_nSize || m_color.GetColor() != o.m_color.GetColor() ||
-        m_strSpare != o.m_strSpare)
+    if (m_strFace != o.m_strFace || m_nFamily != o.m_nFamily || m_nBold != o.m_nBold ||
+        m_nItalic != o.m_nItalic || m_nUnderline != o.m_nUnderline || m_nSize != o.m_nSize ||
+        m_color.GetColor() != o.m_color.GetColor() || m_strSpare != o.m_strSpare)
         d |= kDiffersInCharacter;
     if (m_nStartIndent != o.m_nStartIndent || m_nOffset != o.m_nOffset || m_nAlignment != o.m_nAlignment)
         d |= kDiffersInParagraph;
@@ -113,7 +112,8 @@ QString CTextRunStyle::GetFaceText() const
     return m_strFace + GetGenericFamilyName(m_nFamily, m_strFace.isEmpty() ? QString() : QStringLiteral(","));
 }
 
-QString CTextRunStyle::GetHTML32Start(CHTML32OpenTags& open, const CTextRunStyle* p, const CTextRunStyle* r) const
+QString CTextRunStyle::GetHTML32Start(CHTML32OpenTags& open, const CTextRunStyle* p,
+                                      const CTextRunStyle* r) const
 {
     auto fontTag = [&] {
         QString tag = QStringLiteral("<FONT");
@@ -172,15 +172,20 @@ QString CTextRunStyle::GetCSS(const CTextRunStyle* x, const CTextRunStyle* y) co
     const QString face = GetFaceText();
     const QString fontFamily = QStringLiteral("font-family:") + face + u';';
     const QString weight = QStringLiteral("font-weight:") + QLatin1String(m_nBold ? "bold" : "normal") + u';';
-    const QString style = QStringLiteral("font-style:") + QLatin1String(m_nItalic ? "italic" : "normal") + u';';
-    const QString size = QStringLiteral("font-size:") + QString::number(PointsToPixelsY(m_nSize)) + QLatin1String("px;");
-    const QString decoration = QStringLiteral("text-decoration:") + QLatin1String(m_nUnderline ? "underline" : "none") + u';';
+    const QString style =
+        QStringLiteral("font-style:") + QLatin1String(m_nItalic ? "italic" : "normal") + u';';
+    const QString size =
+        QStringLiteral("font-size:") + QString::number(PointsToPixelsY(m_nSize)) + QLatin1String("px;");
+    const QString decoration =
+        QStringLiteral("text-decoration:") + QLatin1String(m_nUnderline ? "underline" : "none") + u';';
     const QString color = QStringLiteral("color:") + m_color.GetHTMLText() + u';';
     if (!y) {
         QString out = QStringLiteral("text-align:");
         out += QLatin1String(m_nAlignment == 2 ? "right;" : m_nAlignment == 3 ? "center;" : "left;");
-        out += QStringLiteral("margin-left:") + QString::number(PointsToPixelsX(m_nStartIndent + m_nOffset)) + QLatin1String("px;");
-        out += QStringLiteral("text-indent:") + QString::number(PointsToPixelsX(-m_nOffset)) + QLatin1String("px;");
+        out += QStringLiteral("margin-left:") + QString::number(PointsToPixelsX(m_nStartIndent + m_nOffset)) +
+               QLatin1String("px;");
+        out += QStringLiteral("text-indent:") + QString::number(PointsToPixelsX(-m_nOffset)) +
+               QLatin1String("px;");
         if (!face.isEmpty())
             out += fontFamily;
         return out + weight + style + size + decoration + color;

@@ -34,7 +34,8 @@ class CSaveIndentationObject : public CObject {
     // Whether the paragraph values (not the character) are the same.
     bool SameValues(const CSaveIndentationObject& o) const
     {
-        return m_nStartIndent == o.m_nStartIndent && m_nOffset == o.m_nOffset && m_nAlignment == o.m_nAlignment;
+        return m_nStartIndent == o.m_nStartIndent && m_nOffset == o.m_nOffset &&
+               m_nAlignment == o.m_nAlignment;
     }
 
   private:
@@ -73,7 +74,8 @@ class CTextRunStyle {
     // when there is neither.
     QString GetFaceText() const;
     // The HTML 3.2 tags that switch FONT, B, I and U from the previous run to this one.
-    QString GetHTML32Start(CHTML32OpenTags& open, const CTextRunStyle* paragraph, const CTextRunStyle* previous) const;
+    QString GetHTML32Start(CHTML32OpenTags& open, const CTextRunStyle* paragraph,
+                           const CTextRunStyle* previous) const;
     // The full CSS of the run without y, the declarations that differ from x or y with both,
     // nothing with y alone.
     QString GetCSS(const CTextRunStyle* x, const CTextRunStyle* y) const;
