@@ -890,9 +890,12 @@ CRect CRichTextEngine::LineBox(int line) const
     if (!l.isValid())
         l = layout->lineAt(0);
     const QPointF origin = layout->position();
-    return CRect(static_cast<int>(std::floor(origin.x() + l.x())),
+    // Where the line's text starts and ends, alignment included.
+    const double left = l.cursorToX(l.textStart());
+    const double right = l.cursorToX(l.textStart() + l.textLength());
+    return CRect(static_cast<int>(std::floor(origin.x() + std::min(left, right))),
                  static_cast<int>(std::floor(origin.y() + l.y())),
-                 static_cast<int>(std::ceil(origin.x() + l.x() + l.naturalTextWidth())),
+                 static_cast<int>(std::ceil(origin.x() + std::max(left, right))),
                  static_cast<int>(std::ceil(origin.y() + l.y() + l.height())));
 }
 
