@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class CRect;
+class CTextObject;
 class CWebSiteDoc;
 
 namespace sitetool {
@@ -16,6 +20,8 @@ struct SampleOptions {
     int pictureHeight = 120;
     // Varies the pictures' content; the same seed gives the same pictures.
     unsigned seed = 1;
+    // Text objects, spread over the pages as the pictures are, below them.
+    int texts = 0;
 };
 
 // Fills a new, empty site (OnNewDocument done) with pages titled "Page 1", "Page 2", ...
@@ -29,5 +35,16 @@ bool WriteSampleSite(const QString& path, const SampleOptions& options, QString*
 // The site record and every page's objects of the file, as text. False with the reason
 // in `error` when the file is not a readable site.
 bool DumpSiteFile(const QString& path, QString& out, QString* error = nullptr);
+
+// A text object of about 1 KB of RTF: three paragraphs (the second indented, the third
+// centred) of four runs each in three faces, with a web link and a mail link. The n-th
+// differs from the others in its words.
+std::unique_ptr<CTextObject> MakeSampleText(int n, const CRect& position);
+
+// A text file or RTF file written back as the engine's RTF. False with the reason.
+bool ConvertToRtf(const QString& in, const QString& out, QString* error = nullptr);
+
+// The program's font catalogue, one font spec a line, with the group colours.
+QString ListFonts();
 
 } // namespace sitetool
