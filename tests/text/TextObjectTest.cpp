@@ -9,6 +9,8 @@
 #include "objects/HyperLink.h"
 #include "platform/Archive.h"
 #include "platform/StringTable.h"
+#include "objects/LinkServices.h"
+#include "text/RichTextDoc.h"
 #include "text/RichTextEngine.h"
 #include "text/TextLinkMgr.h"
 #include "text/TextObject.h"
@@ -407,6 +409,80 @@ TEST_F(TextSiteTest, PageReopensWithTextFormatsIndentsAndLinksAndDropsEmptyTexts
     EXPECT_EQ(page->GetEditingTextControl(), text->GetEditCtrl());
     page->ReleaseTextControls();
     EXPECT_FALSE(text->HoldsRichEditOle());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RichTextDoc, ItemsFollowTheEngineWhenTheCacheIsStale)
+{
+    CTextObject object(CRect(0, 0, 200, 40));
+    object.CreateEditControl(nullptr, 0, 0, 200, 40, nullptr);
+    CRichTextEngine& e = *object.GetEditCtrl();
+    e.StreamInRtf("{\\rtf1 a{\\pict\\wmetafile8 00}b{\\object\\objemb{\\*\\objdata 01}}c}");
+    CMyRichTextDoc& doc = *object.GetRichTextDoc();
+    EXPECT_TRUE(doc.GetItems().empty()); // not stale yet
+    doc.InvalidateObjectCache();
+    ASSERT_EQ(doc.GetItems().size(), 2u);
+    EXPECT_FALSE(doc.IsObjectCacheInvalid());
+    EXPECT_FALSE(doc.GetItems()[0]->CanActivate());
+    EXPECT_EQ(doc.GetItems()[0]->ShowContainerUI(true), E_NOTIMPL_RESULT);
+    EXPECT_FALSE(doc.GetItems()[0]->ConvertTo(QStringLiteral("Other")));
+    // Deleting the first item's character: the edit marks the cache stale itself.
+    e.SetSel(1, 2);
+    e.ReplaceSel(QString());
+    EXPECT_TRUE(doc.IsObjectCacheInvalid());
+    ASSERT_EQ(doc.GetItems().size(), 1u);
+    EXPECT_EQ(doc.GetItems()[0]->GetItemId(), e.GetObjects()[0].second->id);
+    doc.SetModifiedFlag(false);
+    EXPECT_FALSE(e.GetModify());
+    doc.SetModifiedFlag(true);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+class CAnchorList : public link_services::ILinkNotifier {
+  public:
+    void NotifyLinkChange(const QString& page, const QString& title, const QString& target,
+                          const QString& description) override
+    {
+        seen << QStringList{page, title, target, description};
+    }
+    QList<QStringList> seen;
+};
+
+TEST(TextObject, ReportsItsAnchorsAndCountsItsLinks)
+{
+    CAnchorList list;
+    link_services::InstallNotifier(&list);
+    CFolioDoc page;
+    page.SetTitle(QStringLiteral("Home"));
+    auto owned = std::make_unique<CTextObject>(CRect(0, 0, 200, 40));
+    CTextObject* text = owned.get();
+    page.AddObject(std::move(owned));
+    text->CreateEditControl(nullptr, 0, 0, 200, 40, nullptr);
+    text->GetEditCtrl()->StreamInText(QStringLiteral("anchor here and a link"));
+    auto anchor = std::make_unique<CHyperLink>();
+    anchor->SetTitle(QStringLiteral("Spot"));
+    anchor->SetDescription(QStringLiteral("A spot"));
+    anchor->SetURL(QStringLiteral("PAGE/spot"));
+    text->GetLinkMgr()->AddLinkRange(0, 6, std::move(anchor), true);
+    auto link = std::make_unique<CHyperLink>();
+    link->SetURL(QStringLiteral("http://x/"));
+    text->GetLinkMgr()->AddLinkRange(18, 22, std::move(link), false);
+    text->ReportAnchors();
+    link_services::InstallNotifier(nullptr);
+    EXPECT_EQ(text->HasHyperlinks(false), 2);
+    ASSERT_EQ(list.seen.size(), 1);
+    EXPECT_EQ(list.seen[0][0], QStringLiteral("Home"));
+    EXPECT_EQ(list.seen[0][1], QStringLiteral("Spot"));
+    EXPECT_EQ(list.seen[0][3], QStringLiteral("A spot"));
+    // Taking it off the page ends its editing and lets go of its item interface.
+    text->StartEdit();
+    auto removed = page.RemoveObject(text);
+    EXPECT_FALSE(text->IsEditing());
+    EXPECT_FALSE(text->HoldsRichEditOle());
+    EXPECT_EQ(text->GetTransparencyMode(), 1);
 }
 
 } // namespace
