@@ -120,7 +120,9 @@ void BM_FormatOfEveryCharacter(benchmark::State& state)
 }
 BENCHMARK(BM_FormatOfEveryCharacter)
     ->Arg(2000)
+    ->Arg(6000)
     ->Arg(20000)
+    ->Arg(60000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -210,6 +210,32 @@ CRtfCharFormat CRichTextEngine::FormatAt(int cp) const
     return FromQt(c.charFormat());
 }
 
+int CRichTextEngine::FormatSlot(int formatIndex, const QTextCharFormat& q) const
+{
+    if (const auto it = m_formatCache.find(formatIndex); it != m_formatCache.end())
+        return it->second;
+    CHARFORMAT one;
+    FillCharFormat(one, FromQt(q), q.boolProperty(kLinkEffect), q.boolProperty(kProtected));
+    m_formats.push_back(one);
+    const int slot = static_cast<int>(m_formats.size()) - 1;
+    m_formatCache.emplace(formatIndex, slot);
+    return slot;
+}
+
+void CRichTextEngine::EnsureRuns() const
+{
+    if (m_bRunsValid)
+        return;
+    m_runs.clear();
+    m_runHint = 0;
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            m_runs.emplace_back(frag.position(), FormatSlot(frag.charFormatIndex(), frag.charFormat()));
+        }
+    m_bRunsValid = true;
+}
+
 void CRichTextEngine::GetSelectionCharFormat(CHARFORMAT& cf) const
 {
     GetCharFormat(m_sel.cpMin, m_sel.cpMax, cf);
@@ -236,12 +262,26 @@ void CRichTextEngine::GetCharFormat(int cpMin, int cpMax, CHARFORMAT& cf) const
         return;
     }
     if (end - cpMin == 1 && m_text.at(cpMin) != QChar::ParagraphSeparator) {
-        QTextCursor c(m_doc.get());
-        c.setPosition(cpMin + 1);
-        CHARFORMAT one = formatOf(c.charFormat());
-        one.dwMask = asked;
-        cf = one;
-        return;
+        EnsureRuns();
+        auto holds = [&](std::size_t i) {
+            return i < m_runs.size() && m_runs[i].first <= cpMin &&
+                   (i + 1 == m_runs.size() || cpMin < m_runs[i + 1].first);
+        };
+        if (!holds(m_runHint)) {
+            if (holds(m_runHint + 1)) {
+                ++m_runHint;
+            } else {
+                const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), cpMin,
+                                                 [](int cp, const auto& run) { return cp < run.first; });
+                m_runHint =
+                    it == m_runs.begin() ? m_runs.size() : static_cast<std::size_t>(it - m_runs.begin()) - 1;
+            }
+        }
+        if (m_runHint < m_runs.size()) {
+            cf = m_formats[static_cast<std::size_t>(m_runs[m_runHint].second)];
+            cf.dwMask = asked;
+            return;
+        }
     }
     bool first = true;
     DWORD differ = 0;
@@ -441,7 +481,8 @@ void CRichTextEngine::SetParaFormat(const PARAFORMAT& pf)
 
 int CRichTextEngine::GetTextLength() const
 {
-    return m_doc->characterCount() - 1;
+    // The text as the last change left it: the document's own count walks its tree.
+    return static_cast<int>(m_text.size());
 }
 
 int CRichTextEngine::Clamp(int cp) const
@@ -568,11 +609,12 @@ void CRichTextEngine::ReplaceSel(const QString& text)
 void CRichTextEngine::OnContentsChange(int position, int removed, int added)
 {
     m_lineCount = -1;
+    m_bRunsValid = false;
     if (m_silent > 0)
         return;
     const int oldLength = static_cast<int>(m_text.size());
     const QString oldWindow = m_text.mid(position, std::max(0, removed));
-    const int newLength = GetTextLength();
+    const int newLength = m_doc->characterCount() - 1;
     QString newWindow;
     if (added > 0) {
         QTextCursor c(m_doc.get());
@@ -623,6 +665,18 @@ void CRichTextEngine::InsertContent(const CRtfContent& content, int at)
     c.beginEditBlock();
     c.setPosition(at);
     std::size_t item = 0;
+    // Texts repeat few formats: each is made once.
+    std::vector<std::pair<CRtfCharFormat, QTextCharFormat>> made;
+    constexpr std::size_t kRecentFormats = 16;
+    auto qtFormat = [&](const CRtfCharFormat& f) {
+        for (const auto& [known, q] : made)
+            if (known == f)
+                return q;
+        if (made.size() == kRecentFormats)
+            made.erase(made.begin());
+        made.emplace_back(f, ToQt(f));
+        return made.back().second;
+    };
     for (std::size_t i = 0; i < content.paragraphs.size(); ++i) {
         const CRtfParagraph& p = content.paragraphs[i];
         if (i == 0) {
@@ -633,7 +687,7 @@ void CRichTextEngine::InsertContent(const CRtfContent& content, int at)
             c.insertBlock(ToQtBlock(p.format), ToQt(p.endFormat));
         }
         for (const CRtfRun& run : p.runs) {
-            const QTextCharFormat q = ToQt(run.format);
+            const QTextCharFormat q = qtFormat(run.format);
             QString text;
             auto flush = [&] {
                 if (!text.isEmpty())
@@ -684,6 +738,8 @@ void CRichTextEngine::SetContent(const CRtfContent& content)
         m_doc->clear();
         m_doc->documentLayout()->setPaintDevice(&m_layoutDevice);
         m_items.clear();
+        m_formatCache.clear();
+        m_formats.clear();
         QTextOption option = m_doc->defaultTextOption();
         option.setTabStopDistance(std::max(content.defaultTab, 1) / kTwipsPerPixel);
         m_doc->setDefaultTextOption(option);
@@ -698,6 +754,13 @@ CRtfContent CRichTextEngine::GetContent() const
 {
     CRtfContent content;
     content.defaultTab = qRound(m_doc->defaultTextOption().tabStopDistance() * kTwipsPerPixel);
+    std::unordered_map<int, CRtfCharFormat> converted;
+    auto formatOf = [&](int index, const QTextCharFormat& q) {
+        auto it = converted.find(index);
+        if (it == converted.end())
+            it = converted.emplace(index, FromQt(q)).first;
+        return it->second;
+    };
     for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
         CRtfParagraph p;
         p.format = FromQtBlock(block.blockFormat());
@@ -705,7 +768,7 @@ CRtfContent CRichTextEngine::GetContent() const
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat q = frag.charFormat();
-            const CRtfCharFormat f = FromQt(q);
+            const CRtfCharFormat f = formatOf(frag.charFormatIndex(), q);
             QString text = frag.text();
             text.replace(QChar::LineSeparator, u'\n');
             if (q.isImageFormat()) {

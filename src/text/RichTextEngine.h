@@ -29,6 +29,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -155,6 +156,11 @@ class CRichTextEngine {
     QTextCharFormat ToQt(const CRtfCharFormat& f) const;
     CRtfCharFormat FromQt(const QTextCharFormat& f) const;
     void EnsureLines() const;
+    // The character format of every fragment, by its first position: per-character reads
+    // look it up instead of walking the document. Rebuilt after any change.
+    void EnsureRuns() const;
+    // The slot in m_formats of a document format, converted on first use.
+    int FormatSlot(int formatIndex, const QTextCharFormat& q) const;
 
     std::unique_ptr<QTextDocument> m_doc;
     QImage m_layoutDevice; // a 96 dpi paint device the layout measures with
@@ -176,4 +182,11 @@ class CRichTextEngine {
     // Lines: the first global line number of each block, rebuilt after layout changes.
     mutable std::vector<int> m_blockFirstLine;
     mutable int m_lineCount = -1;
+    mutable std::vector<std::pair<int, int>> m_runs; // first position, format slot
+    mutable bool m_bRunsValid = false;
+    // The run the last read found: reads in text order look there first.
+    mutable std::size_t m_runHint = 0;
+    // Converted formats by the document's format index, valid while the document lives.
+    mutable std::unordered_map<int, int> m_formatCache;
+    mutable std::vector<CHARFORMAT> m_formats;
 };
