@@ -896,35 +896,39 @@ int CRichTextEngine::LineIndex(int line) const
     return block.position() + layout->lineAt(inBlock).textStart();
 }
 
-CPoint CRichTextEngine::PosFromChar(int cp) const
+bool CRichTextEngine::PlaceOf(int cp, CharPlace& place) const
 {
     EnsureLines();
-    cp = Clamp(cp);
-    const QTextBlock block = m_doc->findBlock(cp);
+    place.cp = Clamp(cp);
+    const QTextBlock block = m_doc->findBlock(place.cp);
     const QTextLayout* layout = block.layout();
     if (!layout || layout->lineCount() == 0)
+        return false;
+    place.rel = place.cp - block.position();
+    place.line = layout->lineForTextPosition(place.rel);
+    if (!place.line.isValid())
+        place.line = layout->lineAt(layout->lineCount() - 1);
+    place.origin = layout->position();
+    return true;
+}
+
+CPoint CRichTextEngine::PosFromChar(int cp) const
+{
+    CharPlace place;
+    if (!PlaceOf(cp, place))
         return {};
-    const int rel = cp - block.position();
-    QTextLine line = layout->lineForTextPosition(rel);
-    if (!line.isValid())
-        line = layout->lineAt(layout->lineCount() - 1);
-    const QPointF origin = layout->position();
-    return {static_cast<int>(std::floor(origin.x() + line.cursorToX(rel))),
-            static_cast<int>(std::floor(origin.y() + line.y()))};
+    return {static_cast<int>(std::floor(place.origin.x() + place.line.cursorToX(place.rel))),
+            static_cast<int>(std::floor(place.origin.y() + place.line.y()))};
 }
 
 CSize CRichTextEngine::CharExtent(int cp) const
 {
-    EnsureLines();
-    cp = Clamp(cp);
-    const QTextBlock block = m_doc->findBlock(cp);
-    const QTextLayout* layout = block.layout();
-    if (!layout || layout->lineCount() == 0)
+    CharPlace place;
+    if (!PlaceOf(cp, place))
         return {};
-    const int rel = cp - block.position();
-    QTextLine line = layout->lineForTextPosition(rel);
-    if (!line.isValid())
-        line = layout->lineAt(layout->lineCount() - 1);
+    cp = place.cp;
+    const QTextLine& line = place.line;
+    const int rel = place.rel;
     const int height = static_cast<int>(std::ceil(line.height()));
     const bool isEnd = cp >= GetTextLength() || m_text.at(cp) == QChar::ParagraphSeparator;
     if (isEnd) {

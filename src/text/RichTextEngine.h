@@ -26,7 +26,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QString>
+#include <QTextLayout>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -156,6 +158,14 @@ class CRichTextEngine {
     QTextCharFormat ToQt(const CRtfCharFormat& f) const;
     CRtfCharFormat FromQt(const QTextCharFormat& f) const;
     void EnsureLines() const;
+    // Where a character is laid out: its line and its place in the line's block.
+    struct CharPlace {
+        int cp = 0;
+        int rel = 0;
+        QTextLine line;
+        QPointF origin;
+    };
+    bool PlaceOf(int cp, CharPlace& place) const;
     // The character format of every fragment, by its first position: per-character reads
     // look it up instead of walking the document. Rebuilt after any change.
     void EnsureRuns() const;
