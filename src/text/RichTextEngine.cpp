@@ -704,8 +704,8 @@ void CRichTextEngine::InsertContent(const CRtfContent& content, int at)
                         QImage picture = owned->data.picture;
                         const CSize size = owned->data.size;
                         if (picture.isNull()) {
-                            picture =
-                                QImage(std::max(size.cx, 1), std::max(size.cy, 1), QImage::Format_RGB32);
+                            // An item without a picture shows as a white box of its size.
+                            picture = QImage(1, 1, QImage::Format_RGB32);
                             picture.fill(Qt::white);
                         }
                         m_doc->addResource(QTextDocument::ImageResource, QUrl(ItemName(owned->id)), picture);

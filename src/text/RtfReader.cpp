@@ -17,6 +17,8 @@ constexpr qint64 kNumberLimit = 0x7FFFFFFF;
 // More skipped characters after \uN than any real \uc asks for.
 constexpr int kMaxUnicodeSkip = 16;
 constexpr int kTwipsPerPixel = 15;
+// The largest picture of an item that is decoded for drawing.
+constexpr int kMaxPictureMegabytes = 16;
 
 enum class Dest { Text, FontTable, FontEntry, ColorTable, Skip, Object, FieldInstruction };
 
@@ -316,7 +318,7 @@ void Reader::AddItem(qsizetype start, qsizetype end)
     if (!data.isEmpty()) {
         QBuffer buffer(&data);
         QImageReader reader(&buffer);
-        reader.setAllocationLimit(64);
+        reader.setAllocationLimit(kMaxPictureMegabytes);
         QImage image;
         if (reader.read(&image))
             item.picture = image;
