@@ -40,12 +40,12 @@ void CMyRichTextDoc::SyncItems()
     }
     for (auto& item : m_items)
         item->SetMark(item->GetItemId() == 0);
-    for (const auto& [position, engineItem] : m_pOwner->GetEditCtrl()->GetObjects()) {
-        (void)position;
+    for (const auto& placed : m_pOwner->GetEditCtrl()->GetObjects()) {
+        const int id = placed.second->id;
         auto found = std::find_if(m_items.begin(), m_items.end(),
-                                  [&](const auto& i) { return i->GetItemId() == engineItem->id; });
+                                  [id](const auto& i) { return i->GetItemId() == id; });
         if (found == m_items.end()) {
-            m_items.push_back(std::make_unique<CMyRichEditCntrItem>(engineItem->id));
+            m_items.push_back(std::make_unique<CMyRichEditCntrItem>(id));
             found = std::prev(m_items.end());
         }
         (*found)->SetMark(true);
