@@ -20,6 +20,8 @@ namespace {
 // 96 dots per inch in dots per metre, as QImage holds it (0.0254 m per inch).
 constexpr int kDotsPerMetre96 = 3780;
 constexpr double kTwipsPerPixel = 15.0;
+// The widest indent, in twips (22 inches).
+constexpr int kMaxIndent = 31680;
 
 // What the engine keeps in the document's formats beyond what Qt shows.
 enum Property {
@@ -50,7 +52,7 @@ QTextBlockFormat ToQtBlock(const CRtfParaFormat& p)
     b.setProperty(kRightIndent, p.rightIndent);
     b.setProperty(kParaOffset, p.offset);
     b.setProperty(kAlignment, int(p.alignment));
-    b.setLeftMargin((p.startIndent + p.offset) / kTwipsPerPixel);
+    b.setLeftMargin((double(p.startIndent) + p.offset) / kTwipsPerPixel);
     b.setTextIndent(-p.offset / kTwipsPerPixel);
     b.setRightMargin(p.rightIndent / kTwipsPerPixel);
     b.setAlignment(p.alignment == PFA_RIGHT    ? Qt::AlignRight
@@ -454,7 +456,8 @@ void CRichTextEngine::SetParaFormat(const PARAFORMAT& pf)
         CRtfParaFormat p = FromQtBlock(block.blockFormat());
         if (pf.dwMask & PFM_OFFSETINDENT) {
             // Moves the start indent and keeps the following lines where they were.
-            p.startIndent += pf.dxStartIndent;
+            p.startIndent = static_cast<int>(
+                std::clamp<qint64>(qint64(p.startIndent) + pf.dxStartIndent, -kMaxIndent, kMaxIndent));
             p.offset = pf.dxOffset;
         } else {
             if (pf.dwMask & PFM_STARTINDENT)
@@ -464,6 +467,10 @@ void CRichTextEngine::SetParaFormat(const PARAFORMAT& pf)
         }
         if (pf.dwMask & PFM_RIGHTINDENT)
             p.rightIndent = pf.dxRightIndent;
+        // Within what the control and RTF hold: each edge at most 22 inches from the margin.
+        p.offset = std::clamp(p.offset, -kMaxIndent, kMaxIndent);
+        p.startIndent = std::clamp(p.startIndent, -kMaxIndent - p.offset, kMaxIndent - p.offset);
+        p.rightIndent = std::clamp(p.rightIndent, -kMaxIndent, kMaxIndent);
         if ((pf.dwMask & PFM_ALIGNMENT) && pf.wAlignment >= PFA_LEFT && pf.wAlignment <= PFA_CENTER)
             p.alignment = pf.wAlignment;
         if (pf.dwMask & PFM_TABSTOPS) {

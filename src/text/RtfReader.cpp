@@ -534,6 +534,13 @@ void Reader::Word(const QByteArray& w, bool hasParam, int param)
         }
     }
 
+    if (w == "u") {
+        FlushBytes();
+        if (m_state.dest == Dest::Text || m_state.dest == Dest::FontEntry)
+            AddChar(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+        m_ucSkip = m_state.uc;
+        return;
+    }
     if (m_state.dest == Dest::FontTable || m_state.dest == Dest::FontEntry) {
         if (w == "f") {
             m_state.dest = Dest::FontEntry;
@@ -569,13 +576,6 @@ void Reader::Word(const QByteArray& w, bool hasParam, int param)
             m_green = std::clamp(param, 0, 255), m_colorTouched = true;
         else if (w == "blue")
             m_blue = std::clamp(param, 0, 255), m_colorTouched = true;
-        return;
-    }
-    if (w == "u") {
-        FlushBytes();
-        if (m_state.dest == Dest::Text || m_state.dest == Dest::FontEntry)
-            AddChar(static_cast<char16_t>(param < 0 ? param + 65536 : param));
-        m_ucSkip = m_state.uc;
         return;
     }
     if (m_state.dest != Dest::Text)

@@ -201,8 +201,8 @@ QByteArray Writer::Run()
     for (const CRtfParagraph& p : m_content.paragraphs) {
         const CRtfParaFormat& pf = p.format;
         out += "\\pard";
-        const int li = pf.startIndent + pf.offset;
-        const int fi = -pf.offset;
+        const qint64 li = qint64(pf.startIndent) + pf.offset;
+        const qint64 fi = -qint64(pf.offset);
         if (li != 0)
             out += "\\li" + QByteArray::number(li);
         if (fi != 0)

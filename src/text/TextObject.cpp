@@ -183,7 +183,8 @@ int CTextObject::CreateEditControl(IFolioView* view, int x, int y, int width, in
         m_pLinkMgr = std::make_unique<CTextLinkMgr>();
         m_pLinkMgr->Create(this);
     }
-    CRect rect(x, y, x + width, y + height);
+    using geometry_detail::WrapAdd;
+    CRect rect(x, y, WrapAdd(x, width), WrapAdd(y, height));
     rect.NormalizeRect();
     m_pEditCtrl->SetEventMask(kEventMask);
     m_pEditCtrl->SetTextLimit(kTextLimit);
@@ -247,7 +248,7 @@ void CTextObject::Realize(bool controlExists)
     }
     m_pEditCtrl->SetRect(CRect(0, 0, width, height));
     CRect restored = GetPosition();
-    restored.bottom = restored.top + height;
+    restored.bottom = geometry_detail::WrapAdd(restored.top, height);
     SetPositionDirect(restored);
     m_pEditCtrl->SetSel(m_storedSel.cpMin, m_storedSel.cpMax);
 }
@@ -347,7 +348,7 @@ void CTextObject::FitHeightToText(CRect* out)
         const int needed = range.bottom != 0 ? range.bottom + 1 : 0;
         if (needed != 0 && needed != GetPosition().Height()) {
             CRect position = GetPosition();
-            position.bottom = position.top + needed;
+            position.bottom = geometry_detail::WrapAdd(position.top, needed);
             MoveTo(position);
             if (GetDocument())
                 GetDocument()->SetModifiedFlag(true);

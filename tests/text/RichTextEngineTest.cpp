@@ -1,6 +1,7 @@
 // The rich-text engine: positions, selections, formats with their uniform masks, lines,
 // the change report and the size request.
 #include "text/RichTextEngine.h"
+#include "text/RtfReader.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -121,6 +122,26 @@ TEST(RichTextEngine, ParagraphFormatsInTwips)
     e.GetParaFormat(pf);
     EXPECT_TRUE(pf.dwMask & PFM_ALIGNMENT);
     EXPECT_EQ(pf.wAlignment, PFA_CENTER);
+}
+
+TEST(RichTextEngine, IndentsStayWithinWhatTheControlHolds)
+{
+    CRichTextEngine e;
+    e.StreamInText(QStringLiteral("a"));
+    PARAFORMAT huge;
+    huge.dwMask = PFM_STARTINDENT | PFM_OFFSET | PFM_RIGHTINDENT;
+    huge.dxStartIndent = 0x7FFFFFF0;
+    huge.dxOffset = 0x7FFFFFF0;
+    huge.dxRightIndent = -0x7FFFFFF0;
+    e.SetSel(0, -1);
+    e.SetParaFormat(huge);
+    PARAFORMAT pf;
+    e.GetParaFormat(pf);
+    EXPECT_EQ(pf.dxOffset, 31680);
+    EXPECT_EQ(pf.dxStartIndent + pf.dxOffset, 31680);
+    EXPECT_EQ(pf.dxRightIndent, -31680);
+    const CRtfContent c = rtf::Read(e.StreamOutRtf());
+    EXPECT_EQ(c.paragraphs[0].format.offset, 31680);
 }
 
 TEST(RichTextEngine, LinesWrapAtTheRectangleWidth)

@@ -130,19 +130,19 @@ QByteArray Nested(int depth)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RtfHostile,
-    ::testing::Values(HostileCase{"unbalanced_open", "{\\rtf1 {\\b bold {\\i more"},
-                      HostileCase{"unbalanced_close", "{\\rtf1 text}}}} trailing {\\b x}"},
-                      HostileCase{"bin_past_end", "{\\rtf1 a{\\pict\\bin999999999 xyz"},
-                      HostileCase{"bin_negative", "{\\rtf1 a\\bin-5 b}"},
-                      HostileCase{"nested_100000", Nested(100000)},
-                      HostileCase{"huge_numbers",
-                                  "{\\rtf1\\fs99999999999999999999\\li-99999999999999 \\cf4294967296 "
-                                  "\\u99999999999 x\\uc2147483647 y\\tx999999999999}"},
-                      HostileCase{"long_word", "{\\rtf1\\" + QByteArray(100000, 'a') + " z}"},
-                      HostileCase{"lone_surrogate", "{\\rtf1 \\u-10179?x\\u-8694?}"},
-                      HostileCase{"object_char_as_text", "{\\rtf1 \\u-4? x}"}, HostileCase{"empty", ""},
-                      HostileCase{"bare_header", "{\\rtf1}"}, HostileCase{"hex_truncated", "{\\rtf1 a\\'"},
-                      HostileCase{"font_table_unclosed", "{\\rtf1{\\fonttbl{\\f0\\fswiss Ar"}),
+    ::testing::Values(
+        HostileCase{"unbalanced_open", "{\\rtf1 {\\b bold {\\i more"},
+        HostileCase{"unbalanced_close", "{\\rtf1 text}}}} trailing {\\b x}"},
+        HostileCase{"bin_past_end", "{\\rtf1 a{\\pict\\bin999999999 xyz"},
+        HostileCase{"bin_negative", "{\\rtf1 a\\bin-5 b}"}, HostileCase{"nested_100000", Nested(100000)},
+        HostileCase{"huge_numbers", "{\\rtf1\\fs99999999999999999999\\li-99999999999999 \\cf4294967296 "
+                                    "\\u99999999999 x\\uc2147483647 y\\tx999999999999}"},
+        HostileCase{"long_word", "{\\rtf1\\" + QByteArray(100000, 'a') + " z}"},
+        HostileCase{"lone_surrogate", "{\\rtf1 \\u-10179?x\\u-8694?}"},
+        HostileCase{"object_char_as_text", "{\\rtf1 \\u-4? x}"}, HostileCase{"empty", ""},
+        HostileCase{"bare_header", "{\\rtf1}"}, HostileCase{"hex_truncated", "{\\rtf1 a\\'"},
+        HostileCase{"font_table_unclosed", "{\\rtf1{\\fonttbl{\\f0\\fswiss Ar"},
+        HostileCase{"unicode_in_font_name", "{\\rtf1{\\fonttbl{\\f0\\fcharse\xf0t0 \\u269?x;}}\\f0 a}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class RtfFixtureRoundTrip : public ::testing::TestWithParam<const char*> {};
