@@ -104,6 +104,9 @@ class Reader {
     void EndParagraph();
     void AddItem(qsizetype start, qsizetype end);
     bool Skipping() const;
+    // Whether the current word is the first of a group of its own (after an optional \*):
+    // only such a group can be kept whole as an item.
+    bool OpensItsGroup() const;
 
     // ---- tables ----
     void FontText(char16_t c);
@@ -132,6 +135,7 @@ class Reader {
     int m_red = 0, m_green = 0, m_blue = 0;
     bool m_colorTouched = false;
     qsizetype m_objectStart = -1;
+    qsizetype m_wordStart = 0; // where the control word being handled starts
     int m_objectDepth = 0;
     QByteArray m_pictHex;
     QByteArray m_pictBin;
@@ -140,6 +144,14 @@ class Reader {
     bool m_ended = false;
     bool m_sawParEnd = false;
 };
+
+bool Reader::OpensItsGroup() const
+{
+    if (m_stack.size() < 2)
+        return false; // the document's own group
+    QByteArray between = m_in.mid(m_state.groupStart + 1, m_wordStart - m_state.groupStart - 1).trimmed();
+    return m_in.at(m_state.groupStart) == '{' && (between.isEmpty() || between == "\\*");
+}
 
 bool Reader::Skipping() const
 {
@@ -408,6 +420,7 @@ void Reader::ControlSymbol(char c)
 
 void Reader::ControlWord()
 {
+    m_wordStart = m_pos - 1;
     QByteArray word;
     while (!AtEnd() && word.size() < kMaxWordLength) {
         const char c = m_in[m_pos];
@@ -470,7 +483,7 @@ void Reader::Word(const QByteArray& w, bool hasParam, int param)
         return;
     }
     if (w == "object" || (w == "pict" && m_objectStart < 0)) {
-        if (m_state.dest == Dest::Text && m_overflowDepth == 0) {
+        if (m_state.dest == Dest::Text && m_overflowDepth == 0 && OpensItsGroup()) {
             m_objectStart = m_state.groupStart;
             m_state.objectStart = true;
             m_state.dest = Dest::Object;

@@ -142,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"object_char_as_text", "{\\rtf1 \\u-4? x}"}, HostileCase{"empty", ""},
         HostileCase{"bare_header", "{\\rtf1}"}, HostileCase{"hex_truncated", "{\\rtf1 a\\'"},
         HostileCase{"font_table_unclosed", "{\\rtf1{\\fonttbl{\\f0\\fswiss Ar"},
+        HostileCase{"pict_without_its_group", "{\\rtf1\\par5 x\\pict\\picw2 0102} end\\par}"},
         HostileCase{"unicode_in_font_name", "{\\rtf1{\\fonttbl{\\f0\\fcharse\xf0t0 \\u269?x;}}\\f0 a}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
