@@ -20,7 +20,7 @@ constexpr int kTwipsPerPixel = 15;
 // The largest picture of an item that is decoded for drawing.
 constexpr int kMaxPictureMegabytes = 16;
 
-enum class Dest { Text, FontTable, FontEntry, ColorTable, Skip, Object, FieldInstruction };
+enum class Dest { Text, FontTable, FontEntry, ColorTable, Skip };
 
 struct FontDef {
     QString name;
@@ -36,8 +36,7 @@ struct State {
     int fontIndex = -1;
     int uc = 1;
     bool inField = false;
-    // The group that opened an item, and where the group starts in the input.
-    bool objectStart = false;
+    // Where the group starts in the input.
     qsizetype groupStart = 0;
 };
 
@@ -81,6 +80,107 @@ QString FixSurrogates(QString text)
     return text;
 }
 
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// An item's group from its '{' at `from` to its matching '}': its bytes, its size words
+// and the data of its (innermost last) picture. Braces are counted without a limit and
+// \bin data is stepped over, so the group ends where it ends whatever it nests. Returns
+// the position after the group, or -1 when the input ends first.
+qsizetype ScanItemGroup(const QByteArray& in, qsizetype from, CRtfObject& item)
+{
+    int depth = 0;
+    int pictDepth = -1;
+    int picW = 0, picH = 0, goalW = 0, goalH = 0;
+    QByteArray hex, bin;
+    qsizetype i = from;
+    while (i < in.size()) {
+        const char c = in[i];
+        if (c == '{') {
+            ++depth;
+            ++i;
+        } else if (c == '}') {
+            if (depth == pictDepth)
+                pictDepth = -1;
+            --depth;
+            ++i;
+            if (depth == 0)
+                break;
+        } else if (c == '\\') {
+            ++i;
+            if (i >= in.size())
+                break;
+            if (!IsLetter(in[i])) {
+                i += in[i] == '\'' ? 3 : 1;
+                continue;
+            }
+            const qsizetype wordStart = i;
+            while (i < in.size() && IsLetter(in[i]))
+                ++i;
+            const QByteArray word = in.mid(wordStart, std::min<qsizetype>(i - wordStart, kMaxWordLength + 1));
+            bool negative = false;
+            if (i < in.size() && in[i] == '-') {
+                negative = true;
+                ++i;
+            }
+            qint64 value = 0;
+            int digits = 0;
+            while (i < in.size() && in[i] >= '0' && in[i] <= '9') {
+                if (digits++ < kMaxDigits)
+                    value = std::min<qint64>(value * 10 + (in[i] - '0'), kNumberLimit);
+                ++i;
+            }
+            if (i < in.size() && in[i] == ' ')
+                ++i;
+            const int param = static_cast<int>(negative ? -value : value);
+            if (word == "bin") {
+                const qsizetype n = std::min<qsizetype>(std::max(param, 0), in.size() - i);
+                if (pictDepth >= 0)
+                    bin = in.mid(i, n);
+                i += n;
+            } else if (word == "pict") {
+                pictDepth = depth;
+                hex.clear();
+                bin.clear();
+            } else if (word == "picw") {
+                picW = param;
+            } else if (word == "pich") {
+                picH = param;
+            } else if (word == "picwgoal" || word == "objw") {
+                goalW = param;
+            } else if (word == "pichgoal" || word == "objh") {
+                goalH = param;
+            }
+        } else {
+            if (pictDepth >= 0 && depth == pictDepth && hex.size() < (qsizetype(64) << 20))
+                hex.append(c);
+            ++i;
+        }
+    }
+    if (depth != 0)
+        return -1;
+    item.groupBytes = in.mid(from, i - from);
+    QByteArray data = bin.isEmpty() ? QByteArray::fromHex(hex) : bin;
+    if (!data.isEmpty()) {
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer);
+        reader.setAllocationLimit(kMaxPictureMegabytes);
+        QImage image;
+        if (reader.read(&image))
+            item.picture = image;
+    }
+    int w = goalW > 0 ? goalW / kTwipsPerPixel : picW;
+    int h = goalH > 0 ? goalH / kTwipsPerPixel : picH;
+    if ((w <= 0 || h <= 0) && !item.picture.isNull()) {
+        w = item.picture.width();
+        h = item.picture.height();
+    }
+    item.size = CSize(std::clamp(w, 1, 4000), std::clamp(h, 1, 4000));
+    return i;
+}
+
 class Reader {
   public:
     explicit Reader(const QByteArray& input) : m_in(input) {}
@@ -102,7 +202,9 @@ class Reader {
     void AddByte(unsigned char b);
     void FlushBytes();
     void EndParagraph();
-    void AddItem(qsizetype start, qsizetype end);
+    void AddItem(CRtfObject item);
+    // Reads the group of an \\object or \\pict whole as one item.
+    void TakeItem();
     bool Skipping() const;
     // Whether the current word is the first of a group of its own (after an optional \*):
     // only such a group can be kept whole as an item.
@@ -134,13 +236,8 @@ class Reader {
     std::vector<bool> m_colorAuto;
     int m_red = 0, m_green = 0, m_blue = 0;
     bool m_colorTouched = false;
-    qsizetype m_objectStart = -1;
     qsizetype m_wordStart = 0; // where the control word being handled starts
     int m_objectDepth = 0;
-    QByteArray m_pictHex;
-    QByteArray m_pictBin;
-    int m_pictW = 0, m_pictH = 0, m_goalW = 0, m_goalH = 0;
-    bool m_inPict = false;
     bool m_ended = false;
     bool m_sawParEnd = false;
 };
@@ -288,7 +385,6 @@ void Reader::GroupOpen()
         return;
     }
     m_stack.push_back(m_state);
-    m_state.objectStart = false;
     m_state.groupStart = m_pos - 1;
     if (m_state.dest == Dest::FontTable)
         m_state.dest = Dest::FontEntry;
@@ -308,7 +404,6 @@ void Reader::GroupClose()
     }
     if (m_state.dest == Dest::FontEntry && !m_fontName.isEmpty())
         FontText(u';');
-    const bool closesItem = m_state.objectStart;
     if (m_stack.size() == 1)
         m_lastChars = m_state.chars; // the document group's last format
 
@@ -316,49 +411,36 @@ void Reader::GroupClose()
     m_stack.pop_back();
     if (m_stack.empty())
         m_ended = true;
-    if (closesItem)
-        AddItem(m_objectStart, m_pos);
 }
 
-void Reader::AddItem(qsizetype start, qsizetype end)
+void Reader::AddItem(CRtfObject item)
 {
-    CRtfObject item;
-    item.groupBytes = m_in.mid(start, end - start);
-    QByteArray data = m_pictBin;
-    if (data.isEmpty())
-        data = QByteArray::fromHex(m_pictHex);
-    if (!data.isEmpty()) {
-        QBuffer buffer(&data);
-        QImageReader reader(&buffer);
-        reader.setAllocationLimit(kMaxPictureMegabytes);
-        QImage image;
-        if (reader.read(&image))
-            item.picture = image;
-    }
-    int w = m_goalW > 0 ? m_goalW / kTwipsPerPixel : m_pictW;
-    int h = m_goalH > 0 ? m_goalH / kTwipsPerPixel : m_pictH;
-    if ((w <= 0 || h <= 0) && !item.picture.isNull()) {
-        w = item.picture.width();
-        h = item.picture.height();
-    }
-    item.size = CSize(std::clamp(w, 1, 4000), std::clamp(h, 1, 4000));
-    m_pictHex.clear();
-    m_pictBin.clear();
-    m_pictW = m_pictH = m_goalW = m_goalH = 0;
-    m_inPict = false;
-    m_objectStart = -1;
     if (Skipping())
         return; // inside a skipped destination: not part of the text
     m_out.objects.push_back(std::move(item));
     AddChar(rtf::kObjectChar, true);
 }
 
+void Reader::TakeItem()
+{
+    CRtfObject item;
+    const qsizetype end = ScanItemGroup(m_in, m_state.groupStart, item);
+    if (end < 0) {
+        // An item group the input never closes: nothing after it is text.
+        m_pos = m_in.size();
+        return;
+    }
+    m_pos = end;
+    m_state = m_stack.back();
+    m_stack.pop_back();
+    if (m_stack.empty())
+        m_ended = true;
+    AddItem(std::move(item));
+}
+
 void Reader::SkipBin(int count)
 {
-    const qsizetype n = std::min<qsizetype>(std::max(count, 0), m_in.size() - m_pos);
-    if (m_inPict)
-        m_pictBin.append(m_in.constData() + m_pos, n);
-    m_pos += n;
+    m_pos += std::min<qsizetype>(std::max(count, 0), m_in.size() - m_pos);
 }
 
 void Reader::ControlSymbol(char c)
@@ -482,31 +564,12 @@ void Reader::Word(const QByteArray& w, bool hasParam, int param)
             m_state.dest = Dest::Text; // the picture of a shape: its \pict is the item
         return;
     }
-    if (w == "object" || (w == "pict" && m_objectStart < 0)) {
-        if (m_state.dest == Dest::Text && m_overflowDepth == 0 && OpensItsGroup()) {
-            m_objectStart = m_state.groupStart;
-            m_state.objectStart = true;
-            m_state.dest = Dest::Object;
-            m_inPict = (w == "pict");
-        }
-        return;
-    }
-    if (w == "pict") {
-        m_inPict = true;
-        return;
-    }
-    if (w == "result" && m_state.dest == Dest::Object) {
-        return; // the object's own result picture stays inside the kept group
-    }
-    if (m_state.dest == Dest::Object) {
-        if (w == "picw")
-            m_pictW = param;
-        else if (w == "pich")
-            m_pictH = param;
-        else if (w == "picwgoal" || w == "objw")
-            m_goalW = param;
-        else if (w == "pichgoal" || w == "objh")
-            m_goalH = param;
+    if (w == "object" || w == "pict") {
+        // The whole group is one item, read apart from the text whatever it holds.
+        if (m_state.dest == Dest::Text && m_overflowDepth == 0 && OpensItsGroup())
+            TakeItem();
+        else if (m_state.dest == Dest::Text)
+            m_state.dest = Dest::Skip;
         return;
     }
     if (w == "fldinst") {
@@ -714,11 +777,6 @@ CRtfContent Reader::Run()
             ++m_pos;
         } else {
             ++m_pos;
-            if (m_inPict && m_state.dest == Dest::Object) {
-                if (m_pictHex.size() < (qsizetype(64) << 20))
-                    m_pictHex.append(c);
-                continue;
-            }
             if (static_cast<unsigned char>(c) >= 0x80 || m_state.dest == Dest::FontEntry) {
                 AddByte(static_cast<unsigned char>(c));
             } else {
