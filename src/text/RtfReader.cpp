@@ -262,7 +262,7 @@ void Reader::FlushBytes()
     const QByteArray bytes = std::exchange(m_pendingBytes, {});
     const QString text = DecodeBytes(bytes, m_pendingCodePage);
     if (m_state.dest == Dest::FontEntry) {
-        m_fontName.append(text);
+        m_fontName.append(QString(text).remove(QChar(0))); // no character 0, as in the text
         return;
     }
     for (const QChar c : text)
