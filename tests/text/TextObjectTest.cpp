@@ -486,3 +486,26 @@ TEST(TextObject, ReportsItsAnchorsAndCountsItsLinks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextObject, LayingOutAfterOpeningKeepsThePagesModifiedState)
+{
+    for (const bool modified : {false, true}) {
+        CFolioDoc page;
+        auto text = std::make_unique<CTextObject>(CRect(10, 10, 210, 12)); // too low for its text
+        text->CreateEditControl(nullptr, 10, 10, 200, 2, nullptr);
+        text->GetEditCtrl()->StreamInText(QStringLiteral("one\rtwo\rthree"));
+        auto stored = text->Clone(true);
+        page.AddObject(std::move(stored));
+        page.AddObject(std::make_unique<CTextObject>(CRect(0, 300, 50, 320))); // no text at all
+        page.SetModifiedFlag(modified);
+        page.EndAllTextEditing();
+        EXPECT_EQ(page.IsPageModified(), modified);
+        EXPECT_EQ(page.DeleteEmptyTextObjects(), 1);
+        EXPECT_EQ(page.GetObjectList().size(), 1u);
+        EXPECT_EQ(page.IsPageModified(), modified);
+    }
+}
+
+} // namespace
