@@ -742,8 +742,11 @@ void CRichTextEngine::SetContent(const CRtfContent& content)
 {
     {
         SilentEdit silent(*this);
+        // A whole new text is poured in without a layout, which would lay out every
+        // fragment as it arrives; a new one lays the text out when it is first asked.
+        // (Views follow the document's documentLayoutChanged signal.)
+        m_doc->setDocumentLayout(nullptr);
         m_doc->clear();
-        m_doc->documentLayout()->setPaintDevice(&m_layoutDevice);
         m_items.clear();
         m_formatCache.clear();
         m_formats.clear();
@@ -751,6 +754,7 @@ void CRichTextEngine::SetContent(const CRtfContent& content)
         option.setTabStopDistance(std::max(content.defaultTab, 1) / kTwipsPerPixel);
         m_doc->setDefaultTextOption(option);
         InsertContent(content, 0);
+        m_doc->documentLayout()->setPaintDevice(&m_layoutDevice);
     }
     RefreshText();
     SetSel(m_sel.cpMin, m_sel.cpMax);

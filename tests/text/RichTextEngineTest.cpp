@@ -236,3 +236,35 @@ TEST(RichTextEngine, PositionsHandedInAreClamped)
 }
 
 } // namespace
+
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+// The editor shows the engine's document in a text edit: typing there reports its edits,
+// and a whole new text streamed in shows in the edit.
+TEST(RichTextEngine, ATextEditShowsAndEditsTheDocument)
+{
+    CRichTextEngine e;
+    e.StreamInText(QStringLiteral("first"));
+    QTextEdit edit;
+    edit.setDocument(&e.Document());
+    edit.resize(200, 80);
+    edit.show();
+    std::vector<std::array<int, 3>> reports;
+    e.SetChangeCallback([&](int p, int r, int a) { reports.push_back({p, r, a}); });
+    QTextCursor c = edit.textCursor();
+    c.setPosition(5);
+    edit.setTextCursor(c);
+    QTest::keyClicks(&edit, QStringLiteral("!?"));
+    EXPECT_EQ(e.GetText(), QStringLiteral("first!?"));
+    EXPECT_EQ(reports, (std::vector<std::array<int, 3>>{{5, 0, 1}, {6, 0, 1}}));
+    e.StreamInText(QStringLiteral("second text"));
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClicks(&edit, QStringLiteral("."));
+    EXPECT_EQ(e.GetText(), QStringLiteral("second text."));
+    EXPECT_FALSE(edit.grab().isNull());
+}
+
+} // namespace
