@@ -85,6 +85,41 @@ bool IsLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+struct ControlWordToken {
+    QByteArray word;
+    bool hasParam = false;
+    int param = 0;
+};
+
+// The control word whose first letter is at `at` (after its backslash), with its number
+// and the blank that ends it; `at` moves past them. Letters beyond the longest word are
+// dropped with it, and numbers are clamped.
+ControlWordToken ReadControlWord(const QByteArray& in, qsizetype& at)
+{
+    ControlWordToken t;
+    const qsizetype start = at;
+    while (at < in.size() && IsLetter(in[at]))
+        ++at;
+    t.word = in.mid(start, std::min<qsizetype>(at - start, kMaxWordLength));
+    bool negative = false;
+    if (at < in.size() && in[at] == '-') {
+        negative = true;
+        ++at;
+    }
+    qint64 value = 0;
+    int digits = 0;
+    while (at < in.size() && in[at] >= '0' && in[at] <= '9') {
+        if (digits++ < kMaxDigits)
+            value = std::min<qint64>(value * 10 + (in[at] - '0'), kNumberLimit);
+        t.hasParam = true;
+        ++at;
+    }
+    if (at < in.size() && in[at] == ' ')
+        ++at;
+    t.param = static_cast<int>(negative ? -value : value);
+    return t;
+}
+
 // An item's group from its '{' at `from` to its matching '}': its bytes, its size words
 // and the data of its (innermost last) picture. Braces are counted without a limit and
 // \bin data is stepped over, so the group ends where it ends whatever it nests. Returns
@@ -116,25 +151,9 @@ qsizetype ScanItemGroup(const QByteArray& in, qsizetype from, CRtfObject& item)
                 i += in[i] == '\'' ? 3 : 1;
                 continue;
             }
-            const qsizetype wordStart = i;
-            while (i < in.size() && IsLetter(in[i]))
-                ++i;
-            const QByteArray word = in.mid(wordStart, std::min<qsizetype>(i - wordStart, kMaxWordLength + 1));
-            bool negative = false;
-            if (i < in.size() && in[i] == '-') {
-                negative = true;
-                ++i;
-            }
-            qint64 value = 0;
-            int digits = 0;
-            while (i < in.size() && in[i] >= '0' && in[i] <= '9') {
-                if (digits++ < kMaxDigits)
-                    value = std::min<qint64>(value * 10 + (in[i] - '0'), kNumberLimit);
-                ++i;
-            }
-            if (i < in.size() && in[i] == ' ')
-                ++i;
-            const int param = static_cast<int>(negative ? -value : value);
+            const ControlWordToken token = ReadControlWord(in, i);
+            const QByteArray& word = token.word;
+            const int param = token.param;
             if (word == "bin") {
                 const qsizetype n = std::min<qsizetype>(std::max(param, 0), in.size() - i);
                 if (pictDepth >= 0)
@@ -246,7 +265,9 @@ bool Reader::OpensItsGroup() const
 {
     if (m_stack.size() < 2)
         return false; // the document's own group
-    QByteArray between = m_in.mid(m_state.groupStart + 1, m_wordStart - m_state.groupStart - 1).trimmed();
+    // Line ends are no text; anything else before the word (a blank too) would be.
+    QByteArray between = m_in.mid(m_state.groupStart + 1, m_wordStart - m_state.groupStart - 1);
+    between.replace('\r', QByteArray()).replace('\n', QByteArray());
     return m_in.at(m_state.groupStart) == '{' && (between.isEmpty() || between == "\\*");
 }
 
@@ -503,39 +524,10 @@ void Reader::ControlSymbol(char c)
 void Reader::ControlWord()
 {
     m_wordStart = m_pos - 1;
-    QByteArray word;
-    while (!AtEnd() && word.size() < kMaxWordLength) {
-        const char c = m_in[m_pos];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-            break;
-        word.append(c);
-        ++m_pos;
-    }
-    // Letters beyond the longest word are dropped with it.
-    while (!AtEnd() &&
-           ((m_in[m_pos] >= 'a' && m_in[m_pos] <= 'z') || (m_in[m_pos] >= 'A' && m_in[m_pos] <= 'Z')))
-        ++m_pos;
-    bool negative = false;
-    bool hasParam = false;
-    qint64 value = 0;
-    if (!AtEnd() && m_in[m_pos] == '-') {
-        negative = true;
-        ++m_pos;
-    }
-    int digits = 0;
-    while (!AtEnd() && m_in[m_pos] >= '0' && m_in[m_pos] <= '9') {
-        if (digits < kMaxDigits)
-            value = std::min<qint64>(value * 10 + (m_in[m_pos] - '0'), kNumberLimit);
-        ++digits;
-        hasParam = true;
-        ++m_pos;
-    }
-    if (!AtEnd() && m_in[m_pos] == ' ')
-        ++m_pos;
-    const int param = static_cast<int>(negative ? -value : value);
-    if (word != "bin" && word != "u")
+    const ControlWordToken token = ReadControlWord(m_in, m_pos);
+    if (token.word != "bin" && token.word != "u")
         FlushBytes();
-    Word(word, hasParam, param);
+    Word(token.word, token.hasParam, token.param);
 }
 
 void Reader::Word(const QByteArray& w, bool hasParam, int param)

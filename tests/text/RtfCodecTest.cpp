@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"font_table_unclosed", "{\\rtf1{\\fonttbl{\\f0\\fswiss Ar"},
         HostileCase{"pict_without_its_group", "{\\rtf1\\par5 x\\pict\\picw2 0102} end\\par}"},
         HostileCase{"zero_in_font_name", "{\\rtf1{\\fonttbl{\\f0 a\\'00b;}}\\f0 x}"},
+        HostileCase{"blank_before_pict", "{\\rtf1 a{ \\pict\\picw2 01}b{\r\n\\pict 02}c}"},
         HostileCase{"unicode_in_font_name", "{\\rtf1{\\fonttbl{\\f0\\fcharse\xf0t0 \\u269?x;}}\\f0 a}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
