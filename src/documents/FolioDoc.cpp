@@ -11,6 +11,7 @@
 #include "objects/HTMLWriter.h"
 #include "platform/Exceptions.h"
 #include "platform/StringTable.h"
+#include "text/TextObject.h"
 
 #include <QFile>
 #include <QPaintDevice>
@@ -464,11 +465,64 @@ std::unique_ptr<CFolioObj> CFolioDoc::RemoveObject(CFolioObj* object, int* oldIn
     if (index < 0)
         return nullptr;
     object->Invalidate();
+    if (auto* text = dynamic_cast<CTextObject*>(object)) {
+        text->EndEdit();
+        text->ReleaseRichEditOle();
+    }
     std::unique_ptr<CFolioObj> removed = std::move(m_objects[static_cast<std::size_t>(index)]);
     m_objects.erase(m_objects.begin() + index);
     removed->SetDocument(nullptr);
     RecalcPageSize(nullptr, nullptr);
     return removed;
+}
+
+CTextObject* CFolioDoc::FindEditingTextObject() const
+{
+    for (const auto& object : m_objects)
+        if (auto* text = dynamic_cast<CTextObject*>(object.get()); text && text->IsEditing())
+            return text;
+    return nullptr;
+}
+
+CRichTextEngine* CFolioDoc::GetEditingTextControl() const
+{
+    const CTextObject* text = FindEditingTextObject();
+    return text ? text->GetEditCtrl() : nullptr;
+}
+
+void CFolioDoc::EndAllTextEditing()
+{
+    // Laying text out fits heights and marks the page; that is no change of the user's,
+    // but a page that was modified before (an older layout read) stays modified.
+    const bool modified = IsPageModified();
+    for (const auto& object : m_objects) {
+        auto* text = dynamic_cast<CTextObject*>(object.get());
+        if (!text)
+            continue;
+        if (!text->GetEditCtrl() || text->HasStoredText())
+            text->Realize(text->GetEditCtrl() != nullptr);
+        text->EndEdit();
+    }
+    SetModifiedFlag(modified);
+}
+
+int CFolioDoc::DeleteEmptyTextObjects()
+{
+    std::vector<std::unique_ptr<CFolioObj>> kept;
+    std::vector<std::unique_ptr<CFolioObj>> gone;
+    for (auto& object : m_objects) {
+        auto* text = dynamic_cast<CTextObject*>(object.get());
+        (text && text->IsTextEmpty() ? gone : kept).push_back(std::move(object));
+    }
+    m_objects = std::move(kept);
+    return static_cast<int>(gone.size());
+}
+
+void CFolioDoc::ReleaseTextControls()
+{
+    for (const auto& object : m_objects)
+        if (auto* text = dynamic_cast<CTextObject*>(object.get()))
+            text->ReleaseRichEditOle();
 }
 
 void CFolioDoc::DeleteAllObjects()

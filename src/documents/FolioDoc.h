@@ -34,7 +34,9 @@ class CHyperLink;
 class CImageTableCell;
 class CImageTableItem;
 class CObject;
+class CRichTextEngine;
 class CSoundObject;
+class CTextObject;
 class QPainter;
 
 // One CSS class of a page's HTML 4.0 file.
@@ -220,6 +222,22 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     bool UsesSecondLink(const CHyperLink* link) const;
     // Every object reports its anchor to the site's list of link targets.
     void UpdateObjectLinks();
+
+    // ---- Text editing ----
+
+    // The first text object from the bottom that is being edited; nullptr when none.
+    CTextObject* FindEditingTextObject() const;
+    // That object's engine, or nullptr.
+    CRichTextEngine* GetEditingTextControl() const;
+    // Every text object makes its engine from its stored text and lays it out, and no
+    // text is edited any more; the page's modified state stays what it was before (the
+    // site runs it after opening a page).
+    void EndAllTextEditing();
+    // Every text object lets go of its engine's item interface.
+    void ReleaseTextControls();
+    // Deletes the text objects without text, keeping the others in their z-order; neither
+    // the page size nor the modified state changes. Returns how many went.
+    int DeleteEmptyTextObjects();
 
     // ---- Background (always there, outside the object list) ----
 

@@ -909,11 +909,13 @@ std::unique_ptr<CFolioDoc> CWebSiteDoc::LoadPageWindowless(CStorage& storage, co
     return page;
 }
 
-void CWebSiteDoc::PreparePageAfterLoad(CFolioDoc&)
+void CWebSiteDoc::PreparePageAfterLoad(CFolioDoc& page)
 {
-    // Every loaded page ends the in-place editing of its text objects and loses the text
-    // objects whose text is empty; pages hold no text objects yet, so nothing is left
-    // to do until they do.
+    // Text objects lay their text out and no text is edited; text objects without text
+    // go, keeping the others in their z-order. Neither marks the page modified: the
+    // empty objects leave the file when the page is written again.
+    page.EndAllTextEditing();
+    page.DeleteEmptyTextObjects();
 }
 
 void CWebSiteDoc::BindPage(std::unique_ptr<CFolioDoc> page, int index)

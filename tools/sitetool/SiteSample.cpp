@@ -7,6 +7,14 @@
 #include "objects/GraphicObject.h"
 #include "objects/HyperLink.h"
 #include "platform/Storage.h"
+#include "text/FontCatalog.h"
+#include "text/RichTextEngine.h"
+#include "text/RtfContent.h"
+#include "text/TextLinkMgr.h"
+#include "text/TextObject.h"
+
+#include <QFile>
+#include <QSaveFile>
 
 #include <QImage>
 #include <QTextStream>
@@ -91,7 +99,112 @@ void CloseSamplePage(CWebSiteDoc& site, CFolioDoc& page)
     site.ClosePageWindow(&page);
 }
 
+// A text object's text, RTF size, indentation records and links.
+void DumpText(QTextStream& text, CTextObject& object)
+{
+    text << "       RTF " << object.GetRtfLength() << " bytes, render mode " << object.GetRenderMode()
+         << '\n';
+    for (const auto& record : object.GetIndentations())
+        text << "       indent at " << record->GetCharacter() << ": start " << record->GetStartIndent()
+             << " offset " << record->GetOffset() << " alignment " << record->GetAlignment() << '\n';
+    object.Realize(false);
+    QString plain = object.GetEditCtrl()->GetText();
+    plain.replace(u'\r', QStringLiteral("\\r"));
+    text << "       text: " << Quote(plain) << '\n';
+    const CTextLinkMgr* links = object.GetLinkMgr();
+    for (int i = 0; links && i < links->GetCount(); ++i) {
+        const CTextHyperLink& link = *links->GetAt(i);
+        text << "       link [" << link.m_cpMin << ", " << link.m_cpMax << ") "
+             << (link.HasAnchor() ? QStringLiteral("anchor ") + Quote(link.GetAnchorName())
+                                  : QStringLiteral("to ") + Quote(link.GetHref(CHyperLink::kDisplay)))
+             << '\n';
+    }
+}
+
 } // namespace
+
+std::unique_ptr<CTextObject> MakeSampleText(int n, const CRect& position)
+{
+    static const char* const words[] = {"site", "page",  "picture", "garden", "recipe", "holiday", "family",
+                                        "news", "music", "photo",   "letter", "friend", "weekend", "story"};
+    static const char* const faces[] = {"Arial", "Times New Roman", "Courier New"};
+    static const BYTE families[] = {0x22, 0x12, 0x31};
+    CRandom random(static_cast<unsigned>(n) * 2654435761u + 1);
+    CRtfContent content;
+    for (int p = 0; p < 3; ++p) {
+        CRtfParagraph paragraph;
+        if (p == 1) {
+            paragraph.format.startIndent = 360;
+            paragraph.format.offset = -360;
+        }
+        if (p == 2)
+            paragraph.format.alignment = 3;
+        for (int r = 0; r < 4; ++r) {
+            CRtfCharFormat f;
+            const int k = (p * 4 + r) % 3;
+            f.face = QLatin1String(faces[k]);
+            f.pitchAndFamily = families[k];
+            f.sizeTwips = 200 + 40 * (r % 3);
+            f.bold = r == 1;
+            f.italic = r == 2;
+            f.underline = r == 3 && p == 2;
+            if (r == 3) {
+                f.autoColor = false;
+                f.color = RGB(0, 0, 160);
+            }
+            QString text;
+            while (text.size() < 34)
+                text += QLatin1String(words[random.Next() % std::size(words)]) + u' ';
+            paragraph.runs.push_back(CRtfRun{text, f});
+        }
+        paragraph.endFormat = paragraph.runs.back().format;
+        content.paragraphs.push_back(paragraph);
+    }
+    auto object = std::make_unique<CTextObject>(position);
+    object->CreateEditControl(nullptr, position.left, position.top, position.Width(), position.Height(),
+                              nullptr);
+    object->GetEditCtrl()->SetContent(content);
+    auto url = std::make_unique<CHyperLink>();
+    url->SetURL(QStringLiteral("http://example.com/%1").arg(n));
+    object->GetLinkMgr()->AddLinkRange(0, 4, std::move(url), false);
+    auto more = std::make_unique<CHyperLink>();
+    more->SetURL(QStringLiteral("mailto:someone@example.com"));
+    object->GetLinkMgr()->AddLinkRange(40, 50, std::move(more), false);
+    object->FitHeightToText(nullptr);
+    return object;
+}
+
+bool ConvertToRtf(const QString& in, const QString& out, QString* error)
+{
+    QFile file(in);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(in);
+        return false;
+    }
+    CRichTextEngine engine;
+    engine.StreamInRtf(file.readAll());
+    QSaveFile target(out);
+    if (!target.open(QIODevice::WriteOnly) || target.write(engine.StreamOutRtf()) < 0 || !target.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(out);
+        return false;
+    }
+    return true;
+}
+
+QString ListFonts()
+{
+    QString out;
+    QTextStream text(&out);
+    const CFontCatalog& catalog = CFontCatalog::Instance();
+    for (int i = 0; i < catalog.GetCount(); ++i) {
+        const CFontEntry& e = *catalog.GetAt(i);
+        text << FormatFontSpec(e) << "\tcolour " << ColorText(e.GetGroupColor())
+             << (i == catalog.GetDefaultIndex() ? "\tdefault" : "") << '\n';
+    }
+    return out;
+}
 
 void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options)
 {
@@ -136,6 +249,14 @@ void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options)
             object->SetImage(std::move(bitmap));
             object->MoveTopLeftTo(CPoint(left, top));
             page->AddObject(std::move(object));
+        }
+        const int textShare =
+            std::max(0, options.texts) / pages + (p < std::max(0, options.texts) % pages ? 1 : 0);
+        const int below = 18 + ((share + 2) / 3) * (options.pictureHeight + 12);
+        for (int i = 0; i < textShare; ++i) {
+            const int left = 18 + (i % 2) * 300;
+            const int top = below + (i / 2) * 140;
+            page->AddObject(MakeSampleText(p * 1000 + i, CRect(left, top, left + 280, top + 120)));
         }
         if (previous) {
             // The previous page links to this one, then goes into the storage.
@@ -240,6 +361,8 @@ bool DumpSiteFile(const QString& path, QString& out, QString* error)
                     text << ", picture kind " << picture->GetStorageKind() << ", "
                          << picture->GetBitsPerPixel() << " bits";
                 text << '\n';
+                if (auto* textObject = dynamic_cast<CTextObject*>(&object))
+                    DumpText(text, *textObject);
             }
         }
         return true;

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class CRect;
+class CTextObject;
 class CWebSiteDoc;
 
 namespace sitetool {
@@ -29,6 +33,8 @@ struct SampleOptions {
     int transparent = 0;
     // Every page but the last has a link to the next page on its first picture.
     bool links = false;
+    // Text objects, spread over the pages as the pictures are, below them.
+    int texts = 0;
 };
 
 // Fills a new, empty site (OnNewDocument done) with pages titled as asked ("Page 1",
@@ -49,5 +55,15 @@ bool DumpSiteFile(const QString& path, QString& out, QString* error = nullptr);
 // `error` when the site cannot be opened or built.
 bool BuildSiteFile(const QString& path, const QString& folder, bool longExtension, QString& home,
                    QString* error = nullptr);
+// A text object of about 1 KB of RTF: three paragraphs (the second indented, the third
+// centred) of four runs each in three faces, with a web link and a mail link. The n-th
+// differs from the others in its words.
+std::unique_ptr<CTextObject> MakeSampleText(int n, const CRect& position);
+
+// A text file or RTF file written back as the engine's RTF. False with the reason.
+bool ConvertToRtf(const QString& in, const QString& out, QString* error = nullptr);
+
+// The program's font catalogue, one font spec a line, with the group colours.
+QString ListFonts();
 
 } // namespace sitetool

@@ -8,11 +8,15 @@
 // build writes the site's web pages into OUTDIR (".html" names with --long; the pages'
 // creation dates from TIME, an ISO 8601 UTC time, with --now), leaves the site file as it
 // was, and prints the home page's file.
+//     sitetool sample OUT.lsf --texts N   (text objects, with the other options)
+//     sitetool rtf IN OUT                 (an RTF or text file written as the engine's RTF)
+//     sitetool fonts                      (the font catalogue as font specs)
 #include "SiteSample.h"
 
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -24,8 +28,11 @@ int Usage()
 {
     std::fputs("usage: sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S] [--title T]...\n"
                "                       [--html 32|40|both] [--png] [--transparent N] [--links]\n"
+               "                       [--texts N]\n"
                "       sitetool dump FILE.lsf\n"
-               "       sitetool build FILE.lsf OUTDIR [--long] [--now TIME]\n",
+               "       sitetool build FILE.lsf OUTDIR [--long] [--now TIME]\n"
+               "       sitetool rtf IN OUT\n"
+               "       sitetool fonts\n",
                stderr);
     return 2;
 }
@@ -83,8 +90,15 @@ int Build(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Text objects lay out with the system's fonts: the GUI application, without a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 2 && args[1] == QLatin1String("fonts")) {
+        std::fputs(sitetool::ListFonts().toUtf8().constData(), stdout);
+        return 0;
+    }
     if (args.size() < 3)
         return Usage();
     const QString command = args[1];
@@ -111,6 +125,8 @@ int main(int argc, char** argv)
                 options.transparent = value;
             else if (args[at] == QLatin1String("--links"))
                 options.links = true;
+            else if (args[at] == QLatin1String("--texts") && ReadNumber(args, at, value))
+                options.texts = value;
             else
                 return Usage();
         }
@@ -129,6 +145,13 @@ int main(int argc, char** argv)
             return 1;
         }
         std::fputs(text.toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (command == QLatin1String("rtf") && args.size() == 4) {
+        if (!sitetool::ConvertToRtf(path, args[3], &error)) {
+            std::fprintf(stderr, "sitetool: %s\n", qPrintable(error));
+            return 1;
+        }
         return 0;
     }
     return Usage();

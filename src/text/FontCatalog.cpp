@@ -1,0 +1,254 @@
+#include "text/FontCatalog.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr int kMaxFaceLength = 32;
+// Where the PANOSE bytes lie in the OS/2 table, and which of them are read.
+constexpr int kPanoseOffset = 32;
+constexpr int kPanoseFamilyType = 0;
+constexpr int kPanoseSerifStyle = 1;
+constexpr int kPanoseProportion = 3;
+constexpr BYTE kPanoseScript = 3;
+constexpr BYTE kPanoseDecorative = 4;
+constexpr BYTE kPanoseMonospaced = 9;
+constexpr BYTE kFixedPitch = 1;
+constexpr BYTE kVariablePitch = 2;
+
+const char* const kAliases[] = {"Serif", "Sans Serif", "Monospace", "Sans", "Mono"};
+
+// Web fonts fontconfig answers with metric-compatible fonts of another name.
+struct StandIn {
+    const char* face;
+    const char* family;
+};
+constexpr StandIn kStandIns[] = {{"Times New Roman", "Liberation Serif"},
+                                 {"Arial", "Liberation Sans"},
+                                 {"Courier New", "Liberation Mono"},
+                                 {"Helvetica", "Liberation Sans"},
+                                 {"Verdana", "DejaVu Sans"}};
+
+std::unique_ptr<CFontCatalog>& Program()
+{
+    static std::unique_ptr<CFontCatalog> catalog;
+    return catalog;
+}
+
+int Digit(const QString& spec, int at)
+{
+    if (at >= spec.size())
+        return 0;
+    const QChar c = spec[at];
+    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+int FamilyFromPitchAndFamily(BYTE pitchAndFamily)
+{
+    const int high = pitchAndFamily & 0xF0;
+    return high >= 0x10 && high <= 0x50 ? high >> 4 : 0;
+}
+
+QString GetGenericFamilyName(int family, const QString& prefix)
+{
+    static const char* const names[] = {"", "serif", "sans-serif", "monospace", "cursive", "fantasy"};
+    if (family < 0 || family > 5)
+        return QString();
+    return prefix + QLatin1String(names[family]);
+}
+
+bool IsWebSafeFont(const QString& face)
+{
+    return face == u"Times New Roman" || face == u"Arial" || face == u"Courier New";
+}
+
+bool IsReasonablySafeFont(const QString& face)
+{
+    return face == u"Arial Black" || face == u"Impact" || face == u"Helvetica" || face == u"Verdana";
+}
+
+CFontEntry::CFontEntry(const QString& face, BYTE pitchAndFamily) : m_strFace(face)
+{
+    m_nNaturalFamily = m_nFamilyInUse = FamilyFromPitchAndFamily(pitchAndFamily);
+    m_nGroup = IsWebSafeFont(face)          ? kWebSafe
+               : IsReasonablySafeFont(face) ? kReasonablySafe
+               : m_nNaturalFamily != 0      ? kCautionary
+                                            : kGraphicOnly;
+    m_nSafetyClass = m_nGroup <= kReasonablySafe ? 1 : 2;
+}
+
+CFontEntry::CFontEntry(int group, int naturalFamily, int familyInUse, int safetyClass, const QString& face)
+    : m_nGroup(group), m_nNaturalFamily(naturalFamily), m_nFamilyInUse(familyInUse),
+      m_nSafetyClass(safetyClass), m_strFace(face)
+{
+}
+
+COLORREF CFontEntry::GetGroupColor() const
+{
+    switch (m_nGroup) {
+    case kWebSafe:
+        return RGB(0, 0, 0);
+    case kReasonablySafe:
+        return RGB(0, 0, 128);
+    case kCautionary:
+        return RGB(192, 128, 0);
+    default:
+        return RGB(128, 0, 0);
+    }
+}
+
+BYTE CFontEntry::GetPitchAndFamily() const
+{
+    return m_nFamilyInUse >= 1 && m_nFamilyInUse <= 5 ? BYTE(m_nFamilyInUse << 4) : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+
+CFontEntry ParseFontSpec(const QString& spec)
+{
+    int group = Digit(spec, 1) - 1;
+    if (group < 0 || group > 3)
+        group = CFontEntry::kGraphicOnly;
+    int natural = Digit(spec, 2);
+    if (natural > 5)
+        natural = 0;
+    int inUse = Digit(spec, 3);
+    if (inUse > 5)
+        inUse = 0;
+    int safety = Digit(spec, 4);
+    if (safety > 2)
+        safety = 0;
+    return CFontEntry(group, natural, inUse, safety, spec.mid(5));
+}
+
+CFontEntry ParseFontSpec()
+{
+    return CFontCatalog::Instance().GetDefaultEntry();
+}
+
+QString FormatFontSpec(const CFontEntry& entry)
+{
+    return QStringLiteral("0%1%2%3%4")
+               .arg(entry.GetGroup() + 1)
+               .arg(entry.GetNaturalFamily())
+               .arg(entry.GetFamilyInUse())
+               .arg(entry.GetSafetyClass()) +
+           entry.GetFace();
+}
+
+// ---------------------------------------------------------------------------------------
+
+CFontCatalog& CFontCatalog::Instance()
+{
+    std::unique_ptr<CFontCatalog>& catalog = Program();
+    if (!catalog)
+        catalog = std::make_unique<CFontCatalog>(SystemFonts());
+    return *catalog;
+}
+
+void CFontCatalog::InstallFontList(const std::vector<CFontReport>* reports)
+{
+    Program() = reports ? std::make_unique<CFontCatalog>(*reports) : nullptr;
+}
+
+BYTE CFontCatalog::PitchAndFamilyOf(const QString& family)
+{
+    QFont font(family);
+    font.setPixelSize(16);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    const BYTE pitch = QFontDatabase::isFixedPitch(family) ? kFixedPitch : kVariablePitch;
+    if (os2.size() < kPanoseOffset + 10)
+        return pitch;
+    auto panose = [&](int i) { return static_cast<BYTE>(os2[kPanoseOffset + i]); };
+    int generic = 0;
+    if (panose(kPanoseFamilyType) == kPanoseScript)
+        generic = 4;
+    else if (panose(kPanoseFamilyType) == kPanoseDecorative)
+        generic = 5;
+    else if (panose(kPanoseProportion) == kPanoseMonospaced)
+        generic = 3;
+    else if (panose(kPanoseSerifStyle) >= 2 && panose(kPanoseSerifStyle) <= 10)
+        generic = 1;
+    else if (panose(kPanoseSerifStyle) >= 11 && panose(kPanoseSerifStyle) <= 15)
+        generic = 2;
+    return BYTE(generic << 4 | pitch);
+}
+
+std::vector<CFontReport> CFontCatalog::SystemFonts()
+{
+    std::vector<CFontReport> reports;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return reports; // no font database without the GUI application
+    const QStringList symbols = QFontDatabase::families(QFontDatabase::Symbol);
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+        if (family.size() >= kMaxFaceLength || family.contains(u'[') || symbols.contains(family) ||
+            QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family))
+            continue;
+        if (std::any_of(std::begin(kAliases), std::end(kAliases),
+                        [&](const char* alias) { return family == QLatin1String(alias); }))
+            continue;
+        reports.push_back({family, PitchAndFamilyOf(family)});
+    }
+    for (const StandIn& s : kStandIns) {
+        const QString face = QLatin1String(s.face);
+        if (std::any_of(reports.begin(), reports.end(), [&](const CFontReport& r) { return r.face == face; }))
+            continue;
+        const QFontInfo info{QFont(face)};
+        if (info.family() == QLatin1String(s.family))
+            reports.push_back({face, PitchAndFamilyOf(info.family())});
+    }
+    return reports;
+}
+
+CFontCatalog::CFontCatalog(const std::vector<CFontReport>& reports)
+{
+    std::vector<QString> seen;
+    for (const CFontReport& r : reports) {
+        if (r.face.isEmpty() || r.face.size() >= kMaxFaceLength ||
+            std::find(seen.begin(), seen.end(), r.face) != seen.end())
+            continue;
+        seen.push_back(r.face);
+        auto entry = std::make_unique<CFontEntry>(r.face, r.pitchAndFamily);
+        const auto at = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& e) {
+            return e->GetGroup() > entry->GetGroup() ||
+                   (e->GetGroup() == entry->GetGroup() && e->GetFace() > entry->GetFace());
+        });
+        m_entries.insert(at, std::move(entry));
+    }
+    if (m_entries.empty()) {
+        // Text needs a font even where none passes the rules.
+        m_entries.push_back(std::make_unique<CFontEntry>(QStringLiteral("Times New Roman"), BYTE(0x12)));
+    }
+    std::optional<int> times, arial;
+    for (int i = 0; i < GetCount() && m_entries[i]->GetGroup() == CFontEntry::kWebSafe; ++i) {
+        if (!times && m_entries[i]->GetFace() == u"Times New Roman")
+            times = i;
+        if (!arial && m_entries[i]->GetFace() == u"Arial")
+            arial = i;
+    }
+    m_nDefault = times.value_or(arial.value_or(0));
+}
+
+const CFontEntry* CFontCatalog::GetAt(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_entries[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+const CFontEntry* CFontCatalog::FindFontByFace(const QString& face) const
+{
+    for (const auto& e : m_entries)
+        if (e->GetFace().compare(face, Qt::CaseInsensitive) == 0)
+            return e.get();
+    return nullptr;
+}

@@ -1,0 +1,188 @@
+// CTextObject: the page object of formatted text, a block of rich text at an absolute
+// position on a page.
+//
+// The text lives in a rich-text engine (the object's edit control); between loading and
+// first display it is held as the RTF bytes of the archive, which realising pours into a
+// new engine. Beside the text the object keeps its links and anchors over character
+// ranges (CTextLinkMgr), the container of embedded items (CMyRichTextDoc), the
+// indentation records stored beside the RTF and a render mode.
+//
+// States of the text: fresh (neither engine nor RTF, a new object), stored (RTF and no
+// engine, after loading or cloning), live (an engine holds the text). Loading always
+// returns to stored; Realize makes it live.
+//
+// Record, after the page-object record:
+//   render mode         32-bit (a stored 1 reads as 0)
+//   RTF length n        32-bit unsigned
+//   RTF                 n bytes, the engine's RTF, no terminator
+//   indentation list    object list of CSaveIndentationObject
+//   link manager        the CTextLinkMgr record (from page version 20)
+//   selection           start, end, 32-bit each (from page version 25)
+//
+// The engine's formatting rectangle is (0, 0, width, height): the text's origin is the
+// object's top-left corner wherever the object goes, so realising needs no view and
+// drawing, measuring and height fitting need no offsets.
+#pragma once
+
+#include "objects/FolioObj.h"
+#include "text/RichEditTypes.h"
+#include "text/TextFormat.h"
+#include "text/TextRecords.h"
+
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
+class CMyRichTextDoc;
+class CRichTextEngine;
+class CTextLinkMgr;
+
+class CTextObject : public CFolioObj {
+    DECLARE_SERIAL(CTextObject)
+  public:
+    static constexpr const char* kNamePrefix = "TXTOBJ";
+    static constexpr UINT kPropertiesTitle = 67;
+    static constexpr UINT kCannotReadFileType = 40;
+    static constexpr UINT kCannotReadFile = 41;
+    // Page versions from which links and the selection are stored.
+    static constexpr int kVersionLinks = 20;
+    static constexpr int kVersionSelection = 25;
+    static constexpr int kDefaultWidth = 200;
+    static constexpr int kDefaultHeight = 32;
+    static constexpr int kDefaultSizeTwips = 200;
+    static constexpr DWORD kEventMask = ENM_KEYEVENTS | ENM_REQUESTRESIZE;
+    static constexpr int kTextLimit = 0xFFFFFF;
+    static constexpr int kRenderAuto = 0;
+    static constexpr int kRenderPicture = 2;
+
+    CTextObject();
+    explicit CTextObject(const CRect& position);
+    ~CTextObject() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // ---- Engine ----
+
+    // Makes the engine and its companions: width 0 means 200 x 32; the default format
+    // from the font spec's entry (the catalogue's default without one), 10 points, left
+    // aligned, modified flag clear. The view is not needed. Returns 1.
+    int CreateEditControl(IFolioView* view, int x, int y, int width, int height, const QString* fontSpec);
+    CRichTextEngine* GetEditCtrl() const { return m_pEditCtrl.get(); }
+    CTextLinkMgr* GetLinkMgr() const { return m_pLinkMgr.get(); }
+    CMyRichTextDoc* GetRichTextDoc() const { return m_pRichTextDoc.get(); }
+    // The engine's interface for embedded items, held once.
+    bool GetRichEditOle();
+    void ReleaseRichEditOle() { m_bOleHeld = false; }
+    bool HoldsRichEditOle() const { return m_bOleHeld; }
+
+    // ---- Storage and state ----
+
+    // Pours the stored RTF into the engine (a new one unless controlExists) and lays the
+    // text out.
+    void Realize(bool controlExists);
+    bool HasStoredText() const { return m_bHasRtfBlock; }
+    const QByteArray& GetStoredRtf() const { return m_rtfBlock; }
+    int GetRtfLength() const { return m_nRtfLength; }
+    int GetRenderMode() const { return m_nRenderMode; }
+    void SetRenderMode(int mode) { m_nRenderMode = mode; }
+    CHARRANGE GetStoredSelection() const { return m_storedSel; }
+    const std::vector<std::unique_ptr<CSaveIndentationObject>>& GetIndentations() const
+    {
+        return m_indentations;
+    }
+
+    // A .txt, .htm or .html file as plain text (UTF-8 when it is valid UTF-8, else
+    // Windows-1252), an .rtf file as RTF. False after the error dialog (strings 41, 40).
+    bool LoadTextFile(const QString& path, IFolioView* view);
+    bool LoadFromFile(const QString& path, int flag, int extra) override;
+    bool SetPlainText(const QString& text, IFolioView* view);
+    // True when the text is empty (a stored text is realised first).
+    bool IsTextEmpty();
+
+    // ---- Editing state (the editor shows the engine) ----
+
+    bool IsEditing() const { return m_bEditing; }
+    void StartEdit();
+    void EndEdit();
+    void FitHeightToText(CRect* out);
+    void RequestResize();
+    // The engine's size request, in page coordinates.
+    void SetEditRect(const CRect& pageRect) { MoveEditControl(pageRect, true); }
+    void MoveEditControl(const CRect& pageRect, bool sizeOnly);
+    void SelectAll();
+
+    // ---- Indentation records ----
+
+    void BuildIndentations();
+    void ApplyIndentations(bool controlExisted);
+    void ClearIndentations() { m_indentations.clear(); }
+
+    // ---- Measuring (object coordinates, pixels) ----
+
+    void GetLineRange(int line, int& start, int& end) const;
+    CSize GetCharExtent(int cp) const;
+    CRect GetRangeRect(int start, int end) const;
+    CRect GetLineRect(int line) const;
+    int GetParagraphHeight(int firstLine) const;
+    QString GetLeftPositionStyle(int cp) const;
+
+    // ---- Formats and links ----
+
+    void ShowSelectionAsLink();
+    void ClearLinkLook();
+    // Grows an empty range at the caret to the word around it.
+    void ExtendRangeToWord(CHARRANGE& range) const;
+    void GetFormatOfSelection(CTextFormat* format) const;
+    void GetFormatOfWholeText(CTextFormat* format);
+    CHTML32OpenTags& GetHTML32OpenTags() { return m_html32Tags; }
+
+    // ---- Page-object slots ----
+
+    int HasHyperlinks(bool countDisabled) const override;
+    void BeginMove() override;
+    void EndMove() override;
+    void RestartMove() override;
+    int GetTransparencyMode() const override;
+    void Draw(QPainter& painter, const CRect* clip, bool keepCache) override;
+    void DrawScaled(QPainter& painter, const CRect& target) override;
+    void MoveTo(const CRect& rect) override;
+    std::unique_ptr<CFolioObj> Clone(bool keepIdentity) override;
+    void ReportAnchors() override;
+    bool CanAcceptDrop(int transferKind) const override;
+    UINT GetPropertiesTitleId() const override { return kPropertiesTitle; }
+    bool IsTextObject() const override { return true; }
+
+  private:
+    void Init();
+    void OnEngineChange(int position, int removed, int added);
+
+    std::unique_ptr<CRichTextEngine> m_pEditCtrl;
+    std::unique_ptr<CTextLinkMgr> m_pLinkMgr;
+    bool m_bOleHeld = false;
+    std::unique_ptr<CMyRichTextDoc> m_pRichTextDoc;
+    int m_nPasteType = 0;
+    bool m_bPasting = false;
+    CHTML32OpenTags m_html32Tags;
+    int m_nRenderMode = kRenderAuto;
+    CHARRANGE m_dragEnterSel;
+    WORD m_dragEnterSelType = 0;
+    bool m_bDragEnterSaved = false;
+    bool m_bEditing = false;
+    bool m_bTracking = false;
+    bool m_bWasEditing = false;
+    COLORREF m_crSavedBackground = 0xFFFFFF;
+    CHARRANGE m_storedSel;
+    std::vector<std::unique_ptr<CSaveIndentationObject>> m_indentations;
+    CTextRunStyle m_paragraphStyle;
+    CTextRunStyle m_previousRun;
+    CTextRunStyle m_currentRun;
+    CTextRunStyle m_linkStartRun;
+    bool m_bSpanOpen = false;
+    bool m_bAnchorOpen = false;
+    bool m_bDivOpen = false;
+    CTextFormat m_wholeTextFormat{0};
+    QByteArray m_rtfBlock;
+    bool m_bHasRtfBlock = false;
+    int m_nRtfLength = 0;
+    IFolioView* m_pEditingView = nullptr; // not owned
+};
