@@ -92,6 +92,9 @@ class CGraphicObject : public CFolioObj {
     // A gallery thumbnail: the attached picture when there is one, else the picture, kept
     // in proportion, centred in the cell and clipped to it.
     void DrawClipped(QPainter& painter, const CRect& cell, int hueAngle, int fitFlags) override;
+    // Where a thumbnail of that source size goes in a gallery cell: in proportion, never
+    // enlarged along an axis whose fit flag is clear, centred; empty when nothing fits.
+    static CRect PlaceInCell(const CSize& source, const CRect& cell, int fitFlags);
     // The base's move; a new size empties the transparent-drawing cache.
     void MoveTo(const CRect& rect) override;
     // What dragging the picture out of a gallery tab carries: by its keyword a format
