@@ -104,6 +104,10 @@ class CGraphicObject : public CFolioObj {
     std::unique_ptr<IDataSource> CreateDataSource(const CBrowserTabInfo* tab, int extra) override;
     std::unique_ptr<CFolioObj> Clone(bool keepIdentity) override;
     UINT GetDataSize() const override;
+    // Reads the picture file (at its own depth) into the object, which takes its size;
+    // a palette PNG is transparent by its first fully transparent entry. False, with the
+    // picture empty, when the file cannot be read.
+    bool LoadFromFile(const QString& path, int flag, int extra) override;
     // Picture files, format items, page templates and special items.
     bool CanAcceptDrop(int transferKind) const override;
     // Turns the picture's colours round the colour wheel; nothing for 0 or when it fails.
