@@ -4,6 +4,7 @@
 
 #include "editor/InsertPictures.h"
 #include "editor/PageSelection.h"
+#include "editor/ui/PictureFileDialog.h"
 #include "imaging/LeadBitmap.h"
 #include "imaging/Scanner.h"
 #include "objects/AnimationObject.h"
@@ -14,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gif_lib.h>
 
@@ -261,4 +263,16 @@ TEST_F(InsertPicturesTest, PastedPictureIsOneStep)
     EXPECT_FALSE(PastePicture(Selection(), pictures, CPoint(0, 0), &text));
     EXPECT_EQ(History()->GetCount(), 1);
     EXPECT_TRUE(log.messages.isEmpty());
+}
+
+TEST(PictureFileFilterTest, PatternsMatchEitherCase)
+{
+    const QStringList filters = PictureFileFilters(LoadString(picture_insertion::kFilterId));
+    ASSERT_GE(filters.size(), 3);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All Readable Files (*.[gG][iI][fF] *.[jJ][pP][gG]")));
+    EXPECT_EQ(filters[1], QStringLiteral("All Files (*)"));
+    EXPECT_EQ(filters[2], QStringLiteral("GIF (*.[gG][iI][fF])"));
+    QRegularExpression gif(QRegularExpression::wildcardToRegularExpression(QStringLiteral("*.[gG][iI][fF]")));
+    EXPECT_TRUE(gif.match(QStringLiteral("X.GIF")).hasMatch());
+    EXPECT_TRUE(gif.match(QStringLiteral("x.gif")).hasMatch());
 }
