@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QPainter>
 
 #include <cerrno>
@@ -54,22 +53,31 @@ void CHTMLObject::Init()
 
 QImage CHTMLObject::MakePlaceholder()
 {
+    // Drawn with strokes only, so that it needs no fonts (the build runs without a
+    // display): "</>" and "HTML" on a pale ground.
     QImage image(kPlaceholderWidth, kPlaceholderHeight, QImage::Format_RGB32);
     image.fill(QColor(0xFF, 0xFF, 0xE8));
     {
         QPainter painter(&image);
         painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
         painter.drawRect(0, 0, kPlaceholderWidth - 1, kPlaceholderHeight - 1);
-        painter.setPen(QColor(0x00, 0x00, 0x80));
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
-        font.setPixelSize(28);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(QRect(8, 4, 100, 62), Qt::AlignCenter, QStringLiteral("</>"));
-        font.setFamily(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(20);
-        painter.setFont(font);
-        painter.drawText(QRect(104, 4, 156, 62), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("HTML"));
+        painter.setPen(QPen(QColor(0x00, 0x00, 0x80), 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        // </>
+        painter.drawPolyline(QPolygon({QPoint(40, 17), QPoint(18, 35), QPoint(40, 53)}));
+        painter.drawLine(62, 15, 50, 55);
+        painter.drawPolyline(QPolygon({QPoint(72, 17), QPoint(94, 35), QPoint(72, 53)}));
+        // H
+        painter.drawLine(118, 17, 118, 53);
+        painter.drawLine(146, 17, 146, 53);
+        painter.drawLine(118, 35, 146, 35);
+        // T
+        painter.drawLine(158, 17, 186, 17);
+        painter.drawLine(172, 17, 172, 53);
+        // M
+        painter.drawPolyline(
+            QPolygon({QPoint(198, 53), QPoint(198, 17), QPoint(211, 40), QPoint(224, 17), QPoint(224, 53)}));
+        // L
+        painter.drawPolyline(QPolygon({QPoint(236, 17), QPoint(236, 53), QPoint(254, 53)}));
     }
     return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
 }
