@@ -1,4 +1,5 @@
 #include "app/ui/FolioApp.h"
+#include "documents/ui/BuildSiteDlg.h"
 #include "editor/UndoManager.h"
 #include "objects/ui/ObjectUiServices.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("HalvardMedia"));
     CObjectUiServices objectServices;
     CUndoManager::InstallAsPageHistory();
+    CBuildSiteProgress buildProgress;
 
     CFolioApp folio;
     QStringList args = QApplication::arguments();

@@ -79,7 +79,13 @@ bool CTextBuffer::SetText(const QString& text)
     const std::optional<QByteArray> encoded = EncodeText(text);
     if (!encoded)
         return false;
-    const QByteArray& bytes = *encoded;
+    return SetBytes(*encoded);
+}
+
+bool CTextBuffer::SetBytes(const QByteArray& bytes)
+{
+    m_strError.clear();
+    FreeBlock();
     HGLOBAL block = GlobalAllocBlock(static_cast<std::size_t>(bytes.size()) + 1);
     if (!block)
         return false;

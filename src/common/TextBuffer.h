@@ -34,6 +34,8 @@ class CTextBuffer : public CObject {
     CTextBuffer& operator=(const CTextBuffer&) = delete;
 
     bool SetText(const QString& text);
+    // The bytes as they are (already Windows-1252), as SetText sets a text.
+    bool SetBytes(const QByteArray& bytes);
     bool LoadFile(const QString& path);
     // Saves to the path the text was loaded from; false when there is none.
     bool Save();

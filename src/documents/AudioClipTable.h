@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class CFolioDoc;
 class CFolioObj;
 
 // One clip file of the page's last build.
@@ -33,6 +34,15 @@ class CAudioClipTable {
         m_clips.clear();
     }
     bool HasClips() const { return !m_clips.empty(); }
+    // Makes the page's clips: none yet, so every page builds without a player. 0 on
+    // success, 1 with the reason in GetErrorText.
+    int Build(CFolioDoc& /*page*/, const QString& /*mediaFolder*/, const QString& /*mediaAddress*/)
+    {
+        Reset();
+        m_bObjectSounds = 0;
+        m_strError.clear();
+        return 0;
+    }
     bool HasObjectSounds() const { return m_bObjectSounds != 0; }
     const QString& GetErrorText() const { return m_strError; }
 

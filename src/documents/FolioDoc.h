@@ -17,22 +17,31 @@
 #include "objects/LinkServices.h"
 #include "platform/Archive.h"
 #include "platform/Geometry.h"
+#include "platform/Types.h"
 
-#include <QMap>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CAudioClipTable;
 class CBackgroundObject;
 class CFolioObj;
 class CGraphicObject;
+class CHTMLStream;
+class CTextBuffer;
 class CHyperLink;
 class CImageTableCell;
 class CImageTableItem;
 class CObject;
 class CSoundObject;
 class QPainter;
+
+// One CSS class of a page's HTML 4.0 file.
+struct CStyleClass {
+    QString name;
+    QString style;
+};
 
 // A view of a page, told when something on it changed.
 class IFolioDocView {
@@ -293,13 +302,65 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     void DeleteImageCells();
     // Empties the CSS class map and restarts its counter.
     void ClearStyleMap();
-    const QMap<QString, QString>& GetStyleMap() const { return m_styleMap; }
+    // The CSS classes of the HTML 4.0 file being written, in the order they were made.
+    const std::vector<CStyleClass>& GetStyleMap() const { return m_styleMap; }
+    // The class whose style text is exactly this one; empty when there is none.
+    QString FindStyleClass(const QString& style) const;
+    // That class, made when there is none: "parastyle" (kind 0), "iltextstyle" (1) or
+    // "posstyle" (2) and the page's one counter, which every new class advances.
+    QString GetStyleClass(const QString& style, int kind);
     // Whether the last build made audio clips.
     bool HasAudioClips() const;
     const QString& GetMediaFolder() const { return m_strMediaFolder; }
     const QString& GetBuildError() const { return m_strError; }
 
+    // ---- HTML build ----
+
+    // Writes the page into the output folder of a site build: its media folder, its
+    // picture files and its HTML 3.2 and HTML 4.0 files as the site asks (the site
+    // names the files). kBuildSucceeded, or kBuildFailed with the reason in GetBuildError
+    // (unchanged when the user cancelled).
+    virtual int BuildHTML(const QString& outputFolder);
+    // The site's progress window; both end the run with CUserException when the user has
+    // cancelled the build.
+    void SetBuildProgress(const std::optional<QString>& line1, const std::optional<QString>& line2,
+                          const std::optional<QString>& line3);
+    void StepBuildProgress();
+    // The steps of one HTML file.
+    void WriteMetaTags(CHTMLStream& out, const QString& title);
+    void WriteScriptBlock(CHTMLStream& out, int version);
+    // Writes the BODY tag; the background takes the next object number.
+    void WriteBodyTag(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
+                      int& objectNumber);
+    // The link pass of a written file: fills the placeholders and, in the 4.0 file, puts
+    // the style sheet in. False with the page's error text set when it failed.
+    bool ResolveLinks32(const QString& path, const QString& mediaAddress);
+    bool ResolveLinks40(const QString& path, const QString& mediaAddress);
+    // Replaces the buffer's selected line by the style block at that indentation depth
+    // (by nothing without classes) and clears the map. 0 on success.
+    int InsertStyleSheet(CTextBuffer& buffer, int depth);
+    // The name the page's files and media folder take: what the site gives, else the
+    // title made short.
+    QString GetShortName() const;
+
+    static constexpr int kBuildSucceeded = 0;
+    static constexpr int kBuildFailed = 1;
+    static constexpr int kVersionHTML32 = 0;
+    static constexpr int kVersionHTML40 = 1;
+
   private:
+    // One HTML file of a build run.
+    void WriteHTMLFile(const QString& outputFolder, int version, const QString& title,
+                       const QString& mediaAddress, int& objectNumber);
+    // The HTML 3.2 steps that lay pictures over each other and share their files.
+    void MergeOverlappingObjects();
+    void BuildImageTable(const QString& mediaFolder, const QString& mediaAddress);
+    // Every object's merged picture goes and its merge flags are cleared.
+    void ReleaseMergedPictures();
+    // The link pass's replacements common to both files.
+    bool ResolveLinks(CTextBuffer& buffer, const QString& path, UINT pageUrlId, int pageUrlMode,
+                      const QString& mediaAddress);
+
     // Closes as any document: the views are told, the contents deleted.
     void CloseBase();
 
@@ -334,6 +395,6 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     std::vector<std::unique_ptr<CImageTableCell>> m_imageCells;
     std::unique_ptr<CAudioClipTable> m_pAudioClipTable;
     DWORD m_nStyleClassCounter = 0;
-    QMap<QString, QString> m_styleMap;
+    std::vector<CStyleClass> m_styleMap;
     std::vector<IFolioDocView*> m_views;
 };

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CFolioDoc;
 
@@ -28,6 +29,26 @@ class IPageSite : public ILinkSite {
     // The page's window is closing: a modified page is written into the site storage.
     // False when the site keeps the page (no entry holds it, or the write failed).
     virtual bool ClosePageDocument(CFolioDoc* page) = 0;
+
+    // ---- What a page's HTML build reads from its site ----
+
+    // The texts of the pages' META lines and the site's name; empty by default.
+    virtual QString GetSiteNameText() const { return QString(); }
+    virtual QString GetAuthorsText() const { return QString(); }
+    virtual QString GetDescriptionText() const { return QString(); }
+    virtual QString GetKeywordsText() const { return QString(); }
+    // The page's short name, which its files and media folder are named by; empty when the
+    // site names no such page (the page then names itself by its title).
+    virtual QString GetPageShortName(const QString& /*pageName*/) const { return QString(); }
+    // The build's progress window: each line given replaces that line, an absent one stays.
+    virtual void SetBuildProgressText(const std::optional<QString>& /*line1*/,
+                                      const std::optional<QString>& /*line2*/,
+                                      const std::optional<QString>& /*line3*/)
+    {
+    }
+    virtual void StepBuildProgress() {}
+    // Serves the progress window once; true when the user has cancelled the build.
+    virtual bool IsBuildCancelled() { return false; }
 };
 
 // The undo history of one page, as the page holds it. The page makes a new one at

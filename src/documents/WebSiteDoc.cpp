@@ -396,35 +396,6 @@ void CWebSiteDoc::ReleaseClosedPages()
         page->SetWebSiteDoc(nullptr);
 }
 
-QString CWebSiteDoc::GetPageFileName(const QString& storageName, int mode) const
-{
-    if (storageName.isEmpty())
-        return QString();
-    const int index = FindPageByStorageName(storageName);
-    if (index < 0)
-        return QString();
-    const QString& title = m_pages[static_cast<std::size_t>(index)]->m_strTitle;
-    if (mode == kFileNameDisplay)
-        return QStringLiteral("[ ") + title + QStringLiteral(" ]");
-
-    const bool isHome = StrEqual(storageName, m_strHomePage) || (m_strHomePage.isEmpty() && index == 0);
-    const bool oneVersion = (m_bBuildHTML40 != 0) != (m_bBuildHTML32 != 0);
-    QString base;
-    if (isHome && (oneVersion || mode == kFileNameHTML32)) {
-        base = QStringLiteral("index");
-    } else {
-        base = title;
-        MakeShortFileName(base, 14);
-        if (mode == kFileNameHTML40 && m_bBuildHTML32) {
-            if (base.size() == 14)
-                base[13] = QLatin1Char('x');
-            else
-                base += QLatin1Char('x');
-        }
-    }
-    return base + (m_bLongExtension ? QStringLiteral(".html") : QStringLiteral(".htm"));
-}
-
 // ---------------------------------------------------------------------------------------
 // Status-bar progress
 

@@ -31,6 +31,7 @@
 // writes it back, so the files come out as if the page had been opened and closed.
 #pragma once
 
+#include "documents/BuildProgress.h"
 #include "documents/DocListEntry.h"
 #include "documents/PageServices.h"
 #include "objects/HTMLColor.h"
@@ -41,6 +42,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CFolioDoc;
@@ -258,7 +260,66 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
 
     // The page's HTML 3.2 (0) or HTML 4.0 (1) file name, or "[ title ]" (2); "" when no
     // page has the storage name.
+    //
+    // Files are named by the pages' short names (MakeShortFileName of the title, 14
+    // characters), given in site order so that no two pages share a file or a media
+    // folder: the first page keeps its name; a later page whose name, or that name's "x"
+    // form (the HTML 4.0 file's), is taken without regard to case becomes its name cut to
+    // leave room for "_" and the lowest free number from 2, within 13 characters. "index"
+    // belongs to the home page.
+    //
+    //     versions built   HTML 3.2 file    HTML 4.0 file    home 3.2    home 4.0
+    //     both             My_Page.htm      My_Pagex.htm     index.htm   title-based + "x"
+    //     HTML 3.2 only    My_Page.htm      (My_Pagex.htm)   index.htm   (index.htm)
+    //     HTML 4.0 only    (My_Page.htm)    My_Page.htm      (index.htm) index.htm
+    //
+    // ".html" in place of ".htm" while a build asks for the long extension.
     QString GetPageFileName(const QString& storageName, int mode) const override;
+    // The page's short name from the table above; "" when no page has the storage name.
+    QString GetPageShortName(const QString& storageName) const override;
+    // The home page's index: the stored home page, or the first page when none is stored
+    // or the stored one names no page; -1 for a site without pages.
+    int GetHomePageIndex() const;
+
+    // ---- Site build ----
+
+    static constexpr int kBuildSucceeded = 0;
+    static constexpr int kBuildFailed = 1;
+    // String ids of the working folders the publishing commands build into.
+    static constexpr UINT kPreviewFolderId = 262;
+    static constexpr UINT kUploadFolderId = 254;
+
+    // Builds the site into the folder: every page's files and media (read without a window
+    // when it has none), then "SPACER.GIF" and, when a page has sound clips, the player's
+    // classes. A folder inside the per-user Preview or Upload folder is emptied first; any
+    // other folder keeps its files and has those of the same names replaced. The site and
+    // its modified state stay as they were. kBuildSucceeded, with the build folder and the
+    // preview start path set; kBuildFailed with the message in GetErrorText.
+    int BuildWebSite(bool longExtension, const QString& folder);
+    // The per-user working folder (kPreviewFolderId or kUploadFolderId) the publishing
+    // commands build into, one sub-folder per site.
+    static QString GetWorkingFolderRoot(UINT folderId);
+    // The home page file of the last successful build, with its folder; empty before one.
+    // Process-wide: the preview and the URL opener read and replace it.
+    static QString GetPreviewStartPath();
+    static void SetPreviewStartPath(const QString& path);
+    // The file-name part of the preview start path.
+    static QString GetHomePageFileName();
+
+    // The build's progress window (none headless).
+    void BeginBuildProgress(int range);
+    void SetBuildProgressText(const std::optional<QString>& line1, const std::optional<QString>& line2,
+                              const std::optional<QString>& line3) override;
+    void StepBuildProgress() override;
+    // Serves the window once; when the user has cancelled, the lines say so, the build is
+    // marked cancelled and the result is true.
+    bool IsBuildCancelled() override;
+    void EndBuildProgress();
+
+    QString GetSiteNameText() const override { return m_strSiteName; }
+    QString GetAuthorsText() const override { return m_strAuthors; }
+    QString GetDescriptionText() const override { return m_strDescription; }
+    QString GetKeywordsText() const override { return m_strKeywords; }
 
     // ---- Pages: reaching and opening ----
 
@@ -308,6 +369,14 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     void UpdateAllPages();
 
   private:
+    // The pages' short names in site order, every one distinct (GetPageFileName).
+    std::vector<QString> MakePageShortNames() const;
+    // Empties a per-user working folder and makes the folder. False when either failed.
+    bool PrepareOutputFolder(const QString& folder) const;
+    // One page's build, its document read without a window when it has none. False with
+    // the reason in `detail` when the page failed or could not be read.
+    bool BuildPage(int index, const QString& folder, bool& hasAudio, QString& detail);
+
     // A page read without a window, with the steps that follow every page load.
     std::unique_ptr<CFolioDoc> LoadPageWindowless(CStorage& storage, const QString& storageName);
     static void PreparePageAfterLoad(CFolioDoc& page);
@@ -348,6 +417,9 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     int m_bLongExtension = 0;
     std::unique_ptr<services::IProgressBar> m_pStatusProgress;
     int m_bBuildCancelled = 0;
+    std::unique_ptr<build_services::IBuildProgress> m_pBuildProgress;
+    // The short names while a build runs; the names are made anew outside one.
+    std::optional<std::vector<QString>> m_buildNames;
     QString m_strErrorText;
     QString m_strBuildFolder;
     QString m_strSiteInfoName;

@@ -3,10 +3,11 @@
 #include "imaging/ImageCodecs.h"
 #include "imaging/Quantizer.h"
 
+#include "platform/Exceptions.h"
+#include "platform/Paths.h"
 #include <QFile>
 #include <QHash>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -633,14 +634,15 @@ QByteArray ReadWholeFile(const QString& path, int& status)
 
 int WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return CLeadBitmap::kErrorFileWrite;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    // Whole or not at all; flushed to disk unless the caller writes files in bulk.
+    try {
+        paths::CAtomicFile file(path);
+        file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        file.Commit();
+    } catch (const CFileException&) {
         return CLeadBitmap::kErrorFileWrite;
     }
-    return file.commit() ? CLeadBitmap::kSuccess : CLeadBitmap::kErrorFileWrite;
+    return CLeadBitmap::kSuccess;
 }
 } // namespace
 

@@ -249,6 +249,21 @@ void CTempFile::Remove() noexcept
     path_.clear();
 }
 
+namespace {
+// How many CUnsyncedWrites scopes are open.
+int g_unsyncedScopes = 0;
+} // namespace
+
+CUnsyncedWrites::CUnsyncedWrites()
+{
+    ++g_unsyncedScopes;
+}
+
+CUnsyncedWrites::~CUnsyncedWrites()
+{
+    --g_unsyncedScopes;
+}
+
 CAtomicFile::CAtomicFile(const QString& target) : target_(target)
 {
     const QFileInfo info(target);
@@ -294,7 +309,8 @@ void CAtomicFile::Commit()
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(target_);
     const mode_t mode = ::stat(targetName.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
+    const bool sync = g_unsyncedScopes == 0;
+    if (::fchmod(fd_, mode) != 0 || (sync && ::fsync(fd_) != 0)) {
         const int err = errno;
         Close();
         throw CFileException::FromErrno(err, target_);

@@ -84,6 +84,8 @@ class CTempFile {
 // Commit() flushes it to disk and renames it over the target, so readers see the old file
 // or the whole new one. Without Commit() the target is left untouched. A new file gets
 // mode 0644, a replaced one keeps its mode. Failures throw CFileException.
+// While a CUnsyncedWrites lives the flush is skipped: the file is still put in place
+// whole, but a power failure may lose it.
 class CAtomicFile {
   public:
     explicit CAtomicFile(const QString& target);
@@ -100,6 +102,16 @@ class CAtomicFile {
     QString target_;
     std::optional<CTempFile> temp_;
     int fd_ = -1;
+};
+
+// For the work that writes many files that can be made again (a site build): while one
+// lives, atomic files are not flushed to disk one by one. Scopes nest.
+class CUnsyncedWrites {
+  public:
+    CUnsyncedWrites();
+    ~CUnsyncedWrites();
+    CUnsyncedWrites(const CUnsyncedWrites&) = delete;
+    CUnsyncedWrites& operator=(const CUnsyncedWrites&) = delete;
 };
 
 // A name that stays inside its folder: separators ("/", "\"), ":" and control characters

@@ -5,6 +5,7 @@
 #include "imaging/LeadBitmap.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
+#include "objects/HyperLink.h"
 #include "platform/Storage.h"
 
 #include <QImage>
@@ -83,23 +84,50 @@ QString ColorText(COLORREF c)
     return QStringLiteral("0x%1").arg(static_cast<uint>(c), 6, 16, QLatin1Char('0'));
 }
 
+// Written into the site's storage as its window closes.
+void CloseSamplePage(CWebSiteDoc& site, CFolioDoc& page)
+{
+    page.SetModifiedFlag(true);
+    site.ClosePageWindow(&page);
+}
+
 } // namespace
 
 void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options)
 {
     CRandom random(options.seed);
-    const int pages = std::max(0, options.pages);
+    const int pages = std::max<int>(std::max(0, options.pages), static_cast<int>(options.titles.size()));
     const int pictures = std::max(0, options.pictures);
+    site.SetBuildHTML32(options.html32);
+    site.SetBuildHTML40(options.html40);
+    site.SetUsePNG(options.usePNG);
+    int pictureNumber = 0;
+    // Kept open until the next page exists, so that it can link to it.
+    CFolioDoc* previous = nullptr;
     for (int p = 0; p < pages; ++p) {
-        const QString title = QStringLiteral("Page %1").arg(site.NextPageNumber());
+        const int number = site.NextPageNumber();
+        const QString title =
+            p < options.titles.size() ? options.titles[p] : QStringLiteral("Page %1").arg(number);
         site.NewPage(title);
         CFolioDoc* page = site.GetPageDocument(site.GetPageCount() - 1, false);
         if (!page)
             continue;
         const int share = pictures / pages + (p < pictures % pages ? 1 : 0);
-        for (int i = 0; i < share; ++i) {
+        for (int i = 0; i < share; ++i, ++pictureNumber) {
+            const bool transparent = pictureNumber < options.transparent;
+            QImage image = MakePicture(options.pictureWidth, options.pictureHeight, random);
             auto bitmap = std::make_unique<CLeadBitmap>();
-            bitmap->FromImage(MakePicture(options.pictureWidth, options.pictureHeight, random), 24);
+            if (transparent) {
+                // A white band across the middle: the key colour is there to be left out.
+                for (int y = options.pictureHeight / 3; y < 2 * options.pictureHeight / 3; ++y)
+                    for (int x = 0; x < options.pictureWidth; ++x)
+                        image.setPixel(x, y, qRgb(255, 255, 255));
+                bitmap->FromImage(image, 8);
+                bitmap->SetTransparent(true);
+                bitmap->SetTransparentColor(0xFFFFFF);
+            } else {
+                bitmap->FromImage(image, 24);
+            }
             // Laid out in rows of three.
             const int left = 18 + (i % 3) * (options.pictureWidth + 12);
             const int top = 18 + (i / 3) * (options.pictureHeight + 12);
@@ -109,12 +137,22 @@ void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options)
             object->MoveTopLeftTo(CPoint(left, top));
             page->AddObject(std::move(object));
         }
-        page->SetModifiedFlag(true);
+        if (previous) {
+            // The previous page links to this one, then goes into the storage.
+            if (options.links && !previous->GetObjectList().empty()) {
+                auto link = std::make_unique<CHyperLink>();
+                link->SetPage(page->GetPageName());
+                link->SetTitle(title);
+                previous->GetObjectList().front()->SetLink(std::move(link));
+            }
+            CloseSamplePage(site, *previous);
+        }
+        previous = page;
         if (p == 0)
             site.SetHomePage(page->GetPageName());
-        // Written into the site's storage as its window closes.
-        site.ClosePageWindow(page);
     }
+    if (previous)
+        CloseSamplePage(site, *previous);
 }
 
 bool WriteSampleSite(const QString& path, const SampleOptions& options, QString* error)
@@ -210,6 +248,25 @@ bool DumpSiteFile(const QString& path, QString& out, QString* error)
             *error = e.GetErrorMessage();
         return false;
     }
+}
+
+bool BuildSiteFile(const QString& path, const QString& folder, bool longExtension, QString& home,
+                   QString* error)
+{
+    CWebSiteDoc site;
+    // Opened and never saved: the file stays as it was.
+    if (!site.OnOpenDocument(path)) {
+        if (error)
+            *error = QStringLiteral("cannot open the site %1").arg(path);
+        return false;
+    }
+    if (site.BuildWebSite(longExtension, folder) != CWebSiteDoc::kBuildSucceeded) {
+        if (error)
+            *error = site.GetErrorText();
+        return false;
+    }
+    home = CWebSiteDoc::GetPreviewStartPath();
+    return true;
 }
 
 } // namespace sitetool

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CWebSiteDoc;
 
@@ -16,10 +17,23 @@ struct SampleOptions {
     int pictureHeight = 120;
     // Varies the pictures' content; the same seed gives the same pictures.
     unsigned seed = 1;
+    // The first pages' titles; the pages after them are titled "Page N". More titles than
+    // pages make more pages.
+    QStringList titles;
+    // Which HTML versions the site builds.
+    bool html32 = true;
+    bool html40 = true;
+    bool usePNG = false;
+    // The first this many pictures are 8-bit pictures holding white, which is their
+    // transparent colour.
+    int transparent = 0;
+    // Every page but the last has a link to the next page on its first picture.
+    bool links = false;
 };
 
-// Fills a new, empty site (OnNewDocument done) with pages titled "Page 1", "Page 2", ...
-// each with its share of pictures; the first page is the home page. Every page's window
+// Fills a new, empty site (OnNewDocument done) with pages titled as asked ("Page 1",
+// "Page 2", ... by default) each with its share of pictures; the first page is the home
+// page. Every page's window
 // is closed again, so the pages live in the site's storage only.
 void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options);
 
@@ -29,5 +43,11 @@ bool WriteSampleSite(const QString& path, const SampleOptions& options, QString*
 // The site record and every page's objects of the file, as text. False with the reason
 // in `error` when the file is not a readable site.
 bool DumpSiteFile(const QString& path, QString& out, QString* error = nullptr);
+
+// Builds the site file into the folder (".html" names with longExtension), without
+// changing the file. The home page file's path in `home`; false with the reason in
+// `error` when the site cannot be opened or built.
+bool BuildSiteFile(const QString& path, const QString& folder, bool longExtension, QString& home,
+                   QString* error = nullptr);
 
 } // namespace sitetool

@@ -1,20 +1,31 @@
 // sitetool: writes generated sites and prints site files, for tests and benchmarks.
 //
-//     sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S]
+//     sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S] [--title T]...
+//                             [--html 32|40|both] [--png] [--transparent N] [--links]
 //     sitetool dump FILE.lsf
+//     sitetool build FILE.lsf OUTDIR [--long] [--now TIME]
+//
+// build writes the site's web pages into OUTDIR (".html" names with --long; the pages'
+// creation dates from TIME, an ISO 8601 UTC time, with --now), leaves the site file as it
+// was, and prints the home page's file.
 #include "SiteSample.h"
+
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 int Usage()
 {
-    std::fputs("usage: sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S]\n"
-               "       sitetool dump FILE.lsf\n",
+    std::fputs("usage: sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S] [--title T]...\n"
+               "                       [--html 32|40|both] [--png] [--transparent N] [--links]\n"
+               "       sitetool dump FILE.lsf\n"
+               "       sitetool build FILE.lsf OUTDIR [--long] [--now TIME]\n",
                stderr);
     return 2;
 }
@@ -26,6 +37,46 @@ bool ReadNumber(const QStringList& args, int& at, int& value)
     bool ok = false;
     value = args[++at].toInt(&ok);
     return ok && value >= 0;
+}
+
+bool ReadVersions(const QString& text, sitetool::SampleOptions& options)
+{
+    if (text != QLatin1String("32") && text != QLatin1String("40") && text != QLatin1String("both"))
+        return false;
+    options.html32 = text != QLatin1String("40");
+    options.html40 = text != QLatin1String("32");
+    return true;
+}
+
+int Build(const QStringList& args)
+{
+    if (args.size() < 4)
+        return Usage();
+    bool longExtension = false;
+    std::optional<CFixedClock> clock;
+    for (int at = 4; at < args.size(); ++at) {
+        if (args[at] == QLatin1String("--long")) {
+            longExtension = true;
+        } else if (args[at] == QLatin1String("--now") && at + 1 < args.size()) {
+            QDateTime now = QDateTime::fromString(args[++at], Qt::ISODateWithMs);
+            if (!now.isValid())
+                return Usage();
+            clock.emplace(now.toUTC());
+        } else {
+            return Usage();
+        }
+    }
+    std::optional<CClockOverride> fixed;
+    if (clock)
+        fixed.emplace(*clock);
+    QString home;
+    QString error;
+    if (!sitetool::BuildSiteFile(args[2], args[3], longExtension, home, &error)) {
+        std::fprintf(stderr, "sitetool: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", home.toUtf8().constData());
+    return 0;
 }
 
 } // namespace
@@ -49,6 +100,17 @@ int main(int argc, char** argv)
                 options.pictures = value;
             else if (args[at] == QLatin1String("--seed") && ReadNumber(args, at, value))
                 options.seed = static_cast<unsigned>(value);
+            else if (args[at] == QLatin1String("--title") && at + 1 < args.size())
+                options.titles.append(args[++at]);
+            else if (args[at] == QLatin1String("--html") && at + 1 < args.size() &&
+                     ReadVersions(args[++at], options))
+                continue;
+            else if (args[at] == QLatin1String("--png"))
+                options.usePNG = true;
+            else if (args[at] == QLatin1String("--transparent") && ReadNumber(args, at, value))
+                options.transparent = value;
+            else if (args[at] == QLatin1String("--links"))
+                options.links = true;
             else
                 return Usage();
         }
@@ -58,6 +120,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (command == QLatin1String("build"))
+        return Build(args);
     if (command == QLatin1String("dump") && args.size() == 3) {
         QString text;
         if (!sitetool::DumpSiteFile(path, text, &error)) {

@@ -1,0 +1,1 @@
+if (document.getElementById) location.replace("$dhtmlpageurl$" + location.hash);

@@ -1,0 +1,1 @@
+if (!document.getElementById) location.replace("$shtmlpageurl$" + location.hash);

@@ -1,0 +1,415 @@
+// The page's HTML build: one run writes the page's media folder, its picture files and
+// its HTML 3.2 and HTML 4.0 files, then fills the placeholders the files carry.
+//
+// One HTML file, in this order:
+//
+//     <!DOCTYPE ...> <HTML>
+//       <HEAD> META generator, creation-date, author, description, keywords; TITLE
+//         SCRIPT (script errors off, the redirect to the other version)
+//         "$dhtmlcss$" (HTML 4.0: the line the style sheet replaces)
+//         the page's head HTML
+//       </HEAD> the head-to-body HTML
+//       <BODY background LINK VLINK body-tag HTML> the body-start HTML
+//         the objects (HTML 3.2 through the table layout, HTML 4.0 as positioned blocks)
+//       </BODY>
+//     </HTML>
+//
+// One object number runs through the whole page: the BODY tag's background takes the
+// first, then every object written, in writing order, the HTML 4.0 file continuing where
+// the HTML 3.2 file stopped. The objects use it to name the picture files they write.
+#include "documents/FolioDoc.h"
+
+#include "common/FileUtils.h"
+#include "common/TextBuffer.h"
+#include "documents/AudioClipTable.h"
+#include "documents/ImageTable.h"
+#include "documents/TableLayout.h"
+#include "objects/BackgroundObject.h"
+#include "objects/FolioObj.h"
+#include "objects/HTMLStream.h"
+#include "objects/HTMLWriter.h"
+#include "platform/Exceptions.h"
+#include "platform/StringTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace {
+
+constexpr UINT kIdsCreatingDirectory = 90;
+constexpr UINT kIdsResource = 250;
+constexpr UINT kIdsJavaScript = 261;
+constexpr UINT kIdsRedirect32 = 266;
+constexpr UINT kIdsRedirect40 = 267;
+constexpr UINT kIdsGenerator = 268;
+constexpr UINT kIdsLinkFailed = 277;
+constexpr UINT kIdsStyleSheetFailed = 278;
+constexpr UINT kIdsMerging = 288;
+constexpr UINT kIdsImageTable = 289;
+constexpr UINT kIdsAudioTable = 290;
+constexpr UINT kIdsGenerating32 = 291;
+constexpr UINT kIdsGenerating40 = 292;
+constexpr UINT kIdsPageHeader = 293;
+constexpr UINT kIdsPageBody = 294;
+constexpr UINT kIdsResolvingLinks = 295;
+
+// The exception's message is kept as the page's error text, at most this long.
+constexpr int kMaxErrorLength = 254;
+// Short names of pages, media folders and the site.
+constexpr int kShortNameLength = 14;
+
+// The prefixes of the style classes, by kind.
+const char* const kStylePrefixes[] = {"parastyle", "iltextstyle", "posstyle"};
+
+// Ends a run whose link pass failed; the pass has set the page's error text.
+struct CLinkPassFailed {};
+
+// The tag writer's indentation back at 0 however the run ends.
+class CIndentReset {
+  public:
+    CIndentReset() { ResetHTMLIndent(); }
+    ~CIndentReset() { ResetHTMLIndent(); }
+    CIndentReset(const CIndentReset&) = delete;
+    CIndentReset& operator=(const CIndentReset&) = delete;
+};
+
+QString ShortName(QString name)
+{
+    MakeShortFileName(name, kShortNameLength);
+    return name;
+}
+
+QString RedirectScriptPath(UINT fileId)
+{
+    return JoinPath(GetProgramPath(kIdsResource), kIdsJavaScript, fileId);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Style classes
+
+QString CFolioDoc::FindStyleClass(const QString& style) const
+{
+    for (const CStyleClass& entry : m_styleMap)
+        if (entry.style == style)
+            return entry.name;
+    return QString();
+}
+
+QString CFolioDoc::GetStyleClass(const QString& style, int kind)
+{
+    QString name = FindStyleClass(style);
+    if (!name.isEmpty())
+        return name;
+    const int prefix = kind >= 0 && kind < 3 ? kind : 0;
+    name = QString::fromLatin1(kStylePrefixes[prefix]) + QString::number(m_nStyleClassCounter);
+    m_styleMap.push_back({name, style});
+    ++m_nStyleClassCounter;
+    return name;
+}
+
+// ---------------------------------------------------------------------------------------
+// Progress
+
+void CFolioDoc::SetBuildProgress(const std::optional<QString>& line1, const std::optional<QString>& line2,
+                                 const std::optional<QString>& line3)
+{
+    if (!m_pSite)
+        return;
+    m_pSite->SetBuildProgressText(line1, line2, line3);
+    if (m_pSite->IsBuildCancelled())
+        throw CUserException();
+}
+
+void CFolioDoc::StepBuildProgress()
+{
+    if (!m_pSite)
+        return;
+    m_pSite->StepBuildProgress();
+    if (m_pSite->IsBuildCancelled())
+        throw CUserException();
+}
+
+// ---------------------------------------------------------------------------------------
+// The run
+
+QString CFolioDoc::GetShortName() const
+{
+    if (m_pSite) {
+        const QString name = m_pSite->GetPageShortName(m_strPageName);
+        if (!name.isEmpty())
+            return name;
+    }
+    return ShortName(m_strTitle);
+}
+
+int CFolioDoc::BuildHTML(const QString& outputFolder)
+{
+    m_strError.clear();
+    const CIndentReset indent;
+    int result = kBuildSucceeded;
+    try {
+        const QString shortName = GetShortName();
+        QString title = m_strTitle;
+        RemoveExtension(title);
+        const QString mediaFolder = JoinPath(outputFolder, shortName);
+        const QString mediaAddress = shortName + QLatin1Char('/');
+
+        SetBuildProgress(std::nullopt, LoadString(kIdsCreatingDirectory) + shortName, std::nullopt);
+        if (!QFileInfo(mediaFolder).isDir() && !QDir().mkpath(mediaFolder))
+            throw CFileException::FromErrno(errno != 0 ? errno : EACCES, mediaFolder);
+        m_strMediaFolder = mediaFolder;
+        StepBuildProgress();
+
+        if (SiteBuildsHTML32()) {
+            SetBuildProgress(std::nullopt, LoadString(kIdsMerging), std::nullopt);
+            MergeOverlappingObjects();
+        }
+        SetBuildProgress(std::nullopt, LoadString(kIdsImageTable), std::nullopt);
+        BuildImageTable(mediaFolder, mediaAddress);
+
+        SetBuildProgress(std::nullopt, LoadString(kIdsAudioTable), QString());
+        if (m_pAudioClipTable->Build(*this, mediaFolder, mediaAddress) != 0) {
+            m_strError = m_pAudioClipTable->GetErrorText();
+            result = kBuildFailed;
+        } else {
+            StepBuildProgress();
+            int objectNumber = 0;
+            if (SiteBuildsHTML32() && result == kBuildSucceeded)
+                WriteHTMLFile(outputFolder, kVersionHTML32, title, mediaAddress, objectNumber);
+            if (SiteBuildsHTML40() && result == kBuildSucceeded)
+                WriteHTMLFile(outputFolder, kVersionHTML40, title, mediaAddress, objectNumber);
+        }
+    } catch (const CUserException&) {
+        // Cancelled: the site reports it with its own message.
+        result = kBuildFailed;
+    } catch (const CLinkPassFailed&) {
+        // The error text was set by the link pass.
+        result = kBuildFailed;
+    } catch (const CException& e) {
+        m_strError = e.GetErrorMessage().left(kMaxErrorLength);
+        result = kBuildFailed;
+    }
+    ReleaseMergedPictures();
+    return result;
+}
+
+void CFolioDoc::WriteHTMLFile(const QString& outputFolder, int version, const QString& title,
+                              const QString& mediaAddress, int& objectNumber)
+{
+    const bool html40 = version == kVersionHTML40;
+    SetBuildProgress(std::nullopt, LoadString(html40 ? kIdsGenerating40 : kIdsGenerating32), QString());
+    if (html40)
+        ClearStyleMap();
+    ResetHTMLIndent();
+
+    const QString path = JoinPath(outputFolder, m_pSite ? m_pSite->GetPageFileName(m_strPageName, version)
+                                                        : ShortName(m_strTitle) + QStringLiteral(".htm"));
+    {
+        CHTMLStream out(path);
+        WriteDocType(out, html40 ? QStringLiteral("4.0") : QStringLiteral("3.2"));
+
+        SetBuildProgress(std::nullopt, std::nullopt, LoadString(kIdsPageHeader));
+        WriteHeadStart(out);
+        WriteMetaTags(out, title);
+        WriteScriptBlock(out, version);
+        if (html40) {
+            WriteHTMLLine(out, LoadString(placeholder::kDynamicCss));
+            WriteNewlines(out, 1);
+        }
+        WriteTextToHTML(out, m_strHeadHTML);
+        WriteHeadEnd(out);
+        WriteTextToHTML(out, m_strHeadBodyHTML);
+
+        SetBuildProgress(std::nullopt, std::nullopt, LoadString(kIdsPageBody));
+        WriteBodyTag(out, m_strMediaFolder, mediaAddress, objectNumber);
+        WriteTextToHTML(out, m_strBodyStartHTML);
+        StepBuildProgress();
+
+        if (!m_objects.empty()) {
+            if (!html40) {
+                CTableLayout layout;
+                if (layout.Build(this) != CTableLayout::kBuildSucceeded)
+                    throw CMemoryException();
+                layout.WriteTable(out, m_strMediaFolder, mediaAddress, objectNumber);
+            } else {
+                // Merges belong to HTML 3.2: every object writes its own block here.
+                for (const auto& object : m_objects) {
+                    object->WriteHTML40(out, m_strMediaFolder, mediaAddress, objectNumber++, 0);
+                    WriteNewlines(out, 1);
+                }
+            }
+        }
+        // The page's sound player would follow here; the audio table makes no clips yet.
+        StepBuildProgress();
+
+        DecHTMLIndent();
+        WriteIndent(out);
+        out << "</BODY>";
+        WriteNewlines(out, 2);
+        WriteHTMLEnd(out);
+        out.Commit();
+    }
+
+    SetBuildProgress(std::nullopt, std::nullopt, LoadString(kIdsResolvingLinks));
+    const bool linked = html40 ? ResolveLinks40(path, mediaAddress) : ResolveLinks32(path, mediaAddress);
+    if (!linked)
+        throw CLinkPassFailed();
+    StepBuildProgress();
+}
+
+void CFolioDoc::MergeOverlappingObjects()
+{
+    // Overlapping objects are not merged into shared pictures yet: each object writes its
+    // own picture into the HTML 3.2 file.
+}
+
+void CFolioDoc::BuildImageTable(const QString&, const QString&)
+{
+    // No pictures share a file yet: the table stays empty and each picture writes its own.
+    DeleteImageGroups();
+    DeleteImageCells();
+}
+
+void CFolioDoc::ReleaseMergedPictures()
+{
+    for (const auto& object : m_objects) {
+        object->ReleaseMergedPicture();
+        object->ClearMergedAway();
+        object->ClearMergeMark();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The head and the BODY tag
+
+void CFolioDoc::WriteMetaTags(CHTMLStream& out, const QString& title)
+{
+    WriteMeta(out, QStringLiteral("generator"), LoadString(kIdsGenerator));
+    WriteMeta(out, QStringLiteral("creation-date"), GetGmtTimeString());
+    if (m_pSite) {
+        // What the user typed into the site's properties cannot end the tag.
+        WriteMeta(out, QStringLiteral("author"), EscapeAttributeValue(m_pSite->GetAuthorsText()));
+        WriteMeta(out, QStringLiteral("description"), EscapeAttributeValue(m_pSite->GetDescriptionText()));
+        WriteMeta(out, QStringLiteral("keywords"), EscapeAttributeValue(m_pSite->GetKeywordsText()));
+    }
+    WriteNewlines(out, 1);
+    WriteTitle(out, title);
+}
+
+void CFolioDoc::WriteScriptBlock(CHTMLStream& out, int version)
+{
+    const bool both = SiteBuildsHTML32() && SiteBuildsHTML40();
+    const bool audio = m_pAudioClipTable->HasClips() && m_pAudioClipTable->HasObjectSounds();
+    if (!both && !audio)
+        return;
+    WriteScriptStart(out, QStringLiteral("JavaScript"));
+    if (SiteSuppressesScriptErrors()) {
+        WriteHTMLLine(out, QStringLiteral("window.onerror = null;"));
+        WriteNewlines(out, 1);
+    }
+    if (both)
+        WriteFileToHTML(out, RedirectScriptPath(version == kVersionHTML40 ? kIdsRedirect40 : kIdsRedirect32));
+    // The audio script would follow here; the audio table makes no clips yet.
+    WriteScriptEnd(out);
+}
+
+void CFolioDoc::WriteBodyTag(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
+                             int& objectNumber)
+{
+    WriteIndent(out);
+    IncHTMLIndent();
+    out << "<BODY";
+    m_pBackground->WriteHTML32(out, mediaFolder, mediaAddress, objectNumber++);
+    out << " LINK=\"" << m_linkColor.GetHTMLText() << "\"";
+    out << " VLINK=\"" << m_visitedLinkColor.GetHTMLText() << "\"";
+    if (!m_strBodyTagHTML.isEmpty())
+        out << " " << m_strBodyTagHTML;
+    out << ">";
+    WriteNewlines(out, 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// The link pass
+
+bool CFolioDoc::ResolveLinks(CTextBuffer& buffer, const QString& path, UINT pageUrlId, int pageUrlMode,
+                             const QString& mediaAddress)
+{
+    const QString pageUrl = m_pSite ? m_pSite->GetPageFileName(m_strPageName, pageUrlMode) : QString();
+    const QString siteName = ShortName(m_pSite ? m_pSite->GetSiteNameText() : QString());
+    if (!buffer.LoadFile(path) || !buffer.ReplaceAll(LoadString(pageUrlId), pageUrl) ||
+        !buffer.ReplaceAll(LoadString(placeholder::kThisFolderUrl), mediaAddress) ||
+        !buffer.ReplaceAll(LoadString(placeholder::kThisSiteName), siteName)) {
+        m_strError = LoadString(kIdsLinkFailed);
+        return false;
+    }
+    return true;
+}
+
+bool CFolioDoc::ResolveLinks32(const QString& path, const QString& mediaAddress)
+{
+    CTextBuffer buffer;
+    if (!ResolveLinks(buffer, path, placeholder::kDynamicPageUrl, kVersionHTML40, mediaAddress))
+        return false;
+    if (!buffer.SaveFile(path)) {
+        m_strError = LoadString(kIdsLinkFailed);
+        return false;
+    }
+    return true;
+}
+
+bool CFolioDoc::ResolveLinks40(const QString& path, const QString& mediaAddress)
+{
+    CTextBuffer buffer;
+    if (!ResolveLinks(buffer, path, placeholder::kStaticPageUrl, kVersionHTML32, mediaAddress))
+        return false;
+    if (buffer.FindFirst(LoadString(placeholder::kDynamicCss))) {
+        QString line;
+        if (!buffer.SelectLineAt(buffer.GetSelectionStart()) || !buffer.GetSelectedText(line)) {
+            m_strError = LoadString(kIdsStyleSheetFailed);
+            return false;
+        }
+        qsizetype text = 0;
+        while (text < line.size() && line[text].isSpace() && line[text] != u'\r' && line[text] != u'\n')
+            ++text;
+        if (InsertStyleSheet(buffer, static_cast<int>(text) / 2) != 0) {
+            m_strError = LoadString(kIdsStyleSheetFailed);
+            return false;
+        }
+    }
+    if (!buffer.SaveFile(path)) {
+        m_strError = LoadString(kIdsLinkFailed);
+        return false;
+    }
+    return true;
+}
+
+int CFolioDoc::InsertStyleSheet(CTextBuffer& buffer, int depth)
+{
+    int result = 0;
+    if (m_styleMap.empty()) {
+        if (!buffer.ReplaceSelection(QString()))
+            result = 1;
+    } else {
+        // The block is written in memory, at the depth of the line it replaces.
+        const int previousDepth = GetHTMLIndent();
+        CHTMLStream out;
+        SetHTMLIndent(depth);
+        WriteStyleStart(out, QStringLiteral("text/css"));
+        for (const CStyleClass& entry : m_styleMap) {
+            WriteIndent(out);
+            out << "." << entry.name << " {" << entry.style << "}";
+            WriteNewlines(out, 1);
+        }
+        WriteStyleEnd(out);
+        SetHTMLIndent(previousDepth);
+        CTextBuffer block;
+        if (!block.SetBytes(out.Data()) || !buffer.ReplaceSelection(block))
+            result = 1;
+    }
+    ClearStyleMap();
+    return result;
+}

@@ -1,0 +1,189 @@
+// Built pages in a real browser (Chromium, headless): every positioned block and picture
+// stands exactly on its object's rectangle, a transparent picture shows the page's colour
+// where its key colour was, and index.htm ends on the home page's HTML 4.0 file.
+#include "GoldenSite.h"
+
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes each block's and picture's box, as the browser laid it out, into the page.
+const char* const kProbeScript = R"(<SCRIPT>
+window.addEventListener("load", function () {
+  var lines = [];
+  document.querySelectorAll("div[id], img").forEach(function (e) {
+    var owner = e.id ? e : e.closest("div[id]");
+    var r = e.getBoundingClientRect();
+    lines.push([e.tagName, owner ? owner.id : "-", r.left, r.top, r.width, r.height].join(" "));
+  });
+  var pre = document.createElement("pre");
+  pre.id = "probe";
+  pre.textContent = lines.join("\n");
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)";
+
+class BuiltPagesBrowserTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        m_chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (m_chromium.isEmpty())
+            GTEST_SKIP() << "chromium is not installed: built pages are not checked in a browser";
+        ASSERT_TRUE(m_dir.isValid());
+        m_env.Set("LATTICA_HOME", LATTICA_SOURCE_DIR "/content");
+        m_users.emplace(m_dir.filePath(QStringLiteral("users")));
+        m_out = m_dir.filePath(QStringLiteral("site"));
+        // A time of its own for each build, so that the golden test's names stay unused.
+        static int builds = 0;
+        BuildGoldenSite(m_dir.path(), m_out, GoldenTime().addDays(++builds), &m_boxes);
+    }
+
+    // Chromium's output for the page with the extra arguments.
+    QByteArray RunChromium(const QStringList& extra, const QString& file)
+    {
+        QStringList args = {QStringLiteral("--headless"),
+                            QStringLiteral("--disable-gpu"),
+                            QStringLiteral("--no-first-run"),
+                            QStringLiteral("--disable-background-networking"),
+                            QStringLiteral("--disable-component-update"),
+                            QStringLiteral("--disable-sync"),
+                            QStringLiteral("--hide-scrollbars"),
+                            QStringLiteral("--user-data-dir=") + m_dir.filePath(QStringLiteral("profile"))};
+        if (::geteuid() == 0)
+            args << QStringLiteral("--no-sandbox");
+        args << extra << QUrl::fromLocalFile(file).toString();
+        ProcessOptions options;
+        options.timeoutMs = 60000;
+        const ProcessResult result = RunProcess(m_chromium, args, options);
+        EXPECT_TRUE(result.Succeeded()) << result.standardError.toStdString();
+        return result.standardOutput;
+    }
+
+    // The page's DOM after it loaded (and after any redirect it made).
+    QString DumpDom(const QString& file)
+    {
+        return QString::fromUtf8(
+            RunChromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")}, file));
+    }
+
+    QString m_chromium;
+    QTemporaryDir m_dir;
+    CEnvGuard m_env;
+    std::optional<paths::CUserFolderOverride> m_users;
+    QString m_out;
+    std::map<QString, CRect> m_boxes;
+};
+
+TEST_F(BuiltPagesBrowserTest, EveryBlockAndPictureStandsOnItsObjectsRectangle)
+{
+    int checked = 0;
+    for (const char* page : {"Homex.htm", "Galleryx.htm", "About_usx.htm"}) {
+        // A copy of the page with the probe, beside it so that its pictures are found.
+        const QString original = m_out + u'/' + QLatin1String(page);
+        QByteArray html = ReadFile(original);
+        const qsizetype body = html.lastIndexOf("</BODY>");
+        ASSERT_GT(body, 0) << page;
+        html.insert(body, kProbeScript);
+        const QString probe = m_out + QStringLiteral("/probe.htm");
+        ASSERT_TRUE(WriteFile(probe, html));
+
+        const QString dom = DumpDom(probe);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
+        ASSERT_TRUE(match.hasMatch()) << page << "\n" << dom.toStdString();
+        const QStringList lines = match.captured(1).split(u'\n', Qt::SkipEmptyParts);
+        int blocks = 0;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(u' ');
+            ASSERT_EQ(f.size(), 6) << line.toStdString();
+            const auto box = m_boxes.find(f[1]);
+            ASSERT_NE(box, m_boxes.end()) << "no object named " << f[1].toStdString();
+            CRect r = box->second;
+            r.NormalizeRect();
+            EXPECT_EQ(f[2].toDouble(), r.left) << page << " " << line.toStdString();
+            EXPECT_EQ(f[3].toDouble(), r.top) << page << " " << line.toStdString();
+            EXPECT_EQ(f[4].toDouble(), r.Width()) << page << " " << line.toStdString();
+            EXPECT_EQ(f[5].toDouble(), r.Height()) << page << " " << line.toStdString();
+            blocks += f[0] == QLatin1String("DIV") ? 1 : 0;
+            ++checked;
+        }
+        EXPECT_GT(blocks, 0) << page;
+    }
+    // Five blocks and four pictures on the three pages.
+    EXPECT_EQ(checked, 9);
+}
+
+TEST_F(BuiltPagesBrowserTest, ATransparentPictureShowsThePageColourWhereItsKeyWas)
+{
+    // The browser draws the page's colour and then its first picture, as the page shows
+    // them, into a canvas and reads points of it back: in the picture's white band (its
+    // key, the middle third across) and in its other colours. (A screenshot is taken
+    // before pictures are fully decoded, so it cannot be relied on.)
+    QByteArray html = ReadFile(m_out + QStringLiteral("/Galleryx.htm"));
+    const qsizetype body = html.lastIndexOf("</BODY>");
+    ASSERT_GT(body, 0);
+    html.insert(body, R"(<SCRIPT>
+window.addEventListener("load", function () {
+  var img = document.querySelector("img");
+  var c = document.createElement("canvas");
+  c.width = img.width;
+  c.height = img.height;
+  var g = c.getContext("2d");
+  g.fillStyle = getComputedStyle(document.body).backgroundColor;
+  g.fillRect(0, 0, c.width, c.height);
+  g.drawImage(img, 0, 0, img.width, img.height);
+  var out = [];
+  [[4, 14], [24, 17], [46, 22], [4, 2], [40, 33]].forEach(function (p) {
+    var d = g.getImageData(p[0], p[1], 1, 1).data;
+    out.push(p[0] + "," + p[1] + "=" + d[0] + "," + d[1] + "," + d[2]);
+  });
+  var pre = document.createElement("pre");
+  pre.id = "probe";
+  pre.textContent = out.join(" ");
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)");
+    const QString probe = m_out + QStringLiteral("/probe.htm");
+    ASSERT_TRUE(WriteFile(probe, html));
+    // Pictures from the page's own folder may be read back.
+    const QString dom = QString::fromUtf8(
+        RunChromium({QStringLiteral("--allow-file-access-from-files"),
+                     QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")},
+                    probe));
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
+    ASSERT_TRUE(match.hasMatch()) << dom.toStdString();
+    const QStringList points = match.captured(1).split(u' ');
+    ASSERT_EQ(points.size(), 5);
+    const QString yellow = QStringLiteral("=255,255,0");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(points[i].endsWith(yellow)) << points[i].toStdString();
+    EXPECT_TRUE(points[3].endsWith(QStringLiteral("=0,0,160"))) << points[3].toStdString();
+    EXPECT_TRUE(points[4].endsWith(QStringLiteral("=200,40,40"))) << points[4].toStdString();
+}
+
+TEST_F(BuiltPagesBrowserTest, IndexEndsOnTheHomePagesHTML40File)
+{
+    const QString dom = DumpDom(m_out + QStringLiteral("/index.htm"));
+    EXPECT_TRUE(dom.startsWith(QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0//EN\">")))
+        << dom.left(200).toStdString();
+    EXPECT_TRUE(dom.contains(QStringLiteral("position:absolute")));
+    // The 4.0 page does not send a browser with scripts back.
+    const QString home40 = DumpDom(m_out + QStringLiteral("/Homex.htm"));
+    EXPECT_TRUE(home40.contains(QStringLiteral("position:absolute")));
+}
+
+} // namespace

@@ -1,0 +1,637 @@
+// The site build as a user meets it: the page file names for each version setting and for
+// titles that would share a file, the page HTML files (head, script, BODY, the object
+// numbers, the placeholders, the style sheet), cancelling, a page that cannot be read,
+// the folders a build empties or keeps, and what a build leaves untouched.
+#include "common/FileUtils.h"
+#include "common/TextBuffer.h"
+#include "documents/BuildProgress.h"
+#include "documents/FolioDoc.h"
+#include "documents/WebSiteDoc.h"
+#include "imaging/LeadBitmap.h"
+#include "objects/FolioObj.h"
+#include "objects/GraphicObject.h"
+#include "objects/HTMLStream.h"
+#include "objects/HyperLink.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Storage.h"
+#include "platform/StringTable.h"
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline std::ostream& operator<<(std::ostream& os, const QString& text)
+{
+    return os << text.toStdString();
+}
+
+// A page object that writes a marker with the object number it was given, and asks its
+// page for the style classes it was told to use.
+class CProbeObject : public CFolioObj {
+    DECLARE_SERIAL(CProbeObject)
+  public:
+    CProbeObject() = default;
+    explicit CProbeObject(const CRect& r) : CFolioObj(r) {}
+    void WriteHTML32(CHTMLStream& out, const QString&, const QString&, int number) override
+    {
+        out << "<!-- 3.2 object " << number << " -->\r\n";
+    }
+    void WriteHTML40(CHTMLStream& out, const QString&, const QString&, int number, int) override
+    {
+        out << "<!-- 4.0 object " << number;
+        for (const auto& [style, kind] : styles)
+            out << " " << GetDocument()->GetStyleClass(style, kind);
+        out << " -->";
+    }
+    std::vector<std::pair<QString, int>> styles;
+};
+IMPLEMENT_SERIAL(CProbeObject, CFolioObj)
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+
+QString Text(const QString& path)
+{
+    return QString::fromLatin1(ReadFile(path));
+}
+
+// The files of a folder, relative, sorted.
+QStringList FilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// What the progress window showed, kept past the build that ends it.
+struct CProgressRecord {
+    QString lines[3];
+    int range = 0;
+    int steps = 0;
+    int polls = 0;
+    int made = 0;
+};
+
+// A progress window that records what it shows and is cancelled when line 1 names a page.
+class CFakeProgress : public build_services::IBuildProgress {
+  public:
+    CFakeProgress(CProgressRecord& record, const QString& cancelAt) : m_record(record), m_cancelAt(cancelAt)
+    {
+    }
+    void SetText1(const QString& text) override
+    {
+        m_record.lines[0] = text;
+        if (!m_cancelAt.isEmpty() && text == LoadString(287) + m_cancelAt)
+            m_cancelled = true;
+    }
+    void SetText2(const QString& text) override { m_record.lines[1] = text; }
+    void SetText3(const QString& text) override { m_record.lines[2] = text; }
+    void SetRange(int, int upper, int) override { m_record.range = upper; }
+    void StepIt() override { ++m_record.steps; }
+    void ProcessPendingEvents() override { ++m_record.polls; }
+    bool IsCancelled() const override { return m_cancelled; }
+
+  private:
+    CProgressRecord& m_record;
+    QString m_cancelAt;
+    bool m_cancelled = false;
+};
+
+class CFakeProgressService : public build_services::IBuildProgressService {
+  public:
+    explicit CFakeProgressService(QString cancelAt = QString()) : m_cancelAt(std::move(cancelAt))
+    {
+        build_services::InstallBuildProgress(this);
+    }
+    ~CFakeProgressService() override { build_services::InstallBuildProgress(nullptr); }
+    std::unique_ptr<build_services::IBuildProgress> CreateBuildProgress() override
+    {
+        ++record.made;
+        return std::make_unique<CFakeProgress>(record, m_cancelAt);
+    }
+    CProgressRecord record;
+
+  private:
+    QString m_cancelAt;
+};
+
+// A site of pages with those titles, made in a temporary file; the first is the home page.
+class SiteBuildTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // The program folder of the source tree, whatever the runner set.
+        m_env.Set("LATTICA_HOME", LATTICA_SOURCE_DIR "/content");
+        m_users.emplace(m_dir.filePath(QStringLiteral("users")));
+        ASSERT_TRUE(site.OnNewDocument());
+    }
+
+    CFolioDoc* AddPage(const QString& title)
+    {
+        EXPECT_TRUE(site.NewPage(title));
+        return site.GetPageDocument(site.GetPageCount() - 1, false);
+    }
+    void AddPages(const QStringList& titles)
+    {
+        for (const QString& title : titles)
+            AddPage(title);
+    }
+    QString Out(const QString& name = QStringLiteral("out")) const { return m_dir.filePath(name); }
+    QString Name(int page, int mode) const
+    {
+        return site.GetPageFileName(site.GetPageStorageName(page), mode);
+    }
+
+    QTemporaryDir m_dir;
+    CEnvGuard m_env;
+    std::optional<paths::CUserFolderOverride> m_users;
+    CFixedClock m_clock{kNow};
+    CClockOverride m_clockOverride{m_clock};
+    CWebSiteDoc site;
+};
+
+// ---------------------------------------------------------------------------------------
+// Page file names
+
+TEST_F(SiteBuildTest, FileNamesFollowTheVersionsBuilt)
+{
+    AddPages({QStringLiteral("Home"), QStringLiteral("My Page"), QStringLiteral("A very long page title"),
+              QStringLiteral("Page 1.5")});
+    struct Case {
+        bool html32, html40, longExtension;
+        const char* names[4][2]; // per page: mode 0, mode 1
+    };
+    const Case cases[] = {
+        {true,
+         true,
+         false,
+         {{"index.htm", "Homex.htm"},
+          {"My_Page.htm", "My_Pagex.htm"},
+          {"A_very_long_pa.htm", "A_very_long_px.htm"},
+          {"Page_1.htm", "Page_1x.htm"}}},
+        {true,
+         false,
+         true,
+         {{"index.html", "index.html"},
+          {"My_Page.html", "My_Pagex.html"},
+          {"A_very_long_pa.html", "A_very_long_px.html"},
+          {"Page_1.html", "Page_1x.html"}}},
+        {false,
+         true,
+         false,
+         {{"index.htm", "index.htm"},
+          {"My_Page.htm", "My_Page.htm"},
+          {"A_very_long_pa.htm", "A_very_long_pa.htm"},
+          {"Page_1.htm", "Page_1.htm"}}},
+    };
+    for (const Case& c : cases) {
+        site.SetBuildHTML32(c.html32);
+        site.SetBuildHTML40(c.html40);
+        site.SetLongExtension(c.longExtension);
+        for (int page = 0; page < 4; ++page)
+            for (int mode = 0; mode < 2; ++mode)
+                EXPECT_EQ(Name(page, mode), QString::fromLatin1(c.names[page][mode]))
+                    << "3.2 " << c.html32 << " 4.0 " << c.html40 << " page " << page << " mode " << mode;
+    }
+    site.SetLongExtension(false);
+    EXPECT_EQ(Name(1, CWebSiteDoc::kFileNameDisplay), QStringLiteral("[ My Page ]"));
+    EXPECT_EQ(site.GetPageFileName(QStringLiteral("PGVDOCnone"), 0), QString());
+}
+
+TEST_F(SiteBuildTest, PagesThatWouldShareAFileGetDistinctNames)
+{
+    struct Case {
+        QStringList titles;
+        QStringList names; // the short names, in site order
+    };
+    const Case cases[] = {
+        {{"Home", "Photos of the summer", "Photos of the winter"},
+         {"Home", "Photos_of_the", "Photos_of_t_2"}},
+        {{"Home", "News", "news", "NEWS"}, {"Home", "News", "news_2", "NEWS_3"}},
+        {{"Home", "index", "Index"}, {"Home", "index_2", "Index_3"}},
+        {{"Home", "Page", "Pagex"}, {"Home", "Page", "Pagex_2"}},
+        {{"Home", "Pagex", "Page"}, {"Home", "Pagex", "Page_2"}},
+        {{"Home", "inde"}, {"Home", "inde_2"}},
+        {{"Home", "A very long pa", "A very long pb"}, {"Home", "A_very_long_pa", "A_very_long_2"}},
+        // The home page may be called index; its 4.0 file is Indexx.
+        {{"Index", "Other"}, {"Index", "Other"}},
+    };
+    for (const Case& c : cases) {
+        CWebSiteDoc names;
+        ASSERT_TRUE(names.OnNewDocument());
+        for (const QString& title : c.titles)
+            ASSERT_TRUE(names.NewPage(title));
+        std::set<QString> files;
+        for (int i = 0; i < names.GetPageCount(); ++i) {
+            const QString storage = names.GetPageStorageName(i);
+            EXPECT_EQ(names.GetPageShortName(storage), c.names[i]) << c.titles.join(u',').toStdString();
+            for (int mode = 0; mode < 2; ++mode)
+                files.insert(names.GetPageFileName(storage, mode).toCaseFolded());
+        }
+        EXPECT_EQ(files.size(), static_cast<std::size_t>(2 * names.GetPageCount()))
+            << c.titles.join(u',').toStdString();
+    }
+}
+
+TEST_F(SiteBuildTest, EveryLinkOfPagesWithCollidingTitlesOpensItsPage)
+{
+    const QStringList titles = {
+        "Home",  "Photos of the summer", "Photos of the winter", "News", "news", "index", "Page",
+        "Pagex", "A very long pa",       "A very long pb"};
+    AddPages(titles);
+    // Each page links to the next (the last to the first) from a picture of its own.
+    for (int i = 0; i < site.GetPageCount(); ++i) {
+        CFolioDoc* page = site.GetPageDocument(i, false);
+        auto link = std::make_unique<CHyperLink>();
+        link->SetDocument(page);
+        link->SetPage(site.GetPageStorageName((i + 1) % site.GetPageCount()));
+        auto picture = std::make_unique<CGraphicObject>(CRect(10, 10, 20, 20));
+        auto bitmap = std::make_unique<CLeadBitmap>();
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(qRgb(10 * i, 0, 0));
+        bitmap->FromImage(image, 24);
+        picture->SetImage(std::move(bitmap));
+        picture->SetLink(std::move(link));
+        page->AddObject(std::move(picture));
+    }
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+    // Two files a page, a media folder each with its picture of both versions, and the spacer.
+    const QStringList files = FilesUnder(Out());
+    EXPECT_EQ(files.size(), 4 * titles.size() + 1) << files.join(u' ');
+    const QRegularExpression href(QStringLiteral("<A HREF=\"([^\"]+)\""));
+    for (int i = 0; i < site.GetPageCount(); ++i) {
+        const QString next = titles[(i + 1) % titles.size()];
+        for (int mode = 0; mode < 2; ++mode) {
+            const QString file = Out() + u'/' + Name(i, mode);
+            const QRegularExpressionMatch link = href.match(Text(file));
+            ASSERT_TRUE(link.hasMatch()) << file;
+            const QString target = Text(Out() + u'/' + link.captured(1));
+            EXPECT_TRUE(target.contains(QStringLiteral("<TITLE>") + next + QStringLiteral("</TITLE>")))
+                << file << " -> " << link.captured(1);
+            // And the target is of the same version.
+            EXPECT_EQ(target.contains(QStringLiteral("HTML 4.0")), mode == 1) << link.captured(1);
+        }
+    }
+}
+
+TEST_F(SiteBuildTest, AStoredHomePageThatNamesNoPageCountsAsNone)
+{
+    AddPages({QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")});
+    site.SetHomePage(site.GetPageStorageName(2));
+    EXPECT_EQ(Name(2, 0), QStringLiteral("index.htm"));
+    site.RemovePageEntry(2);
+    ASSERT_FALSE(site.GetHomePage().isEmpty());
+    EXPECT_EQ(site.GetHomePageIndex(), 0);
+    EXPECT_EQ(Name(0, 0), QStringLiteral("index.htm"));
+    EXPECT_EQ(Name(0, 1), QStringLiteral("Firstx.htm"));
+
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+    EXPECT_EQ(CWebSiteDoc::GetPreviewStartPath(), Out() + QStringLiteral("/index.htm"));
+    EXPECT_EQ(CWebSiteDoc::GetHomePageFileName(), QStringLiteral("index.htm"));
+    EXPECT_TRUE(Text(Out() + QStringLiteral("/index.htm")).contains(QStringLiteral("<TITLE>First</TITLE>")));
+}
+
+// ---------------------------------------------------------------------------------------
+// Page HTML
+
+TEST_F(SiteBuildTest, ObjectNumbersRunThroughBothFilesOfAPage)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    page->AddObject(std::make_unique<CProbeObject>(CRect(10, 10, 50, 50)));
+    page->AddObject(std::make_unique<CProbeObject>(CRect(20, 20, 60, 60)));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+    const QString html32 = Text(Out() + QStringLiteral("/index.htm"));
+    const QString html40 = Text(Out() + QStringLiteral("/Homex.htm"));
+    // The background takes 0 in the 3.2 file and 3 in the 4.0 file.
+    EXPECT_TRUE(html32.contains(QStringLiteral("<!-- 3.2 object 1 -->\r\n<!-- 3.2 object 2 -->")));
+    EXPECT_TRUE(html40.contains(QStringLiteral("<!-- 4.0 object 4 -->\r\n")));
+    EXPECT_TRUE(html40.contains(QStringLiteral("<!-- 4.0 object 5 -->\r\n")));
+}
+
+TEST_F(SiteBuildTest, ScriptBlockAndRedirectsFollowTheVersionsAndTheErrorSwitch)
+{
+    AddPages({QStringLiteral("Home"), QStringLiteral("Next")});
+    const QString redirect3 = QStringLiteral(
+        "        if (document.getElementById) location.replace(\"Nextx.htm\" + location.hash);\r\n");
+    const QString redirect4 = QStringLiteral(
+        "        if (!document.getElementById) location.replace(\"Next.htm\" + location.hash);\r\n");
+    struct Case {
+        bool html32, html40, suppress;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, true, false}, Case{true, false, true},
+                         Case{false, true, true}}) {
+        site.SetBuildHTML32(c.html32);
+        site.SetBuildHTML40(c.html40);
+        site.SetSuppressScriptErrors(c.suppress);
+        const QString out = Out(QStringLiteral("out%1%2%3").arg(c.html32).arg(c.html40).arg(c.suppress));
+        ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded);
+        const bool both = c.html32 && c.html40;
+        const QString file32 = Text(out + QStringLiteral("/Next.htm"));
+        const QString file40 =
+            Text(out + (both ? QStringLiteral("/Nextx.htm") : QStringLiteral("/Next.htm")));
+        if (c.html32) {
+            EXPECT_EQ(file32.contains(redirect3), both);
+            EXPECT_EQ(file32.contains(QStringLiteral("<SCRIPT")), both);
+            EXPECT_EQ(file32.contains(QStringLiteral("window.onerror = null;\r\n\r\n")), both && c.suppress);
+            EXPECT_FALSE(file32.contains(QStringLiteral("$dhtmlcss$")));
+        }
+        if (c.html40) {
+            EXPECT_EQ(file40.contains(redirect4), both);
+            EXPECT_EQ(file40.contains(QStringLiteral("<SCRIPT")), both);
+        }
+        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/Nextx.htm")), both);
+        EXPECT_TRUE(QFileInfo(out + QStringLiteral("/Next")).isDir());
+    }
+}
+
+TEST_F(SiteBuildTest, HeadAndBodyCarryTheSiteTextsThePageHTMLAndTheColours)
+{
+    site.SetAuthors(QStringLiteral("Ann Author"));
+    site.SetDescription(QStringLiteral("A site about <things> \"quoted\""));
+    site.SetKeywords(QStringLiteral("one, two"));
+    site.SetSiteName(QStringLiteral("My Site Name Is Long"));
+    CFolioDoc* page = AddPage(QStringLiteral("My Page.htm"));
+    page->SetHeadHTML(QStringLiteral("<LINK REL=\"icon\" HREF=\"$thisfolderurl$icon.png\">"));
+    page->SetHeadBodyHTML(QStringLiteral("<!-- between -->"));
+    page->SetBodyTagHTML(QStringLiteral("onload=\"go('$thissitename$')\""));
+    page->SetBodyStartHTML(QStringLiteral("<P>$dhtmlpageurl$ $shtmlpageurl$</P>"));
+    page->SetBackgroundColor(0x00FFFF);
+    ASSERT_EQ(site.BuildWebSite(true, Out()), CWebSiteDoc::kBuildSucceeded);
+
+    const QString html32 = Text(Out() + QStringLiteral("/index.html"));
+    const QString html40 = Text(Out() + QStringLiteral("/My_Pagex.html"));
+    for (const QString& html : {html32, html40}) {
+        EXPECT_TRUE(html.contains(
+            QStringLiteral("    <META NAME=\"generator\" CONTENT=\"Lattica, Version 2.0 for "
+                           "Windows\">\r\n    <META NAME=\"creation-date\" CONTENT=\"Wed, 04 Mar, "
+                           "2026 05:06:07 GMT\">\r\n    <META NAME=\"author\" CONTENT=\"Ann "
+                           "Author\">\r\n")));
+        EXPECT_TRUE(
+            html.contains(QStringLiteral("<META NAME=\"keywords\" CONTENT=\"one, two\">\r\n\r\n    <TITLE>My "
+                                         "Page</TITLE>\r\n")));
+        EXPECT_TRUE(html.contains(QStringLiteral("HREF=\"My_Page/icon.png\">")));
+        EXPECT_TRUE(html.contains(QStringLiteral("  </HEAD>\r\n\r\n  <!-- between -->\r\n")));
+        // Texts the user typed cannot end the tag they stand in.
+        EXPECT_TRUE(
+            html.contains(QStringLiteral("<META NAME=\"description\" CONTENT=\"A site about &lt;things&gt; "
+                                         "&quot;quoted&quot;\">")));
+        EXPECT_TRUE(html.contains(QStringLiteral("  <BODY BGCOLOR=\"yellow\" LINK=\"red\" VLINK=\"lime\" "
+                                                 "onload=\"go('My_Site_Name_I')\">\r\n\r\n")));
+        EXPECT_TRUE(html.contains(QStringLiteral("  </BODY>\r\n\r\n</HTML>\r\n")));
+    }
+    // Each file fills in the other file's name, and only that page placeholder.
+    EXPECT_TRUE(html32.contains(QStringLiteral("    <P>My_Pagex.html $shtmlpageurl$</P>\r\n  </BODY>")));
+    EXPECT_TRUE(html40.contains(QStringLiteral("    <P>$dhtmlpageurl$ index.html</P>\r\n  </BODY>")));
+    EXPECT_TRUE(html32.startsWith(
+        QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">\r\n\r\n<HTML>")));
+    EXPECT_TRUE(html40.startsWith(
+        QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\r\n\r\n<HTML>")));
+}
+
+TEST_F(SiteBuildTest, StyleClassesAreSharedAndListedInTheOrderMade)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    auto first = std::make_unique<CProbeObject>(CRect(0, 0, 10, 10));
+    first->styles = {{QStringLiteral("color: red"), 0}, {QStringLiteral("font-weight: bold"), 1}};
+    auto second = std::make_unique<CProbeObject>(CRect(0, 0, 10, 10));
+    second->styles = {{QStringLiteral("font-weight: bold"), 1}, {QStringLiteral("left: 4px"), 2}};
+    page->AddObject(std::move(first));
+    page->AddObject(std::move(second));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+    const QString html40 = Text(Out() + QStringLiteral("/Homex.htm"));
+    EXPECT_TRUE(html40.contains(QStringLiteral("object 4 parastyle0 iltextstyle1 -->")));
+    EXPECT_TRUE(html40.contains(QStringLiteral("object 5 iltextstyle1 posstyle2 -->")));
+    // The block stands where the placeholder line stood, at its depth, in the order made.
+    EXPECT_TRUE(html40.contains(QStringLiteral("  </SCRIPT>\r\n\r\n"
+                                               "    <STYLE TYPE=\"text/css\">\r\n"
+                                               "      <!--\r\n"
+                                               "        .parastyle0 {color: red}\r\n"
+                                               "        .iltextstyle1 {font-weight: bold}\r\n"
+                                               "        .posstyle2 {left: 4px}\r\n"
+                                               "      -->\r\n"
+                                               "    </STYLE>\r\n\r\n\r\n  </HEAD>")))
+        << html40.toStdString();
+    EXPECT_TRUE(page->GetStyleMap().empty());
+
+    // Without classes the line goes.
+    CFolioDoc* plain = AddPage(QStringLiteral("Plain"));
+    (void)plain;
+    ASSERT_EQ(site.BuildWebSite(false, Out(QStringLiteral("again"))), CWebSiteDoc::kBuildSucceeded);
+    const QString plain40 = Text(Out(QStringLiteral("again")) + QStringLiteral("/Plainx.htm"));
+    EXPECT_TRUE(plain40.contains(QStringLiteral("  </SCRIPT>\r\n\r\n\r\n  </HEAD>")))
+        << plain40.toStdString();
+}
+
+TEST_F(SiteBuildTest, APageAloneWritesItsTitleWithoutExtensionAndItsMediaFolder)
+{
+    CFolioDoc page;
+    page.SetTitle(QStringLiteral("My Page.htm"));
+    EXPECT_EQ(page.GetShortName(), QStringLiteral("My_Page"));
+    CHTMLStream out;
+    page.WriteMetaTags(out, QStringLiteral("My Page"));
+    // Without a site: no author, description or keywords.
+    EXPECT_EQ(
+        QString::fromLatin1(out.Data()),
+        QStringLiteral("<META NAME=\"generator\" CONTENT=\"Lattica, Version 2.0 for Windows\">\r\n"
+                       "<META NAME=\"creation-date\" CONTENT=\"Wed, 04 Mar, 2026 05:06:07 GMT\">\r\n\r\n"
+                       "<TITLE>My Page</TITLE>\r\n\r\n"));
+}
+
+TEST_F(SiteBuildTest, ALinePlaceholderIndentedByFourBlanksGetsItsBlockAtDepthTwo)
+{
+    CFolioDoc page;
+    page.GetStyleClass(QStringLiteral("top: 0"), 2);
+    CTextBuffer buffer;
+    ASSERT_TRUE(buffer.SetText(QStringLiteral("a\r\n    $dhtmlcss$\r\nb")));
+    ASSERT_TRUE(buffer.FindFirst(QStringLiteral("$dhtmlcss$")));
+    ASSERT_TRUE(buffer.SelectLineAt(buffer.GetSelectionStart()));
+    EXPECT_EQ(page.InsertStyleSheet(buffer, 2), 0);
+    QString text;
+    buffer.GetText(text);
+    EXPECT_EQ(text, QStringLiteral(
+                        "a\r\n    <STYLE TYPE=\"text/css\">\r\n      <!--\r\n        .posstyle0 {top: 0}\r\n"
+                        "      -->\r\n    </STYLE>\r\n\r\nb"));
+}
+
+// ---------------------------------------------------------------------------------------
+// The build as a whole
+
+TEST_F(SiteBuildTest, CancellingAtTheThirdPageKeepsTheFirstTwo)
+{
+    AddPages({QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4")});
+    site.SetModifiedFlag(false);
+    for (int i = 0; i < site.GetPageCount(); ++i)
+        site.GetPageEntry(i)->m_bModified = false;
+    CFakeProgressService progress(QStringLiteral("P3"));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildFailed);
+    EXPECT_EQ(site.GetErrorText(), QStringLiteral("Building of the web site has been canceled by the user."));
+    EXPECT_TRUE(QFileInfo::exists(Out() + QStringLiteral("/index.htm")));
+    EXPECT_TRUE(QFileInfo::exists(Out() + QStringLiteral("/P2x.htm")));
+    EXPECT_FALSE(QFileInfo::exists(Out() + QStringLiteral("/P3.htm")));
+    EXPECT_FALSE(QFileInfo::exists(Out() + QStringLiteral("/P4.htm")));
+    EXPECT_FALSE(QFileInfo::exists(Out() + QStringLiteral("/SPACER.GIF")));
+    EXPECT_TRUE(site.GetBuildFolder().isEmpty());
+    EXPECT_FALSE(site.IsModified());
+    EXPECT_FALSE(site.GetLongExtension());
+    EXPECT_EQ(progress.record.made, 1);
+    EXPECT_EQ(progress.record.lines[0], QStringLiteral("Canceling web site upload..."));
+    EXPECT_EQ(progress.record.lines[1], QString());
+}
+
+TEST_F(SiteBuildTest, AnUncancelledBuildStepsItsBarAndSaysWhatItDoes)
+{
+    AddPages({QStringLiteral("P1"), QStringLiteral("P2")});
+    CFakeProgressService progress;
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded);
+    EXPECT_EQ(progress.record.made, 1);
+    // Both versions: 9 steps a page and 2 for the site; each page steps 2 + 3 a version.
+    EXPECT_EQ(progress.record.range, 20);
+    EXPECT_EQ(progress.record.steps, 18);
+    EXPECT_GT(progress.record.polls, 10);
+    EXPECT_EQ(progress.record.lines[0], QStringLiteral("Copying support files for web site..."));
+    const auto decoded = QImageReader(Out() + QStringLiteral("/SPACER.GIF")).read();
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.size(), QSize(1, 1));
+    EXPECT_EQ(qAlpha(decoded.pixel(0, 0)), 0);
+}
+
+TEST_F(SiteBuildTest, APageThatCannotBeReadFailsTheBuildByName)
+{
+    AddPages({QStringLiteral("Home"), QStringLiteral("Broken page"), QStringLiteral("Gone page")});
+    // Both later pages live in the storage only.
+    for (int i = 2; i >= 1; --i)
+        ASSERT_TRUE(site.ClosePageWindow(site.GetPageDocument(i, false)));
+    const QString broken = site.GetPageStorageName(1);
+    {
+        auto storage = site.GetStorage()->OpenStorage(broken, STGM_SHARE_EXCLUSIVE | STGM_READWRITE);
+        storage->CreateStream(broken, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE)
+            ->Write(QByteArray("\x24\x00\x00\x00garbage", 11));
+    }
+    const bool modified = site.IsModified();
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildFailed);
+    EXPECT_EQ(site.GetErrorText(),
+              QStringLiteral("Error creating your web site: The page \"Broken page\" could not be "
+                             "read from the web site."));
+    EXPECT_EQ(site.IsModified(), modified);
+    EXPECT_FALSE(site.IsPageOpen(1));
+
+    site.GetStorage()->DestroyElement(broken);
+    site.RemovePageEntry(1);
+    site.GetStorage()->DestroyElement(site.GetPageStorageName(1));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildFailed);
+    EXPECT_TRUE(site.GetErrorText().contains(QStringLiteral("\"Gone page\"")));
+}
+
+TEST_F(SiteBuildTest, PagesWithoutAWindowAreBuiltAndStayClosedAndTheSiteFileIsUntouched)
+{
+    CFolioDoc* home = AddPage(QStringLiteral("Home"));
+    home->AddObject(std::make_unique<CProbeObject>(CRect(1, 1, 5, 5)));
+    CFolioDoc* closed = AddPage(QStringLiteral("Closed"));
+    closed->AddObject(std::make_unique<CProbeObject>(CRect(1, 1, 5, 5)));
+    closed->SetModifiedFlag(true);
+    ASSERT_TRUE(site.ClosePageWindow(closed));
+    const QString file = m_dir.filePath(QStringLiteral("site.lsf"));
+    ASSERT_TRUE(site.OnSaveDocument(file));
+    const QByteArray before = ReadFile(file);
+    ASSERT_FALSE(site.IsModified());
+
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+    EXPECT_TRUE(Text(Out() + QStringLiteral("/Closedx.htm")).contains(QStringLiteral("4.0 object")))
+        << Text(Out() + QStringLiteral("/Closedx.htm")).toStdString();
+    EXPECT_FALSE(site.IsPageOpen(1));
+    EXPECT_TRUE(site.IsPageOpen(0));
+    EXPECT_FALSE(site.IsModified());
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+TEST_F(SiteBuildTest, OnlyTheUsersWorkingFoldersAreEmptiedFirst)
+{
+    AddPage(QStringLiteral("Home"));
+    const QString preview =
+        JoinPath(CWebSiteDoc::GetWorkingFolderRoot(CWebSiteDoc::kPreviewFolderId), QStringLiteral("Site"));
+    const QString upload =
+        JoinPath(CWebSiteDoc::GetWorkingFolderRoot(CWebSiteDoc::kUploadFolderId), QStringLiteral("Site"));
+    const QString chosen = Out(QStringLiteral("chosen"));
+    for (const QString& folder : {preview, upload, chosen}) {
+        ASSERT_TRUE(WriteFile(folder + QStringLiteral("/Old/stale.txt"), "old"));
+        ASSERT_TRUE(WriteFile(folder + QStringLiteral("/index.htm"), "old"));
+    }
+    // A working folder itself, and a folder the user chose, are never emptied.
+    const QString previewRoot = CWebSiteDoc::GetWorkingFolderRoot(CWebSiteDoc::kPreviewFolderId);
+    ASSERT_TRUE(WriteFile(previewRoot + QStringLiteral("/keep.txt"), "keep"));
+
+    for (const QString& folder : {preview, upload, chosen})
+        ASSERT_EQ(site.BuildWebSite(false, folder), CWebSiteDoc::kBuildSucceeded) << folder.toStdString();
+    EXPECT_EQ(FilesUnder(preview), QStringList({"Homex.htm", "SPACER.GIF", "index.htm"}));
+    EXPECT_EQ(FilesUnder(upload), QStringList({"Homex.htm", "SPACER.GIF", "index.htm"}));
+    EXPECT_EQ(FilesUnder(chosen), QStringList({"Homex.htm", "Old/stale.txt", "SPACER.GIF", "index.htm"}));
+    EXPECT_NE(ReadFile(chosen + QStringLiteral("/index.htm")), QByteArray("old"));
+    ASSERT_EQ(site.BuildWebSite(false, previewRoot), CWebSiteDoc::kBuildSucceeded);
+    EXPECT_TRUE(QFileInfo::exists(previewRoot + QStringLiteral("/keep.txt")));
+    EXPECT_EQ(site.GetBuildFolder(), previewRoot);
+}
+
+TEST_F(SiteBuildTest, NothingIsWrittenIntoTheProgramFolder)
+{
+    // A copy of the program folder, watched before and after.
+    const QString program = m_dir.filePath(QStringLiteral("program"));
+    for (const char* file :
+         {"Resource/SPACER.GIF", "Resource/JavaScript/Redirect3.js", "Resource/JavaScript/Redirect4.js"})
+        ASSERT_TRUE(WriteFile(program + u'/' + QLatin1String(file),
+                              ReadFile(paths::ProgramFolder() + u'/' + QLatin1String(file))));
+    CEnvGuard env;
+    env.Set("LATTICA_HOME", program.toLocal8Bit());
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    auto styled = std::make_unique<CProbeObject>(CRect(0, 0, 4, 4));
+    styled->styles = {{QStringLiteral("color: blue"), 0}};
+    page->AddObject(std::move(styled));
+    const QStringList before = FilesUnder(program);
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+    EXPECT_EQ(FilesUnder(program), before);
+    EXPECT_TRUE(
+        Text(Out() + QStringLiteral("/Homex.htm")).contains(QStringLiteral(".parastyle0 {color: blue}")));
+
+    // A program folder without its spacer fails the build with its message.
+    QFile::remove(program + QStringLiteral("/Resource/SPACER.GIF"));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildFailed);
+    EXPECT_EQ(
+        site.GetErrorText(),
+        QStringLiteral("Error creating your web site: Error copying SPACER.GIF file to local directory."));
+}
+
+TEST_F(SiteBuildTest, AFolderThatCannotBeMadeFailsTheBuild)
+{
+    AddPage(QStringLiteral("Home"));
+    ASSERT_TRUE(WriteFile(Out(QStringLiteral("file")), "x"));
+    ASSERT_EQ(site.BuildWebSite(false, Out(QStringLiteral("file")) + QStringLiteral("/sub")),
+              CWebSiteDoc::kBuildFailed);
+    EXPECT_EQ(
+        site.GetErrorText(),
+        QStringLiteral("Error creating your web site: Error creating destination directory on local drive."));
+}
+
+} // namespace
