@@ -50,4 +50,10 @@ bool DumpSiteFile(const QString& path, QString& out, QString* error = nullptr);
 bool BuildSiteFile(const QString& path, const QString& folder, bool longExtension, QString& home,
                    QString* error = nullptr);
 
+// Puts the picture files on the page of that title (cascaded from the point, or the first
+// as the page's background) and saves the site. Files that cannot be read are reported in
+// `error` and left out; false when nothing was inserted or the site was not saved.
+bool InsertIntoSite(const QString& path, const QString& pageTitle, const QStringList& files, int x, int y,
+                    bool background, QString* error = nullptr);
+
 } // namespace sitetool
