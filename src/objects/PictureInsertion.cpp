@@ -61,11 +61,18 @@ bool CGraphicObject::LoadFromFile(const QString& path, int, int)
 namespace {
 
 // The file a stored path names: as it stands, else through the path layer ("\" and
-// letter case); a relative path in the program folder, then in the current folder.
+// letter case); a portable "$" path in the program folder, a relative path in the program
+// folder, then in the current folder.
 QString FindPictureFile(const QString& stored)
 {
     if (QFileInfo(stored).isFile())
         return stored;
+    if (stored.startsWith(QLatin1Char('$'))) {
+        // The portable form of a path inside the program folder.
+        QString expanded = stored;
+        ExpandPortablePath(expanded);
+        return QFileInfo(expanded).isFile() ? expanded : QString();
+    }
     const QString slashed = paths::ToSlashes(stored);
     QStringList bases;
     if (slashed.startsWith(QLatin1Char('/')))

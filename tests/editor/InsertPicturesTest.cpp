@@ -192,9 +192,11 @@ TEST_F(InsertPicturesTest, OneFileAndABackgroundNameTheirSteps)
 
 TEST_F(InsertPicturesTest, StoredPathsFindFilesWhateverTheCaseAndSeparators)
 {
-    Picture(QStringLiteral("art/buttons/x.gif").replace(QStringLiteral(".gif"), QStringLiteral(".bmp")));
+    Picture(QStringLiteral("art/buttons/x.bmp"));
     ASSERT_TRUE(
         InsertPictureFromFile(Selection(), pictures, CPoint(0, 0), QStringLiteral("ART\\Buttons\\X.BMP")));
+    ASSERT_TRUE(
+        InsertPictureFromFile(Selection(), pictures, CPoint(0, 0), QStringLiteral("$ART\\buttons\\x.bmp")));
     EXPECT_TRUE(log.messages.isEmpty());
 
     const QString missing = dir.filePath(QStringLiteral("ART/none.gif"));
@@ -202,7 +204,7 @@ TEST_F(InsertPicturesTest, StoredPathsFindFilesWhateverTheCaseAndSeparators)
     ASSERT_EQ(log.messages.size(), 1);
     EXPECT_TRUE(log.messages[0].contains(missing));
     EXPECT_TRUE(log.messages[0].startsWith(QStringLiteral("Lattica couldn't find the file:")));
-    EXPECT_EQ(History()->GetCount(), 1);
+    EXPECT_EQ(History()->GetCount(), 2);
 }
 
 TEST_F(InsertPicturesTest, AnimatedGifBecomesAnAnimationButNeverABackground)

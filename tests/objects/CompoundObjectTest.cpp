@@ -67,6 +67,15 @@ TEST(CompoundObjectTest, ThumbnailShowsTheObjectsInOrder)
     ASSERT_EQ(thumbnail.size(), QSize(68, 68));
     EXPECT_EQ(thumbnail.pixel(10, 30), kRed);
     EXPECT_EQ(thumbnail.pixel(60, 30), kBlue);
+
+    // In a gallery cell it is centred and clipped to the cell.
+    QImage canvas = Canvas(120, 100, Qt::black);
+    QPainter painter(&canvas);
+    group.DrawClipped(painter, CRect(10, 10, 110, 90), 0, 0);
+    painter.end();
+    EXPECT_EQ(canvas.pixel(28 + 10, 16 + 30), kRed); // 68 x 68 centred in 100 x 80
+    EXPECT_EQ(canvas.pixel(28 + 60, 16 + 30), kBlue);
+    EXPECT_EQ(canvas.pixel(20, 50), qRgb(0, 0, 0));
 }
 
 TEST(CompoundObjectTest, EmptyGroupOffersNothingAndDrawsNothing)
