@@ -12,17 +12,22 @@
 // size, and the process's peak resident memory (MB).
 #include "imaging/LeadBitmap.h"
 #include "imaging/Quantizer.h"
+#include "platform/Process.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
 
@@ -241,6 +246,143 @@ void BM_WriteGif(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteGif)->Arg(0)->Arg(1)->ArgName("photo")->Unit(benchmark::kMillisecond);
+
+// ---- Side by side with pngquant ----
+//
+// Twelve 1280 x 800 pictures of smooth gradients (linear with several stops, a soft spot
+// on a flat ground, four corner colours blended), reduced by us and by Debian's pngquant (installed by the
+// set-up: apt-get install pngquant; never linked) in the same run. Printed per picture:
+// both PSNRs and both times; counters: the average PSNR difference (ours - pngquant),
+// the worst one, and how many pictures we reduced faster.
+
+QImage Gradient(int which)
+{
+    constexpr int w = 1280, h = 800;
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const QColor stops[][3] = {
+        {QColor(10, 20, 80), QColor(250, 180, 40), QColor(255, 255, 255)},
+        {QColor(0, 0, 0), QColor(255, 0, 0), QColor(255, 255, 0)},
+        {QColor(30, 90, 30), QColor(200, 230, 250), QColor(40, 40, 160)},
+        {QColor(240, 240, 240), QColor(120, 60, 160), QColor(20, 0, 30)},
+    };
+    const auto& c = stops[which % 4];
+    QGradient* gradient = nullptr;
+    QLinearGradient linear(0, 0, which % 2 ? w : 0, which % 2 ? h : h);
+    QRadialGradient radial(w / 2.0, h / 2.0, w / 1.5);
+    if (which < 8)
+        gradient = &linear;
+    else
+        gradient = &radial;
+    gradient->setColorAt(0, c[0]);
+    gradient->setColorAt(which % 3 == 0 ? 0.5 : 0.7, c[1]);
+    gradient->setColorAt(1, c[2]);
+    if (which >= 8) {
+        // Four corner colours blended across the picture: far more colours than entries.
+        painter.end();
+        const QColor corner[4] = {c[0], c[1], c[2], stops[(which + 1) % 4][1]};
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const double v = double(y) / (h - 1);
+            for (int x = 0; x < w; ++x) {
+                const double u = double(x) / (w - 1);
+                const auto mix = [&](int (QColor::*channel)() const) {
+                    const double top = (corner[0].*channel)() * (1 - u) + (corner[1].*channel)() * u;
+                    const double bottom = (corner[2].*channel)() * (1 - u) + (corner[3].*channel)() * u;
+                    return int(top * (1 - v) + bottom * v + 0.5);
+                };
+                line[x] = qRgb(mix(&QColor::red), mix(&QColor::green), mix(&QColor::blue));
+            }
+        }
+        return image;
+    }
+    if (which >= 4 && which < 8) {
+        // A flat ground with a soft spot: the flat part matches a palette entry exactly.
+        painter.fillRect(image.rect(), c[0]);
+        QRadialGradient spot(w * 0.3, h * 0.4, h * 0.35);
+        spot.setColorAt(0, c[1]);
+        spot.setColorAt(1, c[0]);
+        painter.fillRect(image.rect(), spot);
+    } else {
+        painter.fillRect(image.rect(), *gradient);
+    }
+    painter.end();
+    return image;
+}
+
+struct PngquantRun {
+    QImage image;
+    double ms = 0;
+};
+
+PngquantRun RunPngquant(const QString& program, const QString& folder, const QImage& picture, bool dither)
+{
+    PngquantRun run;
+    const QString in = folder + QStringLiteral("/in.png");
+    const QString out = folder + QStringLiteral("/out.png");
+    QFile::remove(out);
+    picture.save(in, "PNG", 100);
+    QStringList args{QStringLiteral("256"), QStringLiteral("--force"), QStringLiteral("--output"), out};
+    if (!dither)
+        args << QStringLiteral("--nofs");
+    args << in;
+    QElapsedTimer timer;
+    timer.start();
+    const ProcessResult result = RunProcess(program, args);
+    run.ms = double(timer.nsecsElapsed()) / 1e6;
+    if (result.Succeeded())
+        run.image = QImage(out);
+    return run;
+}
+
+void BM_GradientsAgainstPngquant(benchmark::State& state)
+{
+    const bool dither = state.range(0) != 0;
+    const QString pngquant = QStandardPaths::findExecutable(QStringLiteral("pngquant"));
+    if (pngquant.isEmpty()) {
+        state.SkipWithError("needs pngquant (apt-get install pngquant)");
+        return;
+    }
+    QTemporaryDir folder;
+    constexpr int kPictures = 12;
+    double sumDiff = 0, worst = 1e9;
+    int faster = 0;
+    for (auto _ : state) {
+        sumDiff = 0;
+        worst = 1e9;
+        faster = 0;
+        for (int i = 0; i < kPictures; ++i) {
+            const QImage picture = Gradient(i);
+            QuantizeOptions options;
+            options.dither = dither;
+            QElapsedTimer timer;
+            timer.start();
+            const QImage ours = QuantizeImage(picture, options);
+            const double oursMs = double(timer.nsecsElapsed()) / 1e6;
+            const PngquantRun theirs = RunPngquant(pngquant, folder.path(), picture, dither);
+            if (theirs.image.isNull()) {
+                state.SkipWithError("pngquant failed");
+                return;
+            }
+            const double a = Psnr(picture, ours), b = Psnr(picture, theirs.image);
+            std::printf("%s picture %2d: ours %6.2f dB %7.1f ms, pngquant %6.2f dB %7.1f ms\n",
+                        dither ? "dithered  " : "undithered", i, a, oursMs, b, theirs.ms);
+            sumDiff += a - b;
+            worst = std::min(worst, a - b);
+            faster += oursMs < theirs.ms ? 1 : 0;
+        }
+    }
+    state.SetLabel(dither ? "dithered" : "undithered");
+    state.counters["avg_dB_vs_pngquant"] = sumDiff / kPictures;
+    state.counters["worst_dB_vs_pngquant"] = worst;
+    state.counters["faster_of_12"] = faster;
+}
+BENCHMARK(BM_GradientsAgainstPngquant)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("dither")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

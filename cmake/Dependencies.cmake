@@ -17,3 +17,7 @@ target_link_libraries(lattica_deps INTERFACE PkgConfig::PNG PkgConfig::ZLIB PkgC
 # Compound (site) files: written with libgsf's OLE2 writer; glib stays inside the storage layer's .cpp files.
 pkg_check_modules(GSF REQUIRED IMPORTED_TARGET libgsf-1)
 target_link_libraries(lattica_deps INTERFACE PkgConfig::GSF)
+
+# Scanning: SANE, behind the scanner interface.
+pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
+target_link_libraries(lattica_deps INTERFACE PkgConfig::SANE)

@@ -3,12 +3,12 @@
 #include "documents/FolioDoc.h"
 #include "editor/DeferredDelete.h"
 #include "objects/BackgroundObject.h"
+#include "objects/CompoundObject.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "platform/services.h"
 
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 
 namespace {
@@ -38,28 +38,6 @@ int PutOnPage(CFolioDoc& page, CFolioObj* object, int position)
 CRect BoundsOnPage(const CFolioDoc& page, CFolioObj* object)
 {
     return page.IndexOf(object) >= 0 ? object->GetBounds(false) : CRect();
-}
-
-// The objects drawn in list order into one white picture of the rectangle, without
-// highlight frames; a null image when it cannot be made.
-QImage RenderObjects(const std::vector<CFolioObj*>& objects, const CRect& bounds)
-{
-    if (bounds.IsRectEmpty() || qint64(bounds.Width()) * bounds.Height() > kMaxMergePixels)
-        return {};
-    QImage image(bounds.Width(), bounds.Height(), QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::white);
-    const services::CHighlightOff highlightOff;
-    QPainter painter(&image);
-    painter.translate(-bounds.left, -bounds.top);
-    for (CFolioObj* object : objects) {
-        painter.save();
-        object->Draw(painter, nullptr, true);
-        painter.restore();
-    }
-    painter.end();
-    return image;
 }
 
 // A picture object over the background's bounds, bound to no page, holding a copy of the
@@ -256,7 +234,7 @@ CMergeObjectsAction::CMergeObjectsAction(CFolioDoc* page, const std::vector<CFol
         }
     if (m_sources.empty())
         return;
-    const QImage picture = RenderObjects(m_sources, m_rectUnion);
+    const QImage picture = RenderObjectListToBitmap(m_sources, nullptr, kMaxMergePixels);
     if (picture.isNull())
         return;
     auto merged = std::make_unique<CGraphicObject>(m_rectUnion, CGraphicObject::kNoResource);

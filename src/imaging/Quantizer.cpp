@@ -734,8 +734,18 @@ void MapPixels(const QImage& rgb, QImage& out, const std::vector<std::uint32_t>&
         return;
     }
 
-    // Serpentine Floyd-Steinberg. Errors are kept in sixteenths, one pixel of margin on
-    // each side of the row.
+    // Serpentine Floyd-Steinberg, made selective so that smooth areas stay smooth:
+    //  - a pixel whose own colour has a palette entry within kCloseDistance2 takes that
+    //    entry and passes no error on (flat areas an entry matches show no grain);
+    //  - the error a pixel receives is bounded (kMaxCarried per channel), so that error
+    //    never piles up into blotches;
+    //  - the error it passes on is scaled down while it is small (below kFullError in
+    //    sum over the channels), where diffusing it shows as noise more than as colour;
+    //  - key pixels take their entry, receive nothing and pass nothing on.
+    // Errors are kept in sixteenths, one pixel of margin on each side of the row.
+    constexpr int kCloseDistance2 = 3;
+    constexpr int kMaxCarried = 24;
+    constexpr int kFullError = 12;
     const auto stride = static_cast<std::size_t>(width + 2) * 3;
     std::vector<int> current(stride, 0), next(stride, 0);
     for (int y = 0; y < height; ++y) {
@@ -744,6 +754,9 @@ void MapPixels(const QImage& rgb, QImage& out, const std::vector<std::uint32_t>&
         std::fill(next.begin(), next.end(), 0);
         const bool forward = (y & 1) == 0;
         const int step = forward ? 1 : -1;
+        std::uint32_t lastPlain = kEmptySlot;
+        uchar lastPlainIndex = 0;
+        int lastPlainDistance = 0;
         for (int i = 0; i < width; ++i) {
             const int x = forward ? i : width - 1 - i;
             const std::uint32_t c = src[x] & kRgbMask;
@@ -751,14 +764,28 @@ void MapPixels(const QImage& rgb, QImage& out, const std::vector<std::uint32_t>&
                 dst[x] = static_cast<uchar>(keyIndex);
                 continue;
             }
+            if (c != lastPlain) {
+                lastPlain = c;
+                lastPlainIndex = nearest.Find(Red(c), Green(c), Blue(c));
+                lastPlainDistance = Distance2(palette[lastPlainIndex], Red(c), Green(c), Blue(c));
+            }
+            if (lastPlainDistance <= kCloseDistance2) {
+                dst[x] = lastPlainIndex;
+                continue;
+            }
             int* here = &current[static_cast<std::size_t>(x + 1) * 3];
-            const int r = Clamp255(Red(c) + ((here[0] + 8) >> 4));
-            const int g = Clamp255(Green(c) + ((here[1] + 8) >> 4));
-            const int b = Clamp255(Blue(c) + ((here[2] + 8) >> 4));
+            const auto carried = [&](int e) { return std::clamp((e + 8) >> 4, -kMaxCarried, kMaxCarried); };
+            const int r = Clamp255(Red(c) + carried(here[0]));
+            const int g = Clamp255(Green(c) + carried(here[1]));
+            const int b = Clamp255(Blue(c) + carried(here[2]));
             const uchar index = nearest.Find(r, g, b);
             dst[x] = index;
             const std::uint32_t chosen = palette[index];
-            const int err[3] = {r - Red(chosen), g - Green(chosen), b - Blue(chosen)};
+            int err[3] = {r - Red(chosen), g - Green(chosen), b - Blue(chosen)};
+            const int size = std::abs(err[0]) + std::abs(err[1]) + std::abs(err[2]);
+            if (size < kFullError)
+                for (int& e : err)
+                    e = e * size / kFullError;
             int* ahead = here + 3 * step;
             int* below = &next[static_cast<std::size_t>(x + 1) * 3];
             int* belowAhead = below + 3 * step;

@@ -104,14 +104,12 @@ void CGraphicObject::DrawFitted(QPainter& painter, const CRect& rect, bool allow
     DrawImage(painter, fitted, allowTransparent, hueAngle);
 }
 
-void CGraphicObject::DrawClipped(QPainter& painter, const CRect& cell, int hueAngle, int fitFlags)
+CRect CGraphicObject::PlaceInCell(const CSize& source, const CRect& cell, int fitFlags)
 {
-    const CDIBObject* attached = CFolioObj::GetDIB();
-    const CSize source = attached ? attached->GetSize() : GetBounds(false).Size();
     CRect area = cell;
     area.NormalizeRect();
     if (source.cx <= 0 || source.cy <= 0 || area.IsRectEmpty())
-        return;
+        return {};
 
     qint64 width = (fitFlags & kFitWidth) ? source.cx : std::min(source.cx, area.Width());
     qint64 height = (fitFlags & kFitHeight) ? source.cy : std::min(source.cy, area.Height());
@@ -126,7 +124,18 @@ void CGraphicObject::DrawClipped(QPainter& painter, const CRect& cell, int hueAn
         destination.OffsetRect(0, (area.Height() - static_cast<int>(height)) / 2);
     if (width < area.Width())
         destination.OffsetRect((area.Width() - static_cast<int>(width)) / 2, 0);
+    return destination;
+}
 
+void CGraphicObject::DrawClipped(QPainter& painter, const CRect& cell, int hueAngle, int fitFlags)
+{
+    const CDIBObject* attached = CFolioObj::GetDIB();
+    const CSize source = attached ? attached->GetSize() : GetBounds(false).Size();
+    const CRect destination = PlaceInCell(source, cell, fitFlags);
+    if (destination.IsRectEmpty())
+        return;
+    CRect area = cell;
+    area.NormalizeRect();
     CPainterSave save(painter);
     painter.setClipRect(area.ToQRect(), Qt::ReplaceClip);
     if (attached)

@@ -1,5 +1,7 @@
 #include "objects/GraphicObject.h"
 
+#include "objects/AnimationObject.h"
+
 #include "common/FileUtils.h"
 #include "common/ShellUtils.h"
 #include "documents/FolioDoc.h"
@@ -537,6 +539,11 @@ bool CGraphicObject::IsSameImage(const CFolioObj* other) const
 {
     const auto* picture = dynamic_cast<const CGraphicObject*>(other);
     if (!picture)
+        return false;
+    // An animation's file is an animated GIF: a still picture never shares it, even when
+    // it shows the same first frame.
+    if ((dynamic_cast<const CAnimationObject*>(this) != nullptr) !=
+        (dynamic_cast<const CAnimationObject*>(other) != nullptr))
         return false;
     if (GetTransparencyMode() != picture->GetTransparencyMode())
         return false;

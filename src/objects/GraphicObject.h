@@ -92,6 +92,9 @@ class CGraphicObject : public CFolioObj {
     // A gallery thumbnail: the attached picture when there is one, else the picture, kept
     // in proportion, centred in the cell and clipped to it.
     void DrawClipped(QPainter& painter, const CRect& cell, int hueAngle, int fitFlags) override;
+    // Where a thumbnail of that source size goes in a gallery cell: in proportion, never
+    // enlarged along an axis whose fit flag is clear, centred; empty when nothing fits.
+    static CRect PlaceInCell(const CSize& source, const CRect& cell, int fitFlags);
     // The base's move; a new size empties the transparent-drawing cache.
     void MoveTo(const CRect& rect) override;
     // What dragging the picture out of a gallery tab carries: by its keyword a format
@@ -101,6 +104,10 @@ class CGraphicObject : public CFolioObj {
     std::unique_ptr<IDataSource> CreateDataSource(const CBrowserTabInfo* tab, int extra) override;
     std::unique_ptr<CFolioObj> Clone(bool keepIdentity) override;
     UINT GetDataSize() const override;
+    // Reads the picture file (at its own depth) into the object, which takes its size;
+    // a palette PNG is transparent by its first fully transparent entry. False, with the
+    // picture empty, when the file cannot be read.
+    bool LoadFromFile(const QString& path, int flag, int extra) override;
     // Picture files, format items, page templates and special items.
     bool CanAcceptDrop(int transferKind) const override;
     // Turns the picture's colours round the colour wheel; nothing for 0 or when it fails.

@@ -3,10 +3,17 @@
 // where its key colour was, and index.htm ends on the home page's HTML 4.0 file.
 #include "GoldenSite.h"
 
+#include "documents/FolioDoc.h"
+#include "documents/WebSiteDoc.h"
+#include "imaging/LeadBitmap.h"
+#include "objects/AnimationObject.h"
+#include "objects/HTMLObject.h"
+
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
 
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -187,3 +194,72 @@ TEST_F(BuiltPagesBrowserTest, IndexEndsOnTheHomePagesHTML40File)
 }
 
 } // namespace
+
+TEST_F(BuiltPagesBrowserTest, AnAnimationAndAnHTMLFragmentOnAnHTML40Page)
+{
+    // A three-frame GIF to place.
+    CLeadBitmapList frames;
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) {
+        CLeadBitmap frame;
+        ASSERT_EQ(frame.Create(40, 24, 8, {colour}), CLeadBitmap::kSuccess);
+        frame.SetDelay(10);
+        ASSERT_EQ(frames.InsertItem(frame), CLeadBitmap::kSuccess);
+    }
+    const QString gif = m_dir.filePath(QStringLiteral("moving.gif"));
+    ASSERT_EQ(frames.Save(gif, CLeadBitmap::kFormatGif, 8, 0), CLeadBitmap::kSuccess);
+    const QString script = m_dir.filePath(QStringLiteral("extra/note.txt"));
+    ASSERT_TRUE(WriteFile(script, "attached"));
+
+    CWebSiteDoc site;
+    ASSERT_TRUE(site.OnNewDocument());
+    ASSERT_TRUE(site.NewPage(QStringLiteral("Moving")));
+    CFolioDoc* page = site.GetPageDocument(0, false);
+    ASSERT_NE(page, nullptr);
+    auto animation = std::make_unique<CAnimationObject>(CRect(30, 40, 30, 40));
+    ASSERT_TRUE(animation->LoadFromFile(gif, 0, 0));
+    const QString name = animation->GetName();
+    page->AddObject(std::move(animation));
+    auto fragment = std::make_unique<CHTMLObject>(CRect(100, 120, 100, 120));
+    fragment->SetHTMLCode(QStringLiteral("<A ID=\"note\" HREF=\"$thisfolderurl$note.txt\">note</A>"));
+    fragment->GetAttachedFiles() = {script};
+    page->AddObject(std::move(fragment));
+    const QString out = m_dir.filePath(QStringLiteral("moving"));
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+
+    const QString built = out + QStringLiteral("/Movingx.htm");
+    QByteArray html = ReadFile(built);
+    ASSERT_FALSE(html.isEmpty()) << "no HTML 4.0 page";
+    const qsizetype body = html.lastIndexOf("</BODY>");
+    ASSERT_GT(body, 0);
+    html.insert(body, R"(<SCRIPT>
+window.addEventListener("load", function () {
+  var img = document.querySelector("img");
+  var r = img.getBoundingClientRect();
+  var a = document.getElementById("note");
+  var pre = document.createElement("pre");
+  pre.id = "probe";
+  pre.textContent = [img.closest("div[id]").id, r.left, r.top, r.width, r.height, img.getAttribute("src"),
+                     a ? a.getAttribute("href") : "-"].join(" ");
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)");
+    const QString probe = out + QStringLiteral("/probe.htm");
+    ASSERT_TRUE(WriteFile(probe, html));
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(DumpDom(probe));
+    ASSERT_TRUE(match.hasMatch());
+    const QStringList f = match.captured(1).split(u' ');
+    ASSERT_EQ(f.size(), 7) << match.captured(1).toStdString();
+    EXPECT_EQ(f[0], name);
+    EXPECT_EQ(f[1].toDouble(), 30);
+    EXPECT_EQ(f[2].toDouble(), 40);
+    EXPECT_EQ(f[3].toDouble(), 40);
+    EXPECT_EQ(f[4].toDouble(), 24);
+    // The animated GIF and the attached file are in the page's media folder.
+    QImageReader reader(out + u'/' + f[5]);
+    EXPECT_EQ(reader.imageCount(), 3) << f[5].toStdString();
+    EXPECT_TRUE(f[5].contains(QStringLiteral("AOIM"))) << f[5].toStdString();
+    EXPECT_EQ(ReadFile(out + u'/' + f[6]), QByteArray("attached")) << f[6].toStdString();
+}

@@ -373,3 +373,30 @@ TEST(Quantizer, CountColorsStopsPastTheLimit)
     EXPECT_EQ(CountColors(source, 0), 1);
     EXPECT_EQ(CountColors(QImage(), 10), 0);
 }
+
+TEST(Quantizer, DitheringLeavesFlatAreasAnEntryMatchesWithoutGrain)
+{
+    // Greys in steps of 8. The left half is within one step of an entry's grey, which
+    // plain error diffusion would pile up into a scatter of the next entry; the right
+    // half lies half-way between entries and is dithered, sending error into the left
+    // half, which must stay one entry all the same.
+    QList<QRgb> greys;
+    for (int v = 0; v < 256; v += 8)
+        greys.append(qRgb(v, v, v));
+    QImage source(120, 60, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, x < 60 ? qRgb(97, 97, 96) : qRgb(100 + (y % 3), 100, 100));
+    QuantizeOptions options;
+    options.palette = QuantizePalette::Given;
+    options.givenPalette = greys;
+    options.dither = true;
+    const QImage reduced = QuantizeImage(source, options);
+    QSet<int> flat, halfway;
+    for (int y = 0; y < reduced.height(); ++y)
+        for (int x = 0; x < reduced.width(); ++x)
+            (x < 60 ? flat : halfway).insert(reduced.pixelIndex(x, y));
+    EXPECT_EQ(flat.size(), 1);
+    EXPECT_EQ(reduced.color(*flat.begin()) & 0xFFFFFF, qRgb(96, 96, 96) & 0xFFFFFF);
+    EXPECT_GT(halfway.size(), 1); // still dithered where no entry is close
+}

@@ -1,5 +1,9 @@
 #include "SiteSample.h"
 
+#include "editor/InsertPictures.h"
+#include "editor/PageSelection.h"
+#include "objects/PictureInsertion.h"
+
 #include "documents/FolioDoc.h"
 #include "documents/WebSiteDoc.h"
 #include "imaging/LeadBitmap.h"
@@ -389,6 +393,55 @@ bool BuildSiteFile(const QString& path, const QString& folder, bool longExtensio
         return false;
     }
     home = CWebSiteDoc::GetPreviewStartPath();
+    return true;
+}
+
+namespace {
+
+// Collects the insertion's messages instead of showing them.
+class CCollectedMessages : public picture_insertion::IMessages {
+  public:
+    CCollectedMessages() { picture_insertion::InstallMessages(this); }
+    ~CCollectedMessages() override { picture_insertion::InstallMessages(nullptr); }
+    CCollectedMessages(const CCollectedMessages&) = delete;
+    CCollectedMessages& operator=(const CCollectedMessages&) = delete;
+    void ShowError(const QString& text) override { messages << text; }
+    QStringList messages;
+};
+
+} // namespace
+
+bool InsertIntoSite(const QString& path, const QString& pageTitle, const QStringList& files, int x, int y,
+                    bool background, QString* error)
+{
+    CWebSiteDoc site;
+    if (!site.OnOpenDocument(path)) {
+        if (error)
+            *error = QStringLiteral("cannot open the site %1").arg(path);
+        return false;
+    }
+    const int index = site.FindPageByTitle(pageTitle);
+    CFolioDoc* page = index >= 0 ? site.GetPageDocument(index, true) : nullptr;
+    if (!page) {
+        if (error)
+            *error = QStringLiteral("the site has no page \"%1\"").arg(pageTitle);
+        return false;
+    }
+    CCollectedMessages messages;
+    CPageSelection selection(page, nullptr);
+    const CContentProps props(background ? picture_insertion::kBackgroundKind : 0, 0);
+    const bool inserted = InsertPicturesFromPaths(selection, props, CPoint(x, y), files);
+    if (error)
+        *error = messages.messages.join(QLatin1Char('\n'));
+    if (!inserted)
+        return false;
+    site.SetPageModified(page, true);
+    if (!site.OnSaveDocument(path)) {
+        if (error)
+            *error = site.GetErrorText().isEmpty() ? QStringLiteral("cannot save the site %1").arg(path)
+                                                   : site.GetErrorText();
+        return false;
+    }
     return true;
 }
 

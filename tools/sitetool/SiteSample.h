@@ -66,4 +66,10 @@ bool ConvertToRtf(const QString& in, const QString& out, QString* error = nullpt
 // The program's font catalogue, one font spec a line, with the group colours.
 QString ListFonts();
 
+// Puts the picture files on the page of that title (cascaded from the point, or the first
+// as the page's background) and saves the site. Files that cannot be read are reported in
+// `error` and left out; false when nothing was inserted or the site was not saved.
+bool InsertIntoSite(const QString& path, const QString& pageTitle, const QStringList& files, int x, int y,
+                    bool background, QString* error = nullptr);
+
 } // namespace sitetool

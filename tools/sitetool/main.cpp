@@ -4,10 +4,13 @@
 //                             [--html 32|40|both] [--png] [--transparent N] [--links]
 //     sitetool dump FILE.lsf
 //     sitetool build FILE.lsf OUTDIR [--long] [--now TIME]
+//     sitetool insert FILE.lsf PAGE PICTURE... [--at X,Y] [--background]
 //
 // build writes the site's web pages into OUTDIR (".html" names with --long; the pages'
 // creation dates from TIME, an ISO 8601 UTC time, with --now), leaves the site file as it
-// was, and prints the home page's file.
+// was, and prints the home page's file. insert puts the pictures on the page of that title
+// (cascaded from X,Y, or the first as the background) and saves the site; pictures that
+// cannot be read are reported and left out.
 //     sitetool sample OUT.lsf --texts N   (text objects, with the other options)
 //     sitetool rtf IN OUT                 (an RTF or text file written as the engine's RTF)
 //     sitetool fonts                      (the font catalogue as font specs)
@@ -31,6 +34,7 @@ int Usage()
                "                       [--texts N]\n"
                "       sitetool dump FILE.lsf\n"
                "       sitetool build FILE.lsf OUTDIR [--long] [--now TIME]\n"
+               "       sitetool insert FILE.lsf PAGE PICTURE... [--at X,Y] [--background]\n"
                "       sitetool rtf IN OUT\n"
                "       sitetool fonts\n",
                stderr);
@@ -86,6 +90,38 @@ int Build(const QStringList& args)
     return 0;
 }
 
+int Insert(const QStringList& args)
+{
+    if (args.size() < 5)
+        return Usage();
+    QStringList files;
+    int x = 0, y = 0;
+    bool background = false;
+    for (int at = 4; at < args.size(); ++at) {
+        if (args[at] == QLatin1String("--background")) {
+            background = true;
+        } else if (args[at] == QLatin1String("--at") && at + 1 < args.size()) {
+            const QStringList point = args[++at].split(QLatin1Char(','));
+            bool okX = false, okY = false;
+            if (point.size() != 2)
+                return Usage();
+            x = point[0].toInt(&okX);
+            y = point[1].toInt(&okY);
+            if (!okX || !okY)
+                return Usage();
+        } else {
+            files << args[at];
+        }
+    }
+    if (files.isEmpty())
+        return Usage();
+    QString messages;
+    const bool inserted = sitetool::InsertIntoSite(args[2], args[3], files, x, y, background, &messages);
+    if (!messages.isEmpty())
+        std::fprintf(stderr, "sitetool: %s\n", qPrintable(messages));
+    return inserted ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,6 +174,8 @@ int main(int argc, char** argv)
     }
     if (command == QLatin1String("build"))
         return Build(args);
+    if (command == QLatin1String("insert"))
+        return Insert(args);
     if (command == QLatin1String("dump") && args.size() == 3) {
         QString text;
         if (!sitetool::DumpSiteFile(path, text, &error)) {

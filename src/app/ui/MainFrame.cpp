@@ -419,6 +419,17 @@ void CMainFrame::InstallFrameHandlers()
     };
     m_viewHandlers[kEditUndo] = pageView(&CFolioView::OnEditUndo, &CFolioView::OnUpdateEditUndo);
     m_viewHandlers[kEditRedo] = pageView(&CFolioView::OnEditRedo, &CFolioView::OnUpdateEditRedo);
+    const auto always = [this](void (CFolioView::*run)()) {
+        return SCommandHandler{[this, run] {
+                                   if (CFolioView* view = GetActiveFolioView())
+                                       (view->*run)();
+                               },
+                               {}};
+    };
+    m_viewHandlers[kInsertPictureFromFile] = always(&CFolioView::OnInsertPictureFromFile);
+    m_viewHandlers[kInsertPictureFromScan] = always(&CFolioView::OnInsertPictureFromScan);
+    m_viewHandlers[kInsertBackgroundFromFile] = always(&CFolioView::OnInsertBackgroundFromFile);
+    m_viewHandlers[kInsertBackgroundFromScan] = always(&CFolioView::OnInsertBackgroundFromScan);
     m_viewHandlers[kCloseWindow] = {[this] {
                                         if (QMdiSubWindow* window = m_mdi->currentSubWindow())
                                             window->close();

@@ -2,7 +2,10 @@
 #include "platform/PainterSave.h"
 
 #include "common/ShellUtils.h"
+#include "editor/InsertPictures.h"
 #include "editor/UndoManager.h"
+#include "editor/ui/PictureFileDialog.h"
+#include "imaging/Scanner.h"
 #include "objects/FolioObj.h"
 
 #include <QAction>
@@ -429,4 +432,41 @@ void CFolioView::OnUpdateEditRedo(QAction& action) const
 {
     action.setText(GetRedoMenuText());
     action.setEnabled(CanRedo());
+}
+
+// ---- Insert > Picture / Background from File / Scan ----
+
+namespace {
+
+const CContentProps kPictureProps{0, 0};
+const CContentProps kBackgroundProps{2, 0};
+
+} // namespace
+
+void CFolioView::OnInsertPictureFromFile()
+{
+    CPictureFileDialogChooser chooser(window());
+    InsertPicturesFromFiles(m_selection, kPictureProps, GetScrollPosition(), true, chooser);
+}
+
+void CFolioView::OnInsertBackgroundFromFile()
+{
+    CPictureFileDialogChooser chooser(window());
+    InsertPicturesFromFiles(m_selection, kBackgroundProps, GetScrollPosition(), false, chooser);
+}
+
+void CFolioView::OnInsertPictureFromScan()
+{
+    auto scanner = CreateSaneScanner([this](const QStringList& names, const QStringList& descriptions) {
+        return ChooseScanSource(window(), names, descriptions);
+    });
+    InsertPictureFromScan(m_selection, kPictureProps, *scanner);
+}
+
+void CFolioView::OnInsertBackgroundFromScan()
+{
+    auto scanner = CreateSaneScanner([this](const QStringList& names, const QStringList& descriptions) {
+        return ChooseScanSource(window(), names, descriptions);
+    });
+    InsertPictureFromScan(m_selection, kBackgroundProps, *scanner);
 }

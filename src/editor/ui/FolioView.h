@@ -138,6 +138,16 @@ class CFolioView : public QAbstractScrollArea,
     bool CanUndo() const;
     bool CanRedo() const;
 
+    // ---- Insert > Picture / Background from File / Scan ----
+
+    // Pictures chosen in the file dialog (several), cascaded from the scroll position.
+    void OnInsertPictureFromFile();
+    // One picture as the page background.
+    void OnInsertBackgroundFromFile();
+    // A scanned picture at (10, 10), or as the page background.
+    void OnInsertPictureFromScan();
+    void OnInsertBackgroundFromScan();
+
     // ---- Diagnostics ----
 
     // While on, every page area drawn into the back buffer is kept, in page coordinates.

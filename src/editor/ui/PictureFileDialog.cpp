@@ -1,0 +1,82 @@
+// The picture file dialog and the scanner source list.
+#include "editor/ui/PictureFileDialog.h"
+
+#include "objects/PictureInsertion.h"
+#include "platform/StringTable.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// "*.gif" becomes "*.[gG][iI][fF]"; "*.*" and other wild cards stay.
+QString EitherCase(const QString& pattern)
+{
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList PictureFileFilters(const QString& windowsFilter)
+{
+    QStringList filters;
+    const QStringList parts = windowsFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString text = parts[i];
+        // Qt reads the patterns from the text's last parentheses: the shown ones go.
+        if (const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+            open > 0 && text.endsWith(QLatin1Char(')')))
+            text = text.left(open).trimmed();
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : EitherCase(pattern));
+        filters << QStringLiteral("%1 (%2)").arg(text, patterns.join(QLatin1Char(' ')));
+    }
+    return filters;
+}
+
+QStringList CPictureFileDialogChooser::ChoosePictureFiles(bool multiple)
+{
+    QFileDialog dialog(m_parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setNameFilters(PictureFileFilters(LoadString(picture_insertion::kFilterId)));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+int ChooseScanSource(QWidget* parent, const QStringList& names, const QStringList& descriptions)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QObject::tr("Select Source"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString description = descriptions.value(i);
+        list->addItem(description.isEmpty() ? names[i]
+                                            : QStringLiteral("%1 (%2)").arg(description, names[i]));
+    }
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return list->currentRow();
+}
