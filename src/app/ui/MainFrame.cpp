@@ -329,6 +329,26 @@ void CMainFrame::InstallFrameHandlers()
     };
     m_viewHandlers[kEditUndo] = pageView(&CFolioView::OnEditUndo, &CFolioView::OnUpdateEditUndo);
     m_viewHandlers[kEditRedo] = pageView(&CFolioView::OnEditRedo, &CFolioView::OnUpdateEditRedo);
+    m_viewHandlers[kEditClear] = pageView(&CFolioView::OnEditClear, &CFolioView::OnUpdateEditClear);
+    m_viewHandlers[kEditSelectAll] =
+        pageView(&CFolioView::OnEditSelectAll, &CFolioView::OnUpdateEditSelectAll);
+    const std::pair<UINT, void (CFolioView::*)()> arrangeCommands[] = {
+        {kAlignLeft, &CFolioView::OnObjectAlignLeft},
+        {kAlignRight, &CFolioView::OnObjectAlignRight},
+        {kAlignTops, &CFolioView::OnObjectAlignTops},
+        {kAlignBottoms, &CFolioView::OnObjectAlignBottoms},
+        {kMakeEqualSize, &CFolioView::OnObjectMakeEqualSize},
+        {kSpaceAcross, &CFolioView::OnObjectSpaceAcross},
+        {kSpaceDown, &CFolioView::OnObjectSpaceDown}};
+    for (const auto& [id, run] : arrangeCommands)
+        m_viewHandlers[id] = pageView(run, &CFolioView::OnUpdateArrange);
+    const std::pair<UINT, void (CFolioView::*)()> zOrderCommands[] = {
+        {kBringToFront, &CFolioView::OnObjectBringToFront},
+        {kSendToBack, &CFolioView::OnObjectSendToBack},
+        {kMoveForward, &CFolioView::OnObjectMoveForward},
+        {kMoveBackward, &CFolioView::OnObjectMoveBackward}};
+    for (const auto& [id, run] : zOrderCommands)
+        m_viewHandlers[id] = pageView(run, &CFolioView::OnUpdateZOrder);
     m_viewHandlers[kCloseWindow] = {[this] {
                                         if (QMdiSubWindow* window = m_mdi->currentSubWindow())
                                             window->close();

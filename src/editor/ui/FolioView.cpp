@@ -2,10 +2,19 @@
 #include "platform/PainterSave.h"
 
 #include "common/ShellUtils.h"
+#include "editor/ActionGroup.h"
+#include "editor/ArrangeCommands.h"
+#include "editor/KeyState.h"
+#include "editor/ObjectActions.h"
 #include "editor/UndoManager.h"
+#include "editor/ui/PageTools.h"
 #include "objects/FolioObj.h"
+#include "platform/StringTable.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -15,6 +24,56 @@
 namespace {
 
 const QColor kPaperWhite(255, 255, 255);
+
+constexpr UINT kMoveNameId = 148;
+constexpr UINT kCopyObjectNameId = 140;
+constexpr UINT kCopyObjectsNameId = 154;
+constexpr UINT kClearNameId = 135;
+
+// The context menus' resource ids.
+constexpr UINT kMenuMixedMulti = 233;
+constexpr UINT kMenuNoSelection = 234;
+constexpr UINT kMenuNotText = 235;
+constexpr UINT kMenuText = 236;
+constexpr UINT kMenuNotTextMulti = 237;
+constexpr UINT kMenuTextMulti = 238;
+
+// Whether an object edits text in place. No page object does yet.
+bool IsTextObject(const CFolioObj*)
+{
+    return false;
+}
+
+UINT MouseFlags(const QMouseEvent& event)
+{
+    UINT flags = 0;
+    if (event.buttons() & Qt::LeftButton)
+        flags |= mouse_keys::kLButton;
+    if (event.modifiers() & Qt::ShiftModifier)
+        flags |= mouse_keys::kShift;
+    if (event.modifiers() & Qt::ControlModifier)
+        flags |= mouse_keys::kControl;
+    return flags;
+}
+
+CPoint ClientPoint(const QMouseEvent& event)
+{
+    const QPoint p = event.position().toPoint();
+    return CPoint(p.x(), p.y());
+}
+
+// The frame of the rubber band: a dotted black line over a white one, visible on any page.
+void DrawBandFrame(QPainter& painter, const CRect& band)
+{
+    const CPainterSave restore(painter);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(Qt::NoBrush);
+    const QRect r(band.left, band.top, std::max(0, band.Width() - 1), std::max(0, band.Height() - 1));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(r);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(r);
+}
 
 // The source part of the buffer stretched into the target, kept in proportion and
 // centred, pixel for pixel without smoothing.
@@ -39,6 +98,11 @@ CFolioView::CFolioView(CFolioDoc* document, QWidget* parent)
     // Every pixel of a paint comes from the page or is filled here: no background erase.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
+    // The hover cursor over handles needs moves without a button.
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // The tools ask which keys are held; the tracker learns it from the application.
+    CKeyTracker::Instance().Install();
     if (m_pDocument)
         m_pDocument->AddView(this);
     SetScrollSizes();
@@ -286,6 +350,8 @@ void CFolioView::paintEvent(QPaintEvent* event)
     }
     if (!UpdateOffscreenBitmap(&painter)) {
         DrawDirect(painter, pageClip);
+        if (m_bRubberBand)
+            DrawBandFrame(painter, m_rectRubberBand);
         return;
     }
     const CRect source = pageClip & CRect(0, 0, m_backBuffer.width(), m_backBuffer.height());
@@ -295,6 +361,8 @@ void CFolioView::paintEvent(QPaintEvent* event)
     DocToClient(at);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(at.ToQPoint(), m_backBuffer, source.ToQRect());
+    if (m_bRubberBand)
+        DrawBandFrame(painter, m_rectRubberBand);
 }
 
 void CFolioView::resizeEvent(QResizeEvent* event)
@@ -429,4 +497,361 @@ void CFolioView::OnUpdateEditRedo(QAction& action) const
 {
     action.setText(GetRedoMenuText());
     action.setEnabled(CanRedo());
+}
+
+// ---- Mouse, keys and context menus ----
+
+void CFolioView::ReleaseCapture()
+{
+    m_bCapture = false;
+}
+
+void CFolioView::SetViewCursor(Qt::CursorShape shape)
+{
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
+}
+
+void CFolioView::SetRubberBand(const CRect& clientRect)
+{
+    // Only the frame's old and new edges need painting again.
+    const auto repaintFrame = [this](const CRect& r) {
+        if (r.IsRectEmpty() && r.TopLeft() == r.BottomRight() && !m_bRubberBand)
+            return;
+        QRegion frame(QRect(r.left - 1, r.top - 1, r.Width() + 2, r.Height() + 2));
+        frame -=
+            QRegion(QRect(r.left + 1, r.top + 1, std::max(0, r.Width() - 2), std::max(0, r.Height() - 2)));
+        viewport()->update(frame);
+    };
+    if (m_bRubberBand)
+        repaintFrame(m_rectRubberBand);
+    m_rectRubberBand = clientRect;
+    m_rectRubberBand.NormalizeRect();
+    m_bRubberBand = true;
+    repaintFrame(m_rectRubberBand);
+}
+
+void CFolioView::ClearRubberBand()
+{
+    if (!m_bRubberBand)
+        return;
+    const CRect r = m_rectRubberBand;
+    viewport()->update(QRect(r.left - 1, r.top - 1, r.Width() + 2, r.Height() + 2));
+    m_bRubberBand = false;
+    m_rectRubberBand.SetRectEmpty();
+}
+
+void CFolioView::CloneSelection()
+{
+    CFolioDoc* page = m_pDocument;
+    CUndoManager* history = page ? CUndoManager::Of(*page) : nullptr;
+    const std::vector<CFolioObj*> objects = m_selection.GetList().items;
+    if (!history || objects.empty())
+        return;
+    if (objects.size() == 1) {
+        std::unique_ptr<CFolioObj> copy = objects.front()->Clone(false);
+        if (copy)
+            history->AddAction(
+                std::make_unique<CAddObjectAction>(std::move(copy), LoadString(kCopyObjectNameId)), true);
+        return;
+    }
+    const QString name = LoadString(kCopyObjectsNameId);
+    auto group = std::make_unique<CActionGroup>(page, name);
+    for (CFolioObj* object : objects)
+        if (std::unique_ptr<CFolioObj> copy = object->Clone(false))
+            group->AddAction(std::make_unique<CAddObjectAction>(std::move(copy), name), true);
+    if (group->GetCount() > 0)
+        history->AddAction(std::move(group), true);
+}
+
+void CFolioView::MoveSelectionBy(int dx, int dy)
+{
+    if (!m_pDocument || m_selection.GetCount() == 0)
+        return;
+    const QString name = LoadString(kMoveNameId);
+    auto group = std::make_unique<CActionGroup>(m_pDocument, name);
+    for (CFolioObj* object : std::vector<CFolioObj*>(m_selection.GetList().items)) {
+        if (object->IsPositionLocked())
+            continue;
+        const CRect oldRect = object->GetBounds(false);
+        CRect newRect = oldRect;
+        newRect.OffsetRect(dx, dy);
+        if (newRect != oldRect && !oldRect.IsRectEmpty())
+            group->AddAction(std::make_unique<CObjectRectAction>(object, name, oldRect, newRect), true);
+        object->EndMove();
+    }
+    arrange::StoreGroup(*m_pDocument, std::move(group), true, this);
+}
+
+void CFolioView::AutoScroll(CPoint clientPoint)
+{
+    if (!m_pDocument)
+        return;
+    const CSize client = GetClientSize();
+    const QScrollBar* vertical = verticalScrollBar();
+    const QScrollBar* horizontal = horizontalScrollBar();
+    // The step toward a cursor beyond one edge: a line for every ten pixels beyond it,
+    // at least a line and at most a page.
+    const auto step = [](int position, int extent, const QScrollBar* bar) {
+        const int line = bar->singleStep();
+        const int page = bar->pageStep();
+        if (position < 0 && bar->value() > bar->minimum())
+            return std::clamp((position / 10) * line, -page, -line);
+        if (position > extent && bar->value() < bar->maximum())
+            return std::clamp(((position - extent) / 10) * line, line, page);
+        return 0;
+    };
+    int dy = step(clientPoint.y, client.cy, vertical);
+    int dx = step(clientPoint.x, client.cx, horizontal);
+    const CRect page = m_pDocument->GetPageRect();
+    if (page.Height() < client.cy)
+        dy = 0;
+    if (page.Width() < client.cx)
+        dx = 0;
+    if (dx == 0 && dy == 0)
+        return;
+    CPoint position = GetScrollPosition();
+    position.Offset(dx, dy);
+    ScrollToPosition(position);
+}
+
+void CFolioView::DragSelection()
+{
+    // The selection is offered to other windows once transfer data exists.
+}
+
+void CFolioView::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (!m_bActive)
+        return;
+    m_pGestureTool = FindTool(tool_id::kSelect);
+    if (m_pGestureTool)
+        m_pGestureTool->OnLButtonDown(*this, flags, point);
+    if (!m_bCapture)
+        m_pGestureTool = nullptr;
+}
+
+void CFolioView::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (!m_bActive)
+        return;
+    if (CPageTool* tool = FindTool(tool_id::kSelect))
+        tool->OnLButtonDblClk(*this, flags, point);
+}
+
+void CFolioView::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_bActive)
+        return;
+    CPageTool* tool = m_bCapture && m_pGestureTool ? m_pGestureTool : FindTool(tool_id::kSelect);
+    if (tool)
+        tool->OnMouseMove(*this, flags, point);
+}
+
+void CFolioView::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (!m_bActive)
+        return;
+    CPageTool* tool = m_bCapture && m_pGestureTool ? m_pGestureTool : FindTool(tool_id::kSelect);
+    m_pGestureTool = nullptr;
+    if (tool)
+        tool->OnLButtonUp(*this, flags, point);
+    // Whatever tool ends it, a gesture leaves no capture behind.
+    m_bCapture = false;
+}
+
+void CFolioView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(MouseFlags(*event), ClientPoint(*event));
+    event->accept();
+}
+
+void CFolioView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(MouseFlags(*event), ClientPoint(*event));
+    event->accept();
+}
+
+void CFolioView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(MouseFlags(*event), ClientPoint(*event));
+    event->accept();
+}
+
+void CFolioView::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(MouseFlags(*event), ClientPoint(*event));
+    event->accept();
+}
+
+void CFolioView::keyPressEvent(QKeyEvent* event)
+{
+    const int count = std::max(1, event->count());
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (event->modifiers() & (Qt::AltModifier | Qt::ShiftModifier))
+            break;
+        OnEditClear();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+            break;
+        MoveSelectionBy(event->key() == Qt::Key_Left    ? -count
+                        : event->key() == Qt::Key_Right ? count
+                                                        : 0,
+                        event->key() == Qt::Key_Up     ? -count
+                        : event->key() == Qt::Key_Down ? count
+                                                       : 0);
+        return;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+UINT CFolioView::PrepareContextMenu(CPoint clientPoint)
+{
+    if (m_bCapture)
+        OnLButtonUp(0, clientPoint);
+    CPoint pagePoint = clientPoint;
+    ClientToDoc(pagePoint);
+    CFolioObj* hit = m_pDocument ? m_pDocument->ObjectAt(pagePoint, false) : nullptr;
+    const int count = m_selection.GetCount();
+    if (hit && (!IsSelected(hit) || count == 1)) {
+        if (!IsSelected(hit))
+            Select(hit, false);
+        return IsTextObject(hit) ? kMenuText : kMenuNotText;
+    }
+    if (count == 0)
+        return kMenuNoSelection;
+    int texts = 0;
+    for (const CFolioObj* object : m_selection.GetList().items)
+        texts += IsTextObject(object) ? 1 : 0;
+    if (texts > 0 && texts < count)
+        return kMenuMixedMulti;
+    return texts == count ? kMenuTextMulti : kMenuNotTextMulti;
+}
+
+void CFolioView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const UINT menu = PrepareContextMenu(CPoint(event->pos().x(), event->pos().y()));
+    viewport()->update();
+    if (m_contextMenuHandler)
+        m_contextMenuHandler(menu, event->globalPos());
+    event->accept();
+}
+
+// ---- Edit > Clear and the arrange commands ----
+
+void CFolioView::DeleteSelection(const QString& undoName)
+{
+    if (!m_pDocument)
+        return;
+    m_pDocument->UpdateAllViews(nullptr, view_hint::kObjectsRemoved, &m_selection.GetList());
+    OnUpdate(nullptr, view_hint::kObjectList, nullptr);
+    CUndoManager* history = CUndoManager::Of(*m_pDocument);
+    const std::vector<CFolioObj*> objects = m_selection.GetList().items;
+    if (history && objects.size() == 1) {
+        history->AddAction(std::make_unique<CDeleteObjectAction>(objects.front(), undoName), true);
+    } else if (history && objects.size() > 1) {
+        auto group = std::make_unique<CActionGroup>(m_pDocument, undoName);
+        for (CFolioObj* object : objects)
+            group->AddAction(std::make_unique<CDeleteObjectAction>(object, undoName), true);
+        if (group->GetCount() > 0)
+            history->AddAction(std::move(group), true);
+    }
+    m_selection.Clear();
+}
+
+void CFolioView::OnEditClear()
+{
+    DeleteSelection(LoadString(kClearNameId));
+}
+
+void CFolioView::OnUpdateEditClear(QAction& action) const
+{
+    action.setEnabled(m_selection.GetCount() > 0);
+}
+
+void CFolioView::OnObjectAlignLeft()
+{
+    arrange::Align(m_selection, arrange::Edge::kLeft, this);
+}
+
+void CFolioView::OnObjectAlignRight()
+{
+    arrange::Align(m_selection, arrange::Edge::kRight, this);
+}
+
+void CFolioView::OnObjectAlignTops()
+{
+    arrange::Align(m_selection, arrange::Edge::kTop, this);
+}
+
+void CFolioView::OnObjectAlignBottoms()
+{
+    arrange::Align(m_selection, arrange::Edge::kBottom, this);
+}
+
+void CFolioView::OnObjectMakeEqualSize()
+{
+    arrange::MakeEqualSize(m_selection, this);
+}
+
+void CFolioView::OnObjectSpaceAcross()
+{
+    arrange::SpaceEvenly(m_selection, true, this);
+}
+
+void CFolioView::OnObjectSpaceDown()
+{
+    arrange::SpaceEvenly(m_selection, false, this);
+}
+
+void CFolioView::OnObjectBringToFront()
+{
+    arrange::ChangeZOrder(m_selection, CZOrderAction::kToFront, this);
+}
+
+void CFolioView::OnObjectSendToBack()
+{
+    arrange::ChangeZOrder(m_selection, CZOrderAction::kToBack, this);
+}
+
+void CFolioView::OnObjectMoveForward()
+{
+    arrange::ChangeZOrder(m_selection, CZOrderAction::kForward, this);
+}
+
+void CFolioView::OnObjectMoveBackward()
+{
+    arrange::ChangeZOrder(m_selection, CZOrderAction::kBackward, this);
+}
+
+void CFolioView::OnEditSelectAll()
+{
+    // While text is edited in place, its text is selected instead, once text objects exist.
+    m_selection.SelectAllObjects();
+}
+
+void CFolioView::OnUpdateArrange(QAction& action) const
+{
+    action.setEnabled(arrange::CanAlign(m_selection));
+}
+
+void CFolioView::OnUpdateZOrder(QAction& action) const
+{
+    action.setEnabled(arrange::CanChangeZOrder(m_selection));
+}
+
+void CFolioView::OnUpdateEditSelectAll(QAction& action) const
+{
+    action.setEnabled(m_pDocument && !m_pDocument->GetObjectList().empty());
 }

@@ -16,9 +16,11 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class CPageTool;
 class QAction;
 class QPainter;
 
@@ -138,6 +140,67 @@ class CFolioView : public QAbstractScrollArea,
     bool CanUndo() const;
     bool CanRedo() const;
 
+    // ---- Mouse, keys and context menus ----
+
+    // The view's capture of a mouse gesture (taken by a tool's press).
+    void SetCapture() { m_bCapture = true; }
+    void ReleaseCapture();
+    bool HasCapture() const { return m_bCapture; }
+    void SetViewCursor(Qt::CursorShape shape);
+    // The rubber band, in client coordinates, drawn over the page by the paint pass.
+    void SetRubberBand(const CRect& clientRect);
+    void ClearRubberBand();
+    const CRect& GetRubberBand() const { return m_rectRubberBand; }
+    bool HasRubberBand() const { return m_bRubberBand; }
+    // Leaves a copy of every selected object behind, above all others ("&Copy Object",
+    // or one "&Copy Objects" step for several); the selection keeps the originals.
+    void CloneSelection();
+    // Moves the selection's unlocked objects by page units as one "Move" step.
+    void MoveSelectionBy(int dx, int dy);
+    // One scroll step toward a cursor outside the client area (client coordinates).
+    void AutoScroll(CPoint clientPoint);
+    // Starts a drag of the selection out of the view.
+    void DragSelection();
+    // The mouse handlers of the tools (client coordinates, mouse_keys flags).
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    // Ends a gesture, selects as a right click does and gives the context menu's resource
+    // id (233 to 238) for the client point.
+    UINT PrepareContextMenu(CPoint clientPoint);
+    // Who shows the context menu of an id at a screen point; without one none is shown.
+    void SetContextMenuHandler(std::function<void(UINT, const QPoint&)> handler)
+    {
+        m_contextMenuHandler = std::move(handler);
+    }
+
+    // ---- Edit > Clear and the Object menu's arrange commands ----
+
+    // Deletes the selection as one step of that name (one action for one object, a group
+    // for several); the other views drop the objects from their selection.
+    void DeleteSelection(const QString& undoName);
+    void OnEditClear();
+    void OnUpdateEditClear(QAction& action) const;
+    void OnObjectAlignLeft();
+    void OnObjectAlignRight();
+    void OnObjectAlignTops();
+    void OnObjectAlignBottoms();
+    void OnObjectMakeEqualSize();
+    void OnObjectSpaceAcross();
+    void OnObjectSpaceDown();
+    void OnObjectBringToFront();
+    void OnObjectSendToBack();
+    void OnObjectMoveForward();
+    void OnObjectMoveBackward();
+    void OnEditSelectAll();
+    // Two or more selected.
+    void OnUpdateArrange(QAction& action) const;
+    // One or more selected.
+    void OnUpdateZOrder(QAction& action) const;
+    // The page holds an object.
+    void OnUpdateEditSelectAll(QAction& action) const;
+
     // ---- Diagnostics ----
 
     // While on, every page area drawn into the back buffer is kept, in page coordinates.
@@ -149,6 +212,12 @@ class CFolioView : public QAbstractScrollArea,
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void InvalidatePageArea(const CRect& area) override;
@@ -163,6 +232,11 @@ class CFolioView : public QAbstractScrollArea,
     bool m_bSuppressHandles = false;
     CPageSelection m_selection;
     QImage m_backBuffer;
+    bool m_bCapture = false;
+    CPageTool* m_pGestureTool = nullptr; // the tool that took the press, to its release
+    CRect m_rectRubberBand;
+    bool m_bRubberBand = false;
+    std::function<void(UINT, const QPoint&)> m_contextMenuHandler;
     bool m_bRecordDraws = false;
     std::vector<CRect> m_bufferDraws;
 };
