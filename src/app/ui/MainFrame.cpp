@@ -204,6 +204,33 @@ const std::vector<QMenu*>& CMainFrame::Menus(UINT menuId) const
     return it == m_menus.end() ? none : it->second;
 }
 
+std::vector<UINT> CMainFrame::ContextMenuCommands(UINT menuId) const
+{
+    constexpr UINT kNoSelection = 234;
+    constexpr UINT kOneObject = 235;
+    constexpr UINT kOneText = 236;
+    if (menuId == kNoSelection)
+        return {kEditUndo, kEditRedo, 0, kEditSelectAll};
+    std::vector<UINT> ids = {kEditClear, 0, kBringToFront, kSendToBack, kMoveForward, kMoveBackward};
+    if (menuId != kOneObject && menuId != kOneText)
+        ids.insert(ids.end(), {0, kAlignLeft, kAlignRight, kAlignTops, kAlignBottoms, kMakeEqualSize,
+                               kSpaceAcross, kSpaceDown});
+    return ids;
+}
+
+void CMainFrame::ShowContextMenu(UINT menuId, const QPoint& screenPoint)
+{
+    UpdateCommandUI();
+    QMenu menu(this);
+    for (UINT id : ContextMenuCommands(menuId)) {
+        if (id == 0)
+            menu.addSeparator();
+        else if (QAction* action = Action(id))
+            menu.addAction(action);
+    }
+    menu.exec(screenPoint);
+}
+
 void CMainFrame::RemoveDebugMenu(UINT menuId)
 {
     const auto debug = m_debugMenus.find(menuId);

@@ -128,6 +128,10 @@ class CMainFrame : public QMainWindow,
     const std::vector<QMenu*>& Menus(UINT menuId) const;
     // Removes the Debug menu of the resource (by identity, wherever it stands).
     void RemoveDebugMenu(UINT menuId);
+    // The page view's context menu of a resource id (233 to 238): the view's commands
+    // that fit it, as the frame's actions.
+    std::vector<UINT> ContextMenuCommands(UINT menuId) const;
+    void ShowContextMenu(UINT menuId, const QPoint& screenPoint);
 
     // ---- Title ----
 
