@@ -40,8 +40,8 @@ CRect BoundsOnPage(const CFolioDoc& page, CFolioObj* object)
     return page.IndexOf(object) >= 0 ? object->GetBounds(false) : CRect();
 }
 
-// The objects drawn in list order into one white picture of the rectangle, without
-// highlight frames; a null image when it cannot be made.
+} // namespace
+
 QImage RenderObjects(const std::vector<CFolioObj*>& objects, const CRect& bounds)
 {
     if (bounds.IsRectEmpty() || qint64(bounds.Width()) * bounds.Height() > kMaxMergePixels)
@@ -61,6 +61,8 @@ QImage RenderObjects(const std::vector<CFolioObj*>& objects, const CRect& bounds
     painter.end();
     return image;
 }
+
+namespace {
 
 // A picture object over the background's bounds, bound to no page, holding a copy of the
 // background's picture (none when it has none).

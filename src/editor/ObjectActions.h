@@ -18,6 +18,12 @@
 
 class CFolioObj;
 class CGraphicObject;
+class QImage;
+
+// The objects drawn in list order into one white picture of the rectangle (page
+// coordinates), without highlight frames; a null image when it cannot be made or would be
+// too large. Merging and the picture form of transfer data use it.
+QImage RenderObjects(const std::vector<CFolioObj*>& objects, const CRect& bounds);
 
 // Puts an object in front of all others on Do and takes it off again on Undo.
 class CAddObjectAction : public CUndoAction {

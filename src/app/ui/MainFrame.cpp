@@ -10,6 +10,7 @@
 #include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "editor/ActivePageView.h"
+#include "editor/TransferData.h"
 #include "editor/ui/FolioView.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -126,6 +127,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     services::InstallImagingNotices(this);
     link_services::InstallNotifier(this);
     services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
+    services::InstallPackedPictures(&m_packedPictures);
     ScheduleUpdatePass();
 }
 
@@ -137,6 +139,7 @@ CMainFrame::~CMainFrame()
     // The pages go before the services they call.
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});
+    services::InstallPackedPictures(nullptr);
     link_services::InstallNotifier(nullptr);
     services::InstallImagingNotices(nullptr);
     services::InstallProgress(nullptr);
@@ -357,6 +360,9 @@ void CMainFrame::InstallFrameHandlers()
     m_viewHandlers[kEditUndo] = pageView(&CFolioView::OnEditUndo, &CFolioView::OnUpdateEditUndo);
     m_viewHandlers[kEditRedo] = pageView(&CFolioView::OnEditRedo, &CFolioView::OnUpdateEditRedo);
     m_viewHandlers[kEditClear] = pageView(&CFolioView::OnEditClear, &CFolioView::OnUpdateEditClear);
+    m_viewHandlers[kEditCut] = pageView(&CFolioView::OnEditCut, &CFolioView::OnUpdateEditCut);
+    m_viewHandlers[kEditCopy] = pageView(&CFolioView::OnEditCopy, &CFolioView::OnUpdateEditCopy);
+    m_viewHandlers[kEditPaste] = pageView(&CFolioView::OnEditPaste, &CFolioView::OnUpdateEditPaste);
     m_viewHandlers[kEditSelectAll] =
         pageView(&CFolioView::OnEditSelectAll, &CFolioView::OnUpdateEditSelectAll);
     const std::pair<UINT, void (CFolioView::*)()> arrangeCommands[] = {

@@ -16,6 +16,7 @@
 #include "app/AppCommands.h"
 #include "documents/SiteServices.h"
 #include "documents/WebSiteDoc.h"
+#include "gallery/ArtDatabase.h"
 #include "imaging/ImagingServices.h"
 #include "objects/LinkServices.h"
 #include "platform/Geometry.h"
@@ -167,6 +168,7 @@ class CMainFrame : public QMainWindow,
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    CArtDatabasePictures m_packedPictures;
     void CreateActions();
     void CreateMenus();
     QMenu* BuildMenu(const app_commands::SMenuItem& item);

@@ -6,14 +6,19 @@
 #include "editor/ArrangeCommands.h"
 #include "editor/KeyState.h"
 #include "editor/ObjectActions.h"
+#include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/PageTools.h"
 #include "objects/FolioObj.h"
+#include "objects/GraphicObject.h"
 #include "platform/StringTable.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -26,9 +31,16 @@ namespace {
 const QColor kPaperWhite(255, 255, 255);
 
 constexpr UINT kMoveNameId = 148;
-constexpr UINT kCopyObjectNameId = 140;
+constexpr UINT kCopyObjectNameId = 155;
 constexpr UINT kCopyObjectsNameId = 154;
 constexpr UINT kClearNameId = 135;
+constexpr UINT kCutNameId = 134;
+constexpr UINT kPasteNameId = 140;
+constexpr UINT kPastePictureNameId = 15;
+constexpr UINT kCopyMenuTextId = 35;
+constexpr UINT kCutMenuTextId = 36;
+constexpr UINT kClearMenuTextId = 37;
+constexpr UINT kPasteMenuTextId = 38;
 
 // The context menus' resource ids.
 constexpr UINT kMenuMixedMulti = 233;
@@ -777,7 +789,117 @@ void CFolioView::OnEditClear()
 
 void CFolioView::OnUpdateEditClear(QAction& action) const
 {
+    action.setText(LoadString(kClearMenuTextId));
     action.setEnabled(m_selection.GetCount() > 0);
+}
+
+void CFolioView::OnEditCopy()
+{
+    if (m_selection.GetCount() == 0)
+        return;
+    CSelectionTransferData(m_selection.GetList().items, nullptr).CopyToClipboard();
+}
+
+void CFolioView::OnEditCut()
+{
+    if (m_selection.GetCount() == 0)
+        return;
+    OnEditCopy();
+    DeleteSelection(LoadString(kCutNameId));
+}
+
+void CFolioView::OnUpdateEditCopy(QAction& action) const
+{
+    action.setText(LoadString(kCopyMenuTextId));
+    action.setEnabled(m_selection.GetCount() > 0);
+}
+
+void CFolioView::OnUpdateEditCut(QAction& action) const
+{
+    action.setText(LoadString(kCutMenuTextId));
+    action.setEnabled(m_selection.GetCount() > 0);
+}
+
+void CFolioView::OnUpdateEditPaste(QAction& action) const
+{
+    action.setText(LoadString(kPasteMenuTextId));
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    const int type = CTransferHeader::FromData(data).type;
+    // Text joins these once text objects exist.
+    action.setEnabled(type == transfer_type::kObject || type == transfer_type::kSelection ||
+                      CGraphicObject::CanPaste(data));
+}
+
+bool CFolioView::PasteObjects(CTransferData& item, UINT nameId, CRect* bounds)
+{
+    if (!m_pDocument)
+        return false;
+    CUndoManager* history = CUndoManager::Of(*m_pDocument);
+    std::vector<std::unique_ptr<CFolioObj>> objects = GetTransferObjects(item);
+    if (objects.empty() || !history)
+        return false;
+    const QString name = LoadString(nameId & 0xFFFF);
+    std::vector<CFolioObj*> pasted;
+    std::unique_ptr<CActionGroup> group =
+        objects.size() > 1 ? std::make_unique<CActionGroup>(m_pDocument, name) : nullptr;
+    for (std::unique_ptr<CFolioObj>& object : objects) {
+        // A second copy of an object on the page must not share its name or anchor.
+        if (m_pDocument->FindObjectByName(object->GetName()))
+            if (std::unique_ptr<CFolioObj> renamed = object->Clone(false))
+                object = std::move(renamed);
+        const CRect r = object->GetBounds(false);
+        if (bounds)
+            *bounds = pasted.empty() ? r : (*bounds | r);
+        pasted.push_back(object.get());
+        auto action = std::make_unique<CAddObjectAction>(std::move(object), name);
+        if (group)
+            group->AddAction(std::move(action), true);
+        else
+            history->AddAction(std::move(action), true);
+    }
+    if (group && group->GetCount() > 0)
+        history->AddAction(std::move(group), true);
+    m_selection.DeselectAll();
+    for (CFolioObj* object : pasted)
+        if (m_pDocument->IndexOf(object) >= 0)
+            Select(object, true);
+    return true;
+}
+
+bool CFolioView::PastePicture(const QMimeData* data, CPoint at)
+{
+    CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr;
+    if (!history || !CGraphicObject::CanPaste(data))
+        return false;
+    auto picture = std::make_unique<CGraphicObject>();
+    if (!picture->PasteFrom(data))
+        return false;
+    picture->MoveTopLeftTo(at);
+    CFolioObj* raw = picture.get();
+    history->AddAction(
+        std::make_unique<CAddObjectAction>(std::move(picture), LoadString(kPastePictureNameId)), true);
+    if (m_pDocument->IndexOf(raw) >= 0)
+        Select(raw, true);
+    return true;
+}
+
+void CFolioView::OnEditPaste()
+{
+    if (!m_pDocument)
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    std::unique_ptr<CTransferData> item = CreateTransferData(data);
+    OnUpdate(nullptr, view_hint::kObjectList, nullptr);
+    m_selection.Clear();
+    // Objects come before text and pictures; text objects join in between once they exist.
+    const bool pasted =
+        (item && PasteObjects(*item, kPasteNameId, nullptr)) || PastePicture(data, GetScrollPosition());
+    if (!pasted)
+        return;
+    m_pDocument->SetModifiedFlag(true);
+    m_pDocument->UpdateAllViews(nullptr, view_hint::kObjectList, &m_selection.GetList());
 }
 
 void CFolioView::OnObjectAlignLeft()

@@ -21,6 +21,8 @@
 #include <vector>
 
 class CPageTool;
+class CTransferData;
+class QMimeData;
 class QAction;
 class QPainter;
 
@@ -182,6 +184,20 @@ class CFolioView : public QAbstractScrollArea,
     void DeleteSelection(const QString& undoName);
     void OnEditClear();
     void OnUpdateEditClear(QAction& action) const;
+    // Edit > Copy puts the selection on the clipboard; Cut also deletes it ("Cu&t").
+    void OnEditCopy();
+    void OnEditCut();
+    // Edit > Paste: page objects first (where their originals were), else a picture at
+    // the scroll position. The selection is emptied first and holds what was pasted.
+    void OnEditPaste();
+    void OnUpdateEditCopy(QAction& action) const;
+    void OnUpdateEditCut(QAction& action) const;
+    void OnUpdateEditPaste(QAction& action) const;
+    // The objects of a transfer item become the page's as one step named by the string
+    // id, each at the rectangle it carries, and are selected; an object whose name is on
+    // the page already takes a new identity first. bounds (when given) receives their
+    // union. False when the item carries no objects.
+    bool PasteObjects(CTransferData& item, UINT nameId, CRect* bounds);
     void OnObjectAlignLeft();
     void OnObjectAlignRight();
     void OnObjectAlignTops();
@@ -221,6 +237,8 @@ class CFolioView : public QAbstractScrollArea,
 
   private:
     void InvalidatePageArea(const CRect& area) override;
+    // A picture from the data at the point, one "Paste graphic object" step, selected.
+    bool PastePicture(const QMimeData* data, CPoint at);
     void SetScrollSizes();
     // The page drawn straight into the window over the clip area (page coordinates).
     void DrawDirect(QPainter& painter, const CRect& pageClip);
