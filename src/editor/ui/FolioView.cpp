@@ -9,6 +9,8 @@
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/PageTools.h"
+#include "objects/BackgroundObject.h"
+#include "objects/DrawRect.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "platform/StringTable.h"
@@ -16,6 +18,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -23,6 +28,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -37,6 +43,7 @@ constexpr UINT kClearNameId = 135;
 constexpr UINT kCutNameId = 134;
 constexpr UINT kPasteNameId = 140;
 constexpr UINT kPastePictureNameId = 15;
+constexpr UINT kAddFromGalleryNameId = 142;
 constexpr UINT kCopyMenuTextId = 35;
 constexpr UINT kCutMenuTextId = 36;
 constexpr UINT kClearMenuTextId = 37;
@@ -113,6 +120,7 @@ CFolioView::CFolioView(CFolioDoc* document, QWidget* parent)
     // The hover cursor over handles needs moves without a button.
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAcceptDrops(true);
     // The tools ask which keys are held; the tracker learns it from the application.
     CKeyTracker::Instance().Install();
     if (m_pDocument)
@@ -362,8 +370,7 @@ void CFolioView::paintEvent(QPaintEvent* event)
     }
     if (!UpdateOffscreenBitmap(&painter)) {
         DrawDirect(painter, pageClip);
-        if (m_bRubberBand)
-            DrawBandFrame(painter, m_rectRubberBand);
+        DrawOverlays(painter);
         return;
     }
     const CRect source = pageClip & CRect(0, 0, m_backBuffer.width(), m_backBuffer.height());
@@ -373,8 +380,20 @@ void CFolioView::paintEvent(QPaintEvent* event)
     DocToClient(at);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(at.ToQPoint(), m_backBuffer, source.ToQRect());
+    DrawOverlays(painter);
+}
+
+void CFolioView::DrawOverlays(QPainter& painter)
+{
     if (m_bRubberBand)
         DrawBandFrame(painter, m_rectRubberBand);
+    if (m_nLastDropEffect == kDropEffectNone)
+        return;
+    CRect frame = m_pDropTarget ? m_pDropTarget->GetBounds(false) : m_rectDrop;
+    if (frame.Width() == 0)
+        return;
+    DocToClient(frame);
+    DrawBandFrame(painter, frame);
 }
 
 void CFolioView::resizeEvent(QResizeEvent* event)
@@ -976,4 +995,252 @@ void CFolioView::OnUpdateZOrder(QAction& action) const
 void CFolioView::OnUpdateEditSelectAll(QAction& action) const
 {
     action.setEnabled(m_pDocument && !m_pDocument->GetObjectList().empty());
+}
+
+// ---- Dropping ----
+
+namespace {
+
+UINT DropKeys(Qt::KeyboardModifiers modifiers)
+{
+    UINT keys = 0;
+    if (modifiers & Qt::ControlModifier)
+        keys |= mouse_keys::kControl;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= mouse_keys::kShift;
+    if (modifiers & Qt::AltModifier)
+        keys |= CFolioView::kAltKey;
+    return keys;
+}
+
+Qt::DropAction ToDropAction(DWORD effect)
+{
+    return effect == kDropEffectMove   ? Qt::MoveAction
+           : effect == kDropEffectCopy ? Qt::CopyAction
+                                       : Qt::IgnoreAction;
+}
+
+// Whether the object takes the item: by its content type or by the item itself.
+bool TakesItem(CFolioObj* object, int type, const QMimeData* data)
+{
+    if (object->CanAcceptDrop(type))
+        return true;
+    std::unique_ptr<CTransferData> item = CreateTransferData(data);
+    return item && object->AcceptDrop(item.get());
+}
+
+bool BackgroundHasPicture(const CFolioDoc& page)
+{
+    const CBackgroundObject& background = page.GetBackground();
+    return background.GetStorageKind() != 0;
+}
+
+} // namespace
+
+void CFolioView::RepaintDropFeedback()
+{
+    CRect frame = m_pDropTarget ? m_pDropTarget->GetBounds(false) : m_rectDrop;
+    if (frame.Width() == 0)
+        return;
+    DocToClient(frame);
+    viewport()->update(QRect(frame.left - 1, frame.top - 1, frame.Width() + 2, frame.Height() + 2));
+}
+
+DWORD CFolioView::OnDragEnter(const QMimeData* data, UINT keys, CPoint clientPoint)
+{
+    CPoint at = clientPoint;
+    ClientToDoc(at);
+    m_rectDrop = CRect(at, at);
+    m_nLastDropEffect = kDropEffectNone;
+    m_pDropTarget = nullptr;
+    // An empty rectangle at the point would count as "not moved": the first answer is
+    // worked out in full.
+    m_rectDrop.right = m_rectDrop.left - 1;
+    const DWORD effect = OnDragOver(data, keys, clientPoint);
+    return effect;
+}
+
+DWORD CFolioView::OnDragOver(const QMimeData* data, UINT keys, CPoint clientPoint)
+{
+    if (!m_pDocument)
+        return kDropEffectNone;
+    CPoint at = clientPoint;
+    ClientToDoc(at);
+    const CRect moved(at, CSize(std::max(0, m_rectDrop.Width()), std::max(0, m_rectDrop.Height())));
+    if (moved == m_rectDrop)
+        return m_nLastDropEffect;
+    if (!IsFolioDataObject(data)) {
+        m_rectDrop = moved;
+        // Text joins pictures here once text objects exist.
+        m_nLastDropEffect = CGraphicObject::CanPaste(data) ? kDropEffectCopy : kDropEffectNone;
+        return m_nLastDropEffect;
+    }
+    if (m_nLastDropEffect != kDropEffectNone)
+        RepaintDropFeedback();
+    const CTransferHeader header = CTransferHeader::FromData(data);
+    CFolioObj* under = m_pDocument->ObjectAt(moved.TopLeft(), false);
+    if (m_pDropTarget && under != m_pDropTarget)
+        m_pDropTarget = nullptr;
+
+    const int type = header.type;
+    const bool takes = under && TakesItem(under, type, data);
+    DWORD effect = kDropEffectCopy;
+    if (keys & mouse_keys::kControl) {
+        effect = kDropEffectCopy;
+    } else if (keys & kAltKey) {
+        effect = kDropEffectMove;
+    } else if (!under && type == transfer_type::kEffect && !BackgroundHasPicture(*m_pDocument)) {
+        effect = kDropEffectNone;
+    } else if (!under && type == transfer_type::kAnchor) {
+        effect = kDropEffectNone;
+    } else if (under && type != transfer_type::kObject && type != transfer_type::kSelection && !takes) {
+        effect = kDropEffectNone;
+    }
+    m_rectDrop = moved;
+    if (effect != kDropEffectNone) {
+        if (takes) {
+            m_pDropTarget = under;
+            m_rectDrop = CRect(moved.TopLeft(), moved.TopLeft());
+        } else if (type == transfer_type::kObject || type == transfer_type::kSelection ||
+                   (!under && (type == transfer_type::kFile || type == transfer_type::kLink))) {
+            m_rectDrop = CRect(moved.TopLeft(), header.rect.Size());
+        }
+    }
+    m_nLastDropEffect = effect;
+    RepaintDropFeedback();
+    return effect;
+}
+
+void CFolioView::OnDragLeave()
+{
+    if (m_nLastDropEffect != kDropEffectNone)
+        RepaintDropFeedback();
+    m_nLastDropEffect = kDropEffectNone;
+    m_pDropTarget = nullptr;
+    m_rectDrop.SetRectEmpty();
+}
+
+bool CFolioView::DropLink(CTransferData&, CPoint)
+{
+    return false;
+}
+
+bool CFolioView::DropSoundFile(CTransferData&, CPoint)
+{
+    return false;
+}
+
+bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPoint)
+{
+    OnDragLeave();
+    if (!m_pDocument)
+        return true;
+    CPoint at = clientPoint;
+    ClientToDoc(at);
+    std::unique_ptr<CTransferData> item = CreateTransferData(data);
+    if (!item) {
+        // Text joins pictures here once text objects exist.
+        if (!IsFolioDataObject(data))
+            PastePicture(data, at);
+    } else {
+        const int kind = item->GetKind();
+        switch (item->GetContentType()) {
+        case transfer_type::kObject:
+        case transfer_type::kSelection: {
+            const bool background = (kind == 1 || kind == 3) && item->GetContentProps() &&
+                                    item->GetContentProps()->IsKind(kContentBackgrounds);
+            // Page backgrounds, swatches and special items are placed by their own
+            // operations once those exist.
+            if (background || (kind != 1 && kind != 2 && kind != 3))
+                return true;
+            CRect bounds;
+            if (PasteObjects(*item, kAddFromGalleryNameId, &bounds))
+                for (CFolioObj* object : std::vector<CFolioObj*>(m_selection.GetList().items)) {
+                    const CRect r = object->GetBounds(false);
+                    object->MoveTopLeftTo(at + (r.TopLeft() - bounds.TopLeft()));
+                }
+            break;
+        }
+        case transfer_type::kFile:
+            if (kind == 9)
+                DropSoundFile(*item, at);
+            break;
+        case transfer_type::kLink:
+        case transfer_type::kAnchor:
+            if (kind == 8)
+                DropLink(*item, at);
+            break;
+        default:
+            // Special effects and page templates are applied by their own operations.
+            break;
+        }
+    }
+    m_pDocument->RecalcPageSize(nullptr, nullptr);
+    m_pDocument->SetModifiedFlag(true);
+    m_pDocument->UpdateAllViews(nullptr, view_hint::kPageSize, nullptr);
+    return true;
+}
+
+void CFolioView::DropFiles(const QStringList& paths, CPoint clientPoint)
+{
+    if (!m_pDocument)
+        return;
+    CPoint at = clientPoint;
+    ClientToDoc(at);
+    static const QStringList kTextExtensions = {"txt", "rtf", "htm", "html"};
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString suffix = QFileInfo(paths[i]).suffix().toLower();
+        // Text files become text objects once those exist.
+        if (kTextExtensions.contains(suffix))
+            continue;
+        services::PictureFileInserter().InsertPictureFromFile(*m_pDocument, paths[i], GetCascadePoint(at, i));
+    }
+    m_pDocument->RecalcPageSize(nullptr, nullptr);
+    m_pDocument->SetModifiedFlag(true);
+    m_pDocument->UpdateAllViews(nullptr, view_hint::kPageSize, nullptr);
+}
+
+void CFolioView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const CPoint at(event->position().toPoint().x(), event->position().toPoint().y());
+    DWORD effect = kDropEffectNone;
+    if (event->mimeData()->hasUrls())
+        effect = kDropEffectCopy;
+    else
+        effect = OnDragEnter(event->mimeData(), DropKeys(event->modifiers()), at);
+    event->setDropAction(ToDropAction(effect));
+    event->setAccepted(true);
+}
+
+void CFolioView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const CPoint at(event->position().toPoint().x(), event->position().toPoint().y());
+    const DWORD effect = event->mimeData()->hasUrls()
+                             ? kDropEffectCopy
+                             : OnDragOver(event->mimeData(), DropKeys(event->modifiers()), at);
+    event->setDropAction(ToDropAction(effect));
+    event->setAccepted(effect != kDropEffectNone);
+}
+
+void CFolioView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    OnDragLeave();
+    event->accept();
+}
+
+void CFolioView::dropEvent(QDropEvent* event)
+{
+    const CPoint at(event->position().toPoint().x(), event->position().toPoint().y());
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && !IsFolioDataObject(data)) {
+        QStringList paths;
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        OnDragLeave();
+        DropFiles(paths, at);
+    } else {
+        OnDrop(data, kDropEffectCopy, at);
+    }
+    event->acceptProposedAction();
 }

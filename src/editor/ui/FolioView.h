@@ -217,6 +217,29 @@ class CFolioView : public QAbstractScrollArea,
     // The page holds an object.
     void OnUpdateEditSelectAll(QAction& action) const;
 
+    // ---- Dropping ----
+
+    // Where a dropped item would land, answered as a drop effect (kDropEffectNone, Copy or
+    // Move); keys are mouse_keys flags plus kAltKey. The frame of the item's size, or the
+    // frame round the object that would take it, is drawn over the page.
+    static constexpr UINT kAltKey = 0x20;
+    DWORD OnDragEnter(const QMimeData* data, UINT keys, CPoint clientPoint);
+    DWORD OnDragOver(const QMimeData* data, UINT keys, CPoint clientPoint);
+    void OnDragLeave();
+    // Hands the item to what fits its kind; true in every case.
+    bool OnDrop(const QMimeData* data, DWORD effect, CPoint clientPoint);
+    // Files from the file manager, cascaded from the point: text files wait for text
+    // objects, any other file is inserted as a picture.
+    void DropFiles(const QStringList& paths, CPoint clientPoint);
+    // The feedback on screen, page coordinates: the item's frame (empty without one) and
+    // the object that would take the item (nullptr without one).
+    CRect GetDropFeedbackRect() const { return m_rectDrop; }
+    CFolioObj* GetDropTarget() const { return m_pDropTarget; }
+    // A link or a sound dropped at a page point; false while the object property
+    // commands do not take them.
+    bool DropLink(CTransferData& item, CPoint pagePoint);
+    bool DropSoundFile(CTransferData& item, CPoint pagePoint);
+
     // ---- Diagnostics ----
 
     // While on, every page area drawn into the back buffer is kept, in page coordinates.
@@ -234,6 +257,10 @@ class CFolioView : public QAbstractScrollArea,
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void InvalidatePageArea(const CRect& area) override;
@@ -244,6 +271,8 @@ class CFolioView : public QAbstractScrollArea,
     void DrawDirect(QPainter& painter, const CRect& pageClip);
     // Draws the pending area into the back buffer.
     void DrawIntoBuffer();
+    // The rubber band and the drop feedback, over what the paint drew.
+    void DrawOverlays(QPainter& painter);
 
     CFolioDoc* m_pDocument; // not owned
     bool m_bActive = false;
@@ -255,6 +284,10 @@ class CFolioView : public QAbstractScrollArea,
     CRect m_rectRubberBand;
     bool m_bRubberBand = false;
     std::function<void(UINT, const QPoint&)> m_contextMenuHandler;
+    CRect m_rectDrop;                   // page coordinates
+    DWORD m_nLastDropEffect = 0;        // also the sign that feedback is shown
+    CFolioObj* m_pDropTarget = nullptr; // framed as the receiver
+    void RepaintDropFeedback();
     bool m_bRecordDraws = false;
     std::vector<CRect> m_bufferDraws;
 };
