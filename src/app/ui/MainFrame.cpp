@@ -1,4 +1,5 @@
 #include "app/ui/MainFrame.h"
+#include "app/ui/SharedDialogs.h"
 
 #include "app/StartupRules.h"
 #include "app/ui/ChildFrame.h"
@@ -128,6 +129,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     link_services::InstallNotifier(this);
     services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
     services::InstallPackedPictures(&m_packedPictures);
+    services::InstallEditorShell(&m_editorShell);
     ScheduleUpdatePass();
 }
 
@@ -140,6 +142,7 @@ CMainFrame::~CMainFrame()
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});
     services::InstallPackedPictures(nullptr);
+    services::InstallEditorShell(nullptr);
     link_services::InstallNotifier(nullptr);
     services::InstallImagingNotices(nullptr);
     services::InstallProgress(nullptr);
@@ -205,6 +208,31 @@ const std::vector<QMenu*>& CMainFrame::Menus(UINT menuId) const
     static const std::vector<QMenu*> none;
     const auto it = m_menus.find(menuId);
     return it == m_menus.end() ? none : it->second;
+}
+
+void CMainFrame::CEditorShell::ReportError(const QString& message)
+{
+    m_frame.ShowError(message);
+}
+
+QString CMainFrame::CEditorShell::GetSaveFileName(const QString& filter, const QString& defaultExtension)
+{
+    QFileDialog dialog(&m_frame, QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+bool CMainFrame::CEditorShell::AskFitOnOneSheet(bool current)
+{
+    CPrintOptionsDlg dialog(&m_frame);
+    dialog.m_nChoice = current ? 0 : 1;
+    dialog.DoModal();
+    // Read whichever way the dialog was closed.
+    return dialog.m_nChoice == 0;
 }
 
 std::vector<UINT> CMainFrame::ContextMenuCommands(UINT menuId) const
@@ -359,6 +387,16 @@ void CMainFrame::InstallFrameHandlers()
     };
     m_viewHandlers[kEditUndo] = pageView(&CFolioView::OnEditUndo, &CFolioView::OnUpdateEditUndo);
     m_viewHandlers[kEditRedo] = pageView(&CFolioView::OnEditRedo, &CFolioView::OnUpdateEditRedo);
+    m_viewHandlers[kPrintPage] = {[this] {
+                                      if (CFolioView* view = GetActiveFolioView())
+                                          view->OnFilePrint();
+                                  },
+                                  {}};
+    m_viewHandlers[kSavePageAsGraphic] = {[this] {
+                                              if (CFolioView* view = GetActiveFolioView())
+                                                  view->OnFileSaveAsGraphic();
+                                          },
+                                          {}};
     m_viewHandlers[kEditClear] = pageView(&CFolioView::OnEditClear, &CFolioView::OnUpdateEditClear);
     m_viewHandlers[kEditCut] = pageView(&CFolioView::OnEditCut, &CFolioView::OnUpdateEditCut);
     m_viewHandlers[kEditCopy] = pageView(&CFolioView::OnEditCopy, &CFolioView::OnUpdateEditCopy);

@@ -16,6 +16,7 @@
 #include "app/AppCommands.h"
 #include "documents/SiteServices.h"
 #include "documents/WebSiteDoc.h"
+#include "editor/EditorShell.h"
 #include "gallery/ArtDatabase.h"
 #include "imaging/ImagingServices.h"
 #include "objects/LinkServices.h"
@@ -168,7 +169,19 @@ class CMainFrame : public QMainWindow,
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The editor's questions and messages, through the frame's dialogs.
+    class CEditorShell : public IEditorShell {
+      public:
+        explicit CEditorShell(CMainFrame& frame) : m_frame(frame) {}
+        void ReportError(const QString& message) override;
+        QString GetSaveFileName(const QString& filter, const QString& defaultExtension) override;
+        bool AskFitOnOneSheet(bool current) override;
+
+      private:
+        CMainFrame& m_frame;
+    };
     CArtDatabasePictures m_packedPictures;
+    CEditorShell m_editorShell{*this};
     void CreateActions();
     void CreateMenus();
     QMenu* BuildMenu(const app_commands::SMenuItem& item);

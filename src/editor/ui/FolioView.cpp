@@ -4,10 +4,12 @@
 #include "common/ShellUtils.h"
 #include "editor/ActionGroup.h"
 #include "editor/ArrangeCommands.h"
+#include "editor/EditorShell.h"
 #include "editor/KeyState.h"
 #include "editor/ObjectActions.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
+#include "editor/ui/PagePrinting.h"
 #include "editor/ui/PageTools.h"
 #include "objects/BackgroundObject.h"
 #include "objects/DrawRect.h"
@@ -27,6 +29,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -1243,4 +1247,31 @@ void CFolioView::dropEvent(QDropEvent* event)
         OnDrop(data, kDropEffectCopy, at);
     }
     event->acceptProposedAction();
+}
+
+// ---- Printing and Save Page as Graphic ----
+
+bool CFolioView::PrintTo(QPrinter& printer)
+{
+    return m_pDocument && PrintPage(*m_pDocument, printer, m_bFitOnOneSheet);
+}
+
+void CFolioView::OnFilePrint()
+{
+    if (!m_pDocument)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, window());
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer);
+}
+
+void CFolioView::OnFileSaveAsGraphic()
+{
+    if (!m_pDocument)
+        return;
+    const QString path =
+        services::EditorShell().GetSaveFileName(QStringLiteral("Bitmap File (*.bmp)"), QStringLiteral("bmp"));
+    if (!path.isEmpty())
+        SavePageAsGraphic(*m_pDocument, path);
 }

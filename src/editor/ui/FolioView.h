@@ -23,6 +23,7 @@
 class CPageTool;
 class CTransferData;
 class QMimeData;
+class QPrinter;
 class QAction;
 class QPainter;
 
@@ -217,6 +218,16 @@ class CFolioView : public QAbstractScrollArea,
     // The page holds an object.
     void OnUpdateEditSelectAll(QAction& action) const;
 
+    // ---- Printing and Save Page as Graphic ----
+
+    // File > Print Page: the print dialog, then the page (see PagePrinting.h). The choice
+    // between one sheet and actual size stays the view's default for the next time.
+    void OnFilePrint();
+    bool PrintTo(QPrinter& printer);
+    bool IsFitOnOneSheet() const { return m_bFitOnOneSheet; }
+    // File > Save Page as Graphic: a file name from the shell, then a 24-bit BMP.
+    void OnFileSaveAsGraphic();
+
     // ---- Dropping ----
 
     // Where a dropped item would land, answered as a drop effect (kDropEffectNone, Copy or
@@ -284,6 +295,7 @@ class CFolioView : public QAbstractScrollArea,
     CRect m_rectRubberBand;
     bool m_bRubberBand = false;
     std::function<void(UINT, const QPoint&)> m_contextMenuHandler;
+    bool m_bFitOnOneSheet = true;
     CRect m_rectDrop;                   // page coordinates
     DWORD m_nLastDropEffect = 0;        // also the sign that feedback is shown
     CFolioObj* m_pDropTarget = nullptr; // framed as the receiver
