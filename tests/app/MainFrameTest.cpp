@@ -182,13 +182,15 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kFormatLeftJustify, true},
                           {kEditUndo, false},
                           {kCloseWindow, true},
+                          {kPrintPage, true},
+                          {kSavePageAsGraphic, true},
+                          // Cut needs a selection.
+                          {57635, false},
                           // What later work brings is greyed until then.
                           {kPreviewWebSite, false},
                           {kSaveToInternet, false},
                           {kSaveToHardDrive, false},
-                          {kPrintPage, false},
                           {kSiteProperties, false},
-                          {57635, false},
                           {kViewGalleries, false}});
     EXPECT_TRUE(MenuHolds(frame, kDeletePage));
 
