@@ -399,6 +399,17 @@ CFileTransferData::CFileTransferData(const QString& path)
     m_strings << path;
 }
 
+// ---- CMimeDataSource ----
+
+CMimeDataSource::CMimeDataSource(std::unique_ptr<QMimeData> data) : m_data(std::move(data)) {}
+
+CMimeDataSource::~CMimeDataSource() = default;
+
+std::unique_ptr<QMimeData> CMimeDataSource::Take()
+{
+    return std::move(m_data);
+}
+
 // ---- Receiving ----
 
 namespace {

@@ -12,6 +12,7 @@
 // length, terminator or an object of an unknown class gives no item.
 #pragma once
 
+#include "editor/EditorServices.h"
 #include "gallery/ContentProps.h"
 #include "objects/FolioObj.h"
 #include "platform/Geometry.h"
@@ -24,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-class QMimeData;
+#include <QMimeData>
 
 namespace transfer_format {
 inline constexpr char kHeader[] = "FolioTypeV2";
@@ -180,6 +181,19 @@ class CFileTransferData : public CTransferData {
   public:
     explicit CFileTransferData(const QString& path);
     int GetKind() const override { return 9; }
+};
+
+// A QMimeData as the data source of a drag.
+class CMimeDataSource : public IDataSource {
+  public:
+    explicit CMimeDataSource(std::unique_ptr<QMimeData> data);
+    ~CMimeDataSource() override;
+    const QMimeData* Get() const { return m_data.get(); }
+    // The drag takes the data over.
+    std::unique_ptr<QMimeData> Take();
+
+  private:
+    std::unique_ptr<QMimeData> m_data;
 };
 
 // Rebuilds the item a QMimeData carries; nullptr without one (no block, a bad block, a

@@ -6,6 +6,7 @@
 
 #include "documents/FolioDoc.h"
 #include "editor/KeyState.h"
+#include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/PageTools.h"
 #include "imaging/LeadBitmap.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -194,6 +196,38 @@ TEST_F(PageToolsTest, CtrlDragLeavesACopyBehindThenMoves)
     EXPECT_EQ(History().GetUndoName(), "&Copy Object");
     History().Undo();
     EXPECT_EQ(page->GetObjectList().size(), before);
+}
+
+class CCountingDrag : public IDragDrop {
+  public:
+    DWORD DoDragDrop(IDataSource& source, DWORD allowed) override
+    {
+        ++drags;
+        effects = allowed;
+        const auto* data = dynamic_cast<CMimeDataSource*>(&source);
+        carried = data && ClassifyDataObject(data->Get()) == 2;
+        return kDropEffectNone;
+    }
+    int drags = 0;
+    DWORD effects = 0;
+    bool carried = false;
+};
+
+TEST_F(PageToolsTest, ShiftCtrlDragTakesTheSelectionOutAndMovesNothing)
+{
+    CCountingDrag drag;
+    services::InstallDragDrop(&drag);
+    const CHeldKeys keys{Qt::Key_Control, Qt::Key_Shift};
+    Drag({50, 50}, {90, 90}, Qt::ControlModifier | Qt::ShiftModifier);
+    services::InstallDragDrop(nullptr);
+    EXPECT_EQ(drag.drags, 1);
+    EXPECT_TRUE(drag.carried);
+    EXPECT_EQ(drag.effects, kDropEffectCopy | kDropEffectScroll);
+    EXPECT_EQ(red->GetPosition(), CRect(20, 30, 120, 90));
+    EXPECT_EQ(History().GetCount(), 0);
+    EXPECT_EQ(page->GetObjectList().size(), 3u);
+    EXPECT_TRUE(IsFolioDataObject(QGuiApplication::clipboard()->mimeData()));
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(PageToolsTest, CtrlDragOfSeveralObjectsIsOneCopyStep)

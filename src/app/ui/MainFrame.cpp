@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -130,6 +131,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
     services::InstallPackedPictures(&m_packedPictures);
     services::InstallEditorShell(&m_editorShell);
+    services::InstallDragDrop(&m_dragDrop);
     ScheduleUpdatePass();
 }
 
@@ -143,6 +145,7 @@ CMainFrame::~CMainFrame()
     services::InstallActivePageViewFinder({});
     services::InstallPackedPictures(nullptr);
     services::InstallEditorShell(nullptr);
+    services::InstallDragDrop(nullptr);
     link_services::InstallNotifier(nullptr);
     services::InstallImagingNotices(nullptr);
     services::InstallProgress(nullptr);
@@ -208,6 +211,24 @@ const std::vector<QMenu*>& CMainFrame::Menus(UINT menuId) const
     static const std::vector<QMenu*> none;
     const auto it = m_menus.find(menuId);
     return it == m_menus.end() ? none : it->second;
+}
+
+DWORD CMainFrame::CDragDrop::DoDragDrop(IDataSource& source, DWORD allowedEffects)
+{
+    auto* data = dynamic_cast<CMimeDataSource*>(&source);
+    if (!data)
+        return kDropEffectNone;
+    QDrag drag(&m_frame);
+    drag.setMimeData(data->Take().release());
+    Qt::DropActions actions = Qt::IgnoreAction;
+    if (allowedEffects & kDropEffectCopy)
+        actions |= Qt::CopyAction;
+    if (allowedEffects & kDropEffectMove)
+        actions |= Qt::MoveAction;
+    const Qt::DropAction done = drag.exec(actions);
+    return done == Qt::CopyAction   ? kDropEffectCopy
+           : done == Qt::MoveAction ? kDropEffectMove
+                                    : kDropEffectNone;
 }
 
 void CMainFrame::CEditorShell::ReportError(const QString& message)

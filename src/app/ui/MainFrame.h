@@ -180,6 +180,16 @@ class CMainFrame : public QMainWindow,
       private:
         CMainFrame& m_frame;
     };
+    // Drags of transfer data out of the program's windows.
+    class CDragDrop : public IDragDrop {
+      public:
+        explicit CDragDrop(CMainFrame& frame) : m_frame(frame) {}
+        DWORD DoDragDrop(IDataSource& source, DWORD allowedEffects) override;
+
+      private:
+        CMainFrame& m_frame;
+    };
+    CDragDrop m_dragDrop{*this};
     CArtDatabasePictures m_packedPictures;
     CEditorShell m_editorShell{*this};
     void CreateActions();

@@ -652,7 +652,15 @@ void CFolioView::AutoScroll(CPoint clientPoint)
 
 void CFolioView::DragSelection()
 {
-    // The selection is offered to other windows once transfer data exists.
+    if (m_selection.GetCount() == 0)
+        return;
+    const CSelectionTransferData item(m_selection.GetList().items, nullptr);
+    // A drag leaves the selection on the clipboard as well.
+    item.CopyToClipboard();
+    if (IDragDrop* drag = services::DragDrop()) {
+        CMimeDataSource source(item.MakeMimeData());
+        drag->DoDragDrop(source, kDropEffectCopy | kDropEffectScroll);
+    }
 }
 
 void CFolioView::OnLButtonDown(UINT flags, CPoint point)
