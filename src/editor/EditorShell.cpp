@@ -7,6 +7,7 @@ class CHeadlessEditorShell : public IEditorShell {
     void ReportError(const QString&) override {}
     QString GetSaveFileName(const QString&, const QString&) override { return {}; }
     bool AskFitOnOneSheet(bool current) override { return current; }
+    bool ChooseColor(COLORREF&) override { return false; }
 };
 
 CHeadlessEditorShell g_headless;

@@ -4,6 +4,8 @@
 // dropped.
 #pragma once
 
+#include "platform/ColorRef.h"
+
 #include <QString>
 
 class IEditorShell {
@@ -17,6 +19,8 @@ class IEditorShell {
     // Printing Options: true to scale the page to one sheet, false for actual size; the
     // current choice is offered.
     virtual bool AskFitOnOneSheet(bool current) = 0;
+    // A colour from the colour dialog; false when the user cancelled.
+    virtual bool ChooseColor(COLORREF& color) = 0;
 };
 
 namespace services {

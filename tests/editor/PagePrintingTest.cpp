@@ -3,6 +3,7 @@
 // fitted) and the BMP of the page without handles.
 #include "editor/ui/PagePrinting.h"
 
+#include "EditorShellFake.h"
 #include "documents/FolioDoc.h"
 #include "editor/EditorShell.h"
 #include "editor/UndoManager.h"
@@ -23,23 +24,6 @@
 #include <memory>
 
 namespace {
-
-class CFakeEditorShell : public IEditorShell {
-  public:
-    void ReportError(const QString& message) override { errors << message; }
-    QString GetSaveFileName(const QString&, const QString&) override { return savePath; }
-    bool AskFitOnOneSheet(bool current) override
-    {
-        ++questions;
-        offered = current;
-        return answer;
-    }
-    QStringList errors;
-    QString savePath;
-    int questions = 0;
-    bool offered = false;
-    bool answer = true;
-};
 
 TEST(PrintLayout, SheetsForThePage)
 {

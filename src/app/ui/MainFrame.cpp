@@ -256,6 +256,15 @@ bool CMainFrame::CEditorShell::AskFitOnOneSheet(bool current)
     return dialog.m_nChoice == 0;
 }
 
+bool CMainFrame::CEditorShell::ChooseColor(COLORREF& color)
+{
+    CFOColorDialog dialog(color, 0, &m_frame);
+    if (dialog.DoModal() != kIdOk)
+        return false;
+    color = dialog.GetColor();
+    return true;
+}
+
 std::vector<UINT> CMainFrame::ContextMenuCommands(UINT menuId) const
 {
     constexpr UINT kNoSelection = 234;

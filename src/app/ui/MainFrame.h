@@ -176,6 +176,7 @@ class CMainFrame : public QMainWindow,
         void ReportError(const QString& message) override;
         QString GetSaveFileName(const QString& filter, const QString& defaultExtension) override;
         bool AskFitOnOneSheet(bool current) override;
+        bool ChooseColor(COLORREF& color) override;
 
       private:
         CMainFrame& m_frame;

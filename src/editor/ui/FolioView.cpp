@@ -7,6 +7,7 @@
 #include "editor/EditorShell.h"
 #include "editor/KeyState.h"
 #include "editor/ObjectActions.h"
+#include "editor/SpecialEffects.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/PagePrinting.h"
@@ -41,7 +42,7 @@ namespace {
 const QColor kPaperWhite(255, 255, 255);
 
 constexpr UINT kMoveNameId = 148;
-constexpr UINT kCopyObjectNameId = 155;
+constexpr UINT kCopyObjectNameId = 157;
 constexpr UINT kCopyObjectsNameId = 154;
 constexpr UINT kClearNameId = 135;
 constexpr UINT kCutNameId = 134;
@@ -1182,8 +1183,12 @@ bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPo
             if (kind == 8)
                 DropLink(*item, at);
             break;
+        case transfer_type::kEffect:
+            if (kind == 6)
+                special_effects::ApplySpecialEffect(*item, *m_pDocument, at);
+            break;
         default:
-            // Special effects and page templates are applied by their own operations.
+            // Page templates start the page wizard once it exists.
             break;
         }
     }
