@@ -274,9 +274,7 @@ bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at)
         if (ApplyEffectToBitmap(*bitmap, keyword, item.GetString(1)) != CLeadBitmap::kSuccess)
             return false;
         const QSize after(bitmap->Width(), bitmap->Height());
-        group->AddAction(
-            std::make_unique<CImageChangeAction>(background ? nullptr : target, name, std::move(bitmap)),
-            true);
+        group->AddAction(std::make_unique<CImageChangeAction>(target, name, std::move(bitmap)), true);
         if (!background && before != after && !before.isEmpty()) {
             const CRect oldRect = target->GetBounds(false);
             CSize size = oldRect.Size();

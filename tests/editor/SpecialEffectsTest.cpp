@@ -9,6 +9,7 @@
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/BackgroundObject.h"
 #include "objects/GraphicObject.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,17 @@ TEST_F(EffectPageTest, MissingTexturesUnsafeNamesAndEmptySpaceRecordNothing)
     const QRgb tinted = At(*picture->GetImage(), 5, 5);
     EXPECT_EQ(qRed(tinted), 0);
     EXPECT_GT(qGreen(tinted), 0);
+}
+
+TEST_F(EffectPageTest, OnEmptySpaceTheBackgroundPictureChanges)
+{
+    ASSERT_EQ(page.GetBackground().SetFromBitmap(Halves(40, 30)), CGraphicObject::kSuccess);
+    ASSERT_NE(page.GetBackground().GetStorageKind(), 0);
+    ASSERT_TRUE(Drop("INVERT_COLOR", CPoint(300, 250)));
+    EXPECT_EQ(At(*page.GetBackground().GetImage(), 2, 2), qRgb(55, 255, 255));
+    EXPECT_EQ(picture->GetBounds(false), CRect(10, 20, 110, 70));
+    History().Undo();
+    EXPECT_EQ(At(*page.GetBackground().GetImage(), 2, 2), qRgb(200, 0, 0));
 }
 
 TEST(SpecialEffects, TheKeywordListMakesItems)
