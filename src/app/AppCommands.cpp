@@ -60,8 +60,8 @@ const std::vector<SCommand>& Commands()
         // Object
         {32807, "Move &Forward\tAlt+=", "Move the selected objects forward\nMove Forward"},
         {32808, "Move &Backward\tAlt+-", "Move the selected objects backward\nMove Backward"},
-        {32780, "Bring to Fron&t\tAlt+[", nullptr},
-        {32779, "Send to Bac&k\tAlt+]", nullptr},
+        {32780, "Send to Bac&k\tAlt+[", nullptr},
+        {32779, "Bring to Fron&t\tAlt+]", nullptr},
         {32930, "Bring Forward", nullptr},
         {32931, "Send Backward", nullptr},
         {32980, "Align &Left Sides\tAlt+Left", "Lines up the left sides of the selected objects\nAlign Left"},

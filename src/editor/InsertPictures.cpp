@@ -15,13 +15,6 @@
 
 using namespace insert_pictures;
 
-CPoint GetCascadePoint(const CPoint& origin, int n)
-{
-    const int along = n % kCascadeLength;
-    const int diagonal = n / kCascadeLength;
-    return CPoint(origin.x + along * kCascadeStep, origin.y + (along + diagonal) * kCascadeStep);
-}
-
 bool InsertGraphicObjects(CPageSelection& selection, const CContentProps& props,
                           std::vector<std::unique_ptr<CGraphicObject>> objects, UINT oneId, UINT manyId,
                           UINT backgroundId)

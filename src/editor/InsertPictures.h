@@ -3,6 +3,8 @@
 // leaves the new objects selected; a page background takes the first picture instead.
 #pragma once
 
+#include "objects/DrawRect.h"
+
 #include "gallery/ContentProps.h"
 #include "platform/Geometry.h"
 #include "platform/Types.h"
@@ -28,9 +30,6 @@ constexpr UINT kPasteManyId = 16;       // "Paste graphic objects"
 constexpr UINT kPasteBackgroundId = 17; // "Paste background"
 // Where a scanned picture starts.
 constexpr CPoint kScanOrigin{10, 10};
-// Pictures of a cascade are this far apart; every tenth starts a new diagonal.
-constexpr int kCascadeStep = 20;
-constexpr int kCascadeLength = 10;
 
 // What the open-file dialog gives: the chosen paths in order, none when cancelled.
 class IPictureFileChooser {
@@ -40,10 +39,6 @@ class IPictureFileChooser {
 };
 
 } // namespace insert_pictures
-
-// The n-th picture's place from the origin: (n mod 10) steps right, (n mod 10 + n div 10)
-// steps down.
-CPoint GetCascadePoint(const CPoint& origin, int n);
 
 // Puts the objects on the selection's page as one history step (named oneId for one
 // object, manyId for several) and selects them; with the background kind the first

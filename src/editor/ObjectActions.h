@@ -18,6 +18,7 @@
 
 class CFolioObj;
 class CGraphicObject;
+class QImage;
 
 // Puts an object in front of all others on Do and takes it off again on Undo.
 class CAddObjectAction : public CUndoAction {

@@ -1,7 +1,9 @@
 #include "editor/PropertyActions.h"
 
 #include "editor/DeferredDelete.h"
+#include "imaging/LeadBitmap.h"
 #include "objects/FolioObj.h"
+#include "objects/GraphicObject.h"
 #include "objects/HyperLink.h"
 
 // ---- CSetLinkAction ----
@@ -49,4 +51,36 @@ CRect CSetLinkAction::Undo(CFolioDoc&)
 bool CSetLinkAction::RefersTo(const CObject* p) const
 {
     return p && (p == m_pNew || p == m_pOld);
+}
+
+// ---- CImageChangeAction ----
+
+CImageChangeAction::CImageChangeAction(CGraphicObject* target, const QString& name,
+                                       std::unique_ptr<CLeadBitmap> picture)
+    : CUndoAction(name), m_pTarget(target), m_pNew(std::move(picture))
+{
+}
+
+CImageChangeAction::~CImageChangeAction() = default;
+
+CRect CImageChangeAction::Do(CFolioDoc&)
+{
+    if (!m_pTarget || !m_pNew)
+        return {};
+    // Each Do keeps only the picture it replaced, so repeated redos hold one old copy.
+    m_pOld = m_pTarget->GetImage();
+    m_pTarget->ReplaceImage(*m_pNew, false);
+    m_pTarget->Invalidate();
+    return m_pTarget->GetBounds(false);
+}
+
+CRect CImageChangeAction::Undo(CFolioDoc&)
+{
+    if (!m_pTarget)
+        return {};
+    if (m_pOld) {
+        m_pTarget->ReplaceImage(*m_pOld, false);
+        m_pTarget->Invalidate();
+    }
+    return m_pTarget->GetBounds(false);
 }

@@ -60,3 +60,22 @@ class CSetLinkAction : public CUndoAction {
     CHyperLink* m_pNew; // parked or on the target
     CHyperLink* m_pOld = nullptr;
 };
+
+class CGraphicObject;
+class CLeadBitmap;
+
+// Gives a picture object a new picture; Undo puts back the one it had before the last Do.
+// The action owns both pictures; the object always takes copies.
+class CImageChangeAction : public CUndoAction {
+  public:
+    CImageChangeAction(CGraphicObject* target, const QString& name, std::unique_ptr<CLeadBitmap> picture);
+    ~CImageChangeAction() override;
+    // The object's bounds.
+    CRect Do(CFolioDoc& page) override;
+    CRect Undo(CFolioDoc& page) override;
+
+  private:
+    CGraphicObject* m_pTarget;
+    std::unique_ptr<CLeadBitmap> m_pNew;
+    std::unique_ptr<CLeadBitmap> m_pOld;
+};

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <utility>
 
 namespace {
@@ -1577,4 +1578,330 @@ int CLeadBitmapList::Save(const QString& path, int format, int bitsPerPixel, int
     if (status != CLeadBitmap::kSuccess)
         return status;
     return WriteWholeFile(path, bytes);
+}
+
+// ---- Filters ----
+
+namespace {
+
+int Clamp255(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// The luminance of a colour, 0 to 255.
+int Brightness(QRgb c)
+{
+    return (qRed(c) * 30 + qGreen(c) * 59 + qBlue(c) * 11) / 100;
+}
+
+} // namespace
+
+int CLeadBitmap::PrepareFilter()
+{
+    if (!IsAllocated())
+        return kErrorNoBitmap;
+    if (IsPaletteDepth(bitsPerPixel_) || bitsPerPixel_ == 16)
+        return ColorRes(*this, 24, 0);
+    return kSuccess;
+}
+
+int CLeadBitmap::MapChannels(const std::function<int(int)>& map)
+{
+    if (const int status = PrepareFilter(); status != kSuccess)
+        return status;
+    int table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = Clamp255(map(i));
+    for (int y = 0; y < height_; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = 0; x < width_; ++x)
+            line[x] =
+                qRgba(table[qRed(line[x])], table[qGreen(line[x])], table[qBlue(line[x])], qAlpha(line[x]));
+    }
+    return kSuccess;
+}
+
+int CLeadBitmap::Invert()
+{
+    return MapChannels([](int v) { return 255 - v; });
+}
+
+int CLeadBitmap::ChangeBrightness(int amount)
+{
+    if (amount < -1000 || amount > 1000)
+        return kErrorInvalidParameter;
+    return MapChannels([amount](int v) { return v + 255 * amount / 1000; });
+}
+
+int CLeadBitmap::ChangeContrast(int amount)
+{
+    if (amount < -1000 || amount > 1000)
+        return kErrorInvalidParameter;
+    return MapChannels([amount](int v) { return 128 + (v - 128) * (1000 + amount) / 1000; });
+}
+
+int CLeadBitmap::Posterize(int levels)
+{
+    if (levels < 2 || levels > 64)
+        return kErrorInvalidParameter;
+    return MapChannels([levels](int v) { return (v * levels / 256) * 255 / (levels - 1); });
+}
+
+int CLeadBitmap::Solarize(int threshold)
+{
+    if (threshold < 0 || threshold > 100)
+        return kErrorInvalidParameter;
+    const int limit = 255 * threshold / 100;
+    return MapChannels([limit](int v) { return v > limit ? 255 - v : v; });
+}
+
+int CLeadBitmap::ChangeSaturation(int amount)
+{
+    if (amount < -1000 || amount > 1000)
+        return kErrorInvalidParameter;
+    if (const int status = PrepareFilter(); status != kSuccess)
+        return status;
+    for (int y = 0; y < height_; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = 0; x < width_; ++x) {
+            const int grey = Brightness(line[x]);
+            const auto spread = [&](int c) { return Clamp255(grey + (c - grey) * (1000 + amount) / 1000); };
+            line[x] = qRgba(spread(qRed(line[x])), spread(qGreen(line[x])), spread(qBlue(line[x])),
+                            qAlpha(line[x]));
+        }
+    }
+    return kSuccess;
+}
+
+int CLeadBitmap::Convolve(const int* kernel, int divisor, int offset)
+{
+    if (const int status = PrepareFilter(); status != kSuccess)
+        return status;
+    const QImage source = image_.copy();
+    for (int y = 0; y < height_; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = 0; x < width_; ++x) {
+            int r = 0, g = 0, b = 0;
+            for (int k = 0; k < 9; ++k) {
+                const int sx = std::clamp(x + k % 3 - 1, 0, width_ - 1);
+                const int sy = std::clamp(y + k / 3 - 1, 0, height_ - 1);
+                const QRgb c = reinterpret_cast<const QRgb*>(source.constScanLine(sy))[sx];
+                r += kernel[k] * qRed(c);
+                g += kernel[k] * qGreen(c);
+                b += kernel[k] * qBlue(c);
+            }
+            out[x] = qRgba(Clamp255(r / divisor + offset), Clamp255(g / divisor + offset),
+                           Clamp255(b / divisor + offset), qAlpha(out[x]));
+        }
+    }
+    return kSuccess;
+}
+
+int CLeadBitmap::Blur(int size)
+{
+    if (size < 1 || size > 100)
+        return kErrorInvalidParameter;
+    if (const int status = PrepareFilter(); status != kSuccess)
+        return status;
+    // Two passes of a running box sum: horizontal, then vertical.
+    const int before = (size - 1) / 2;
+    const int after = size - 1 - before;
+    const auto pass = [&](bool horizontal) {
+        const QImage source = image_.copy();
+        const int length = horizontal ? width_ : height_;
+        const int lines = horizontal ? height_ : width_;
+        for (int l = 0; l < lines; ++l) {
+            const auto at = [&](int i) {
+                i = std::clamp(i, 0, length - 1);
+                return horizontal ? reinterpret_cast<const QRgb*>(source.constScanLine(l))[i]
+                                  : reinterpret_cast<const QRgb*>(source.constScanLine(i))[l];
+            };
+            int r = 0, g = 0, b = 0;
+            for (int i = -before; i <= after; ++i) {
+                r += qRed(at(i));
+                g += qGreen(at(i));
+                b += qBlue(at(i));
+            }
+            for (int i = 0; i < length; ++i) {
+                QRgb& out = horizontal ? reinterpret_cast<QRgb*>(image_.scanLine(l))[i]
+                                       : reinterpret_cast<QRgb*>(image_.scanLine(i))[l];
+                out = qRgba(r / size, g / size, b / size, qAlpha(out));
+                const QRgb leaving = at(i - before);
+                const QRgb entering = at(i + after + 1);
+                r += qRed(entering) - qRed(leaving);
+                g += qGreen(entering) - qGreen(leaving);
+                b += qBlue(entering) - qBlue(leaving);
+            }
+        }
+    };
+    pass(true);
+    pass(false);
+    return kSuccess;
+}
+
+int CLeadBitmap::Sharpen(int amount)
+{
+    if (amount < 0 || amount > 1000)
+        return kErrorInvalidParameter;
+    // The centre weighs 1 + 8a, the neighbours -a (a = amount / 1000), in thousandths.
+    const int a = amount;
+    const int kernel[9] = {-a, -a, -a, -a, 1000 + 8 * a, -a, -a, -a, -a};
+    return Convolve(kernel, 1000, 0);
+}
+
+int CLeadBitmap::Emboss(int direction, int depth)
+{
+    if (direction < 0 || direction > 7 || depth < 0 || depth > 1000)
+        return kErrorInvalidParameter;
+    // The neighbour toward the light minus the one away from it, on middle grey.
+    static constexpr int kToward[8] = {1, 0, 3, 6, 7, 8, 5, 2};
+    int kernel[9] = {};
+    const int toward = kToward[direction];
+    kernel[toward] = depth;
+    kernel[8 - toward] = -depth;
+    if (const int status = Convolve(kernel, 100, 128); status != kSuccess)
+        return status;
+    return GrayScale();
+}
+
+int CLeadBitmap::SpatialFilter(int filter)
+{
+    if (filter != kFilterEdges)
+        return kErrorInvalidParameter;
+    const int kernel[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+    return Convolve(kernel, 1, 0);
+}
+
+int CLeadBitmap::Mosaic(int size)
+{
+    if (size < 1 || size > 64)
+        return kErrorInvalidParameter;
+    if (const int status = PrepareFilter(); status != kSuccess)
+        return status;
+    for (int top = 0; top < height_; top += size)
+        for (int left = 0; left < width_; left += size) {
+            const int bottom = std::min(height_, top + size);
+            const int right = std::min(width_, left + size);
+            qint64 r = 0, g = 0, b = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) {
+                    const QRgb c = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
+                    r += qRed(c);
+                    g += qGreen(c);
+                    b += qBlue(c);
+                }
+            const qint64 n = qint64(bottom - top) * (right - left);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) {
+                    QRgb& c = reinterpret_cast<QRgb*>(image_.scanLine(y))[x];
+                    c = qRgba(int(r / n), int(g / n), int(b / n), qAlpha(c));
+                }
+        }
+    return kSuccess;
+}
+
+int CLeadBitmap::AddNoise(int amount, int channel)
+{
+    if (amount < 0 || amount > 1000 || channel < 0 || channel > 3)
+        return kErrorInvalidParameter;
+    if (const int status = PrepareFilter(); status != kSuccess)
+        return status;
+    std::mt19937 random(static_cast<unsigned>(width_) * 7919u + static_cast<unsigned>(height_));
+    const int range = 255 * amount / 1000;
+    std::uniform_int_distribution<int> noise(-range, range);
+    for (int y = 0; y < height_; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = 0; x < width_; ++x) {
+            const int d = noise(random);
+            const auto add = [&](int c, int which) {
+                return channel == 0 || channel == which ? Clamp255(c + d) : c;
+            };
+            line[x] = qRgba(add(qRed(line[x]), 1), add(qGreen(line[x]), 2), add(qBlue(line[x]), 3),
+                            qAlpha(line[x]));
+        }
+    }
+    return kSuccess;
+}
+
+int CLeadBitmap::Equalize()
+{
+    if (const int status = PrepareFilter(); status != kSuccess)
+        return status;
+    qint64 histogram[256] = {};
+    for (int y = 0; y < height_; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        for (int x = 0; x < width_; ++x)
+            ++histogram[Brightness(line[x])];
+    }
+    const qint64 total = qint64(width_) * height_;
+    int table[256];
+    qint64 running = 0;
+    for (int i = 0; i < 256; ++i) {
+        running += histogram[i];
+        table[i] = static_cast<int>(running * 255 / total);
+    }
+    for (int y = 0; y < height_; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = 0; x < width_; ++x) {
+            const int from = Brightness(line[x]);
+            const int to = table[from];
+            const auto scale = [&](int c) { return from == 0 ? to : Clamp255(c * to / from); };
+            line[x] =
+                qRgba(scale(qRed(line[x])), scale(qGreen(line[x])), scale(qBlue(line[x])), qAlpha(line[x]));
+        }
+    }
+    return kSuccess;
+}
+
+int CLeadBitmap::Halftone(int pattern)
+{
+    if (pattern < 0 || pattern > 1)
+        return kErrorInvalidParameter;
+    if (const int status = PrepareFilter(); status != kSuccess)
+        return status;
+    static constexpr int kDots[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+    for (int y = 0; y < height_; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = 0; x < width_; ++x) {
+            const int level = pattern == 0 ? kDots[(y % 4) * 4 + x % 4] : (y % 4) * 4 + 2;
+            const int v = Brightness(line[x]) * 16 / 256 > level ? 255 : 0;
+            line[x] = qRgba(v, v, v, qAlpha(line[x]));
+        }
+    }
+    return kSuccess;
+}
+
+int CLeadBitmap::OilPaint(int size)
+{
+    if (size < 1 || size > 15)
+        return kErrorInvalidParameter;
+    if (const int status = PrepareFilter(); status != kSuccess)
+        return status;
+    const QImage source = image_.copy();
+    const int before = (size - 1) / 2;
+    const int after = size - 1 - before;
+    constexpr int kBins = 32;
+    for (int y = 0; y < height_; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = 0; x < width_; ++x) {
+            int count[kBins] = {};
+            int r[kBins] = {}, g[kBins] = {}, b[kBins] = {};
+            for (int sy = std::max(0, y - before); sy <= std::min(height_ - 1, y + after); ++sy) {
+                const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+                for (int sx = std::max(0, x - before); sx <= std::min(width_ - 1, x + after); ++sx) {
+                    const QRgb c = line[sx];
+                    const int bin = Brightness(c) * kBins / 256;
+                    ++count[bin];
+                    r[bin] += qRed(c);
+                    g[bin] += qGreen(c);
+                    b[bin] += qBlue(c);
+                }
+            }
+            const int best = int(std::max_element(count, count + kBins) - count);
+            out[x] =
+                qRgba(r[best] / count[best], g[best] / count[best], b[best] / count[best], qAlpha(out[x]));
+        }
+    }
+    return kSuccess;
 }

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QRgb>
 #include <QString>
+#include <functional>
 
 #include <cstddef>
 #include <memory>
@@ -218,6 +219,43 @@ class CLeadBitmap {
     int GrayScale();
     int ChangeHue(int degrees);
 
+    // --- filters. Each works on 24 or 32 bits per pixel; a palette bitmap is converted
+    // to 24 bits first. Units as given; kErrorInvalidParameter outside them.
+    int Invert();
+    // Percent of the full scale, -1000 to 1000 (100 adds a tenth of white).
+    int ChangeBrightness(int amount);
+    // Percent, -1000 to 1000: positive spreads the channels from the middle grey.
+    int ChangeContrast(int amount);
+    // Percent, -1000 to 1000: positive moves away from grey.
+    int ChangeSaturation(int amount);
+    // Levels per channel, 2 to 64.
+    int Posterize(int levels);
+    // Channel threshold in percent of full scale (0 to 100): brighter values are inverted.
+    int Solarize(int threshold);
+    // Square box blur of that size in pixels (1 to 100).
+    int Blur(int size);
+    // Strength in tenths of a percent (0 to 1000).
+    int Sharpen(int amount);
+    // Relief lit from the upper left; depth in tenths of a percent (0 to 1000) of the
+    // difference, direction 0 to 7 (1: from the upper left).
+    int Emboss(int direction, int depth);
+    // Blocks of that side in pixels (1 to 64) take their mean colour.
+    int Mosaic(int size);
+    // Random noise of up to that many tenths of a percent of full scale (0 to 1000); channel
+    // 0 all, 1 red, 2 green, 3 blue. The generator is seeded from the bitmap's size, so
+    // the same picture always gets the same noise.
+    int AddNoise(int amount, int channel);
+    // Spreads the brightness histogram over the whole range.
+    int Equalize();
+    // Black and white by an ordered dither: pattern 0 dots, 1 lines.
+    int Halftone(int pattern);
+    // Each pixel takes the most frequent brightness of its square neighbourhood (side in
+    // pixels, 1 to 15).
+    int OilPaint(int size);
+    // Filter 16: edges (a Laplacian) as bright lines on black.
+    static constexpr int kFilterEdges = 16;
+    int SpatialFilter(int filter);
+
     // --- geometry and combination
     int Size(int width, int height, int mode);
     int Resample(int width, int height);
@@ -251,6 +289,12 @@ class CLeadBitmap {
   private:
     friend class CLeadBitmapList;
     void ResetFields();
+    // Filters work on 24 or 32 bits: palette and 16-bit bitmaps are converted first.
+    int PrepareFilter();
+    // Every channel of every pixel through the map (clamped to 0..255).
+    int MapChannels(const std::function<int(int)>& map);
+    // A 3 x 3 kernel (row by row), the sum divided and offset; edges repeat.
+    int Convolve(const int* kernel, int divisor, int offset);
     void CopyFieldsFrom(const CLeadBitmap& source);
     // Replaces the pixels (already in the right storage format for bpp) and the depth.
     void AdoptImage(QImage image, int bitsPerPixel);

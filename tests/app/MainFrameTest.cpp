@@ -182,13 +182,15 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kFormatLeftJustify, true},
                           {kEditUndo, false},
                           {kCloseWindow, true},
+                          {kPrintPage, true},
+                          {kSavePageAsGraphic, true},
+                          // Cut needs a selection.
+                          {57635, false},
                           // What later work brings is greyed until then.
                           {kPreviewWebSite, false},
                           {kSaveToInternet, false},
                           {kSaveToHardDrive, false},
-                          {kPrintPage, false},
                           {kSiteProperties, false},
-                          {57635, false},
                           {kViewGalleries, false}});
     EXPECT_TRUE(MenuHolds(frame, kDeletePage));
 
@@ -270,6 +272,40 @@ TEST_F(MainFrameTest, UndoTextFollowsThePageHistory)
     Frame().UpdateCommandUI();
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(Frame().Action(kEditRedo)->isEnabled());
+}
+
+TEST_F(MainFrameTest, ArrangeCommandsFollowTheSelectionAndReachThePageView)
+{
+    ASSERT_TRUE(Start());
+    Frame().RunCommand(kFileNew);
+    Settle();
+    CFolioView* view = Frame().GetActiveFolioView();
+    ASSERT_NE(view, nullptr);
+    CFolioDoc& page = *view->GetDocument();
+    auto first = std::make_unique<CDrawRect>(CRect(40, 40, 90, 80));
+    auto second = std::make_unique<CDrawRect>(CRect(70, 100, 100, 130));
+    CDrawRect* a = first.get();
+    CDrawRect* b = second.get();
+    page.AddObject(std::move(first));
+    page.AddObject(std::move(second));
+    view->Select(a, false);
+    Frame().UpdateCommandUI();
+    EXPECT_FALSE(Frame().Action(kAlignLeft)->isEnabled());
+    EXPECT_TRUE(Frame().Action(kBringToFront)->isEnabled());
+    EXPECT_TRUE(Frame().Action(kEditClear)->isEnabled());
+    view->Select(b, true);
+    Frame().UpdateCommandUI();
+    for (UINT id : {kAlignLeft, kAlignRight, kAlignTops, kAlignBottoms, kMakeEqualSize, kSpaceAcross,
+                    kSpaceDown, kSendToBack, kMoveForward, kMoveBackward, kEditSelectAll})
+        EXPECT_TRUE(Frame().Action(id)->isEnabled()) << id;
+    Frame().RunCommand(kAlignLeft);
+    EXPECT_EQ(b->GetBounds(false).left, a->GetBounds(false).left);
+    Frame().RunCommand(kBringToFront);
+    EXPECT_EQ(page.IndexOf(b), int(page.GetObjectList().size()) - 1);
+    Frame().UpdateCommandUI();
+    EXPECT_EQ(Frame().Action(kEditUndo)->text(), QStringLiteral("&Undo Send To &Front\tCtrl-Z"));
+    Frame().RunCommand(kEditClear);
+    EXPECT_TRUE(page.GetObjectList().empty());
 }
 
 TEST_F(MainFrameTest, EveryAcceleratorReachesItsCommand)

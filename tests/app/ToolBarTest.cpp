@@ -86,7 +86,7 @@ TEST_F(ToolBarTest, ButtonsInResourceOrderWithTheirTips)
         {57635, "Cut"},
         {57634, "Copy"},
         {57643, "Undo"},
-        {32780, "Bring to Front"},
+        {32780, "Send to Back"},
         {32808, "Move Backward"},
         {33001, "Play Sounds"},
         {32989, "Preview Web Site"},

@@ -14,12 +14,17 @@
 //     sitetool sample OUT.lsf --texts N   (text objects, with the other options)
 //     sitetool rtf IN OUT                 (an RTF or text file written as the engine's RTF)
 //     sitetool fonts                      (the font catalogue as font specs)
+//     sitetool copy FILE.lsf PAGE FOLDER        (the page's objects, one file per format)
+//     sitetool paste FOLDER                      (pasted onto a fresh page and described)
+//     sitetool graphic FILE.lsf PAGE OUT.bmp
+//     sitetool print FILE.lsf PAGE OUT.pdf [--actual]
+//     sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp
+#include "PageCommands.h"
 #include "SiteSample.h"
 
 #include "platform/Clock.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -36,7 +41,12 @@ int Usage()
                "       sitetool build FILE.lsf OUTDIR [--long] [--now TIME]\n"
                "       sitetool insert FILE.lsf PAGE PICTURE... [--at X,Y] [--background]\n"
                "       sitetool rtf IN OUT\n"
-               "       sitetool fonts\n",
+               "       sitetool fonts\n"
+               "       sitetool copy FILE.lsf PAGE FOLDER\n"
+               "       sitetool paste FOLDER\n"
+               "       sitetool graphic FILE.lsf PAGE OUT.bmp\n"
+               "       sitetool print FILE.lsf PAGE OUT.pdf [--actual]\n"
+               "       sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp\n",
                stderr);
     return 2;
 }
@@ -126,10 +136,11 @@ int Insert(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    // Text objects lay out with the system's fonts: the GUI application, without a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // Pages draw text and pictures with the system's fonts: a GUI application, offscreen
+    // unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 2 && args[1] == QLatin1String("fonts")) {
         std::fputs(sitetool::ListFonts().toUtf8().constData(), stdout);
@@ -191,6 +202,38 @@ int main(int argc, char** argv)
             return 1;
         }
         return 0;
+    }
+    const auto report = [&error](bool done) {
+        if (!done)
+            std::fprintf(stderr, "sitetool: %s\n", qPrintable(error));
+        return done ? 0 : 1;
+    };
+    bool numberOk = false;
+    const int page = args.size() > 3 ? args[3].toInt(&numberOk) : 0;
+    if (command == QLatin1String("copy") && args.size() == 5 && numberOk)
+        return report(sitetool::CopyPage(path, page, args[4], &error));
+    if (command == QLatin1String("paste") && args.size() == 3) {
+        QString text;
+        const bool done = sitetool::PasteFolder(path, text, &error);
+        std::fputs(text.toUtf8().constData(), stdout);
+        return report(done);
+    }
+    if (command == QLatin1String("graphic") && args.size() == 5 && numberOk)
+        return report(sitetool::PageGraphic(path, page, args[4], &error));
+    if (command == QLatin1String("print") && (args.size() == 5 || args.size() == 6) && numberOk) {
+        const bool actual = args.size() == 6 && args[5] == QLatin1String("--actual");
+        if (args.size() == 6 && !actual)
+            return Usage();
+        return report(sitetool::PagePrint(path, page, args[4], actual, &error));
+    }
+    if (command == QLatin1String("effect") && args.size() == 8 && numberOk) {
+        bool xOk = false;
+        bool yOk = false;
+        const int x = args[5].toInt(&xOk);
+        const int y = args[6].toInt(&yOk);
+        if (!xOk || !yOk)
+            return Usage();
+        return report(sitetool::PageEffect(path, page, args[4], x, y, args[7], &error));
     }
     return Usage();
 }

@@ -30,6 +30,8 @@ CChildFrame::CChildFrame(CMainFrame& frame, CFolioDoc& page)
     DropSystemMenuKeys(*this);
     page.AddView(this);
     m_pView->OnInitialUpdate();
+    m_pView->SetContextMenuHandler(
+        [this](UINT menuId, const QPoint& screenPoint) { m_frame.ShowContextMenu(menuId, screenPoint); });
     UpdateTitle();
     m_frame.SetPendingView(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "app/ui/MainFrame.h"
+#include "app/ui/SharedDialogs.h"
 
 #include "app/StartupRules.h"
 #include "app/ui/BarLayout.h"
@@ -13,6 +14,7 @@
 #include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "editor/ActivePageView.h"
+#include "editor/TransferData.h"
 #include "editor/ui/FolioView.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -149,6 +152,9 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     services::InstallImagingNotices(this);
     link_services::InstallNotifier(this);
     services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
+    services::InstallPackedPictures(&m_packedPictures);
+    services::InstallEditorShell(&m_editorShell);
+    services::InstallDragDrop(&m_dragDrop);
     ScheduleUpdatePass();
 }
 
@@ -160,6 +166,9 @@ CMainFrame::~CMainFrame()
     // The pages go before the services they call.
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});
+    services::InstallPackedPictures(nullptr);
+    services::InstallEditorShell(nullptr);
+    services::InstallDragDrop(nullptr);
     link_services::InstallNotifier(nullptr);
     services::InstallImagingNotices(nullptr);
     services::InstallProgress(nullptr);
@@ -225,6 +234,85 @@ const std::vector<QMenu*>& CMainFrame::Menus(UINT menuId) const
     static const std::vector<QMenu*> none;
     const auto it = m_menus.find(menuId);
     return it == m_menus.end() ? none : it->second;
+}
+
+DWORD CMainFrame::CDragDrop::DoDragDrop(IDataSource& source, DWORD allowedEffects)
+{
+    auto* data = dynamic_cast<CMimeDataSource*>(&source);
+    if (!data)
+        return kDropEffectNone;
+    QDrag drag(&m_frame);
+    drag.setMimeData(data->Take().release());
+    Qt::DropActions actions = Qt::IgnoreAction;
+    if (allowedEffects & kDropEffectCopy)
+        actions |= Qt::CopyAction;
+    if (allowedEffects & kDropEffectMove)
+        actions |= Qt::MoveAction;
+    const Qt::DropAction done = drag.exec(actions);
+    return done == Qt::CopyAction   ? kDropEffectCopy
+           : done == Qt::MoveAction ? kDropEffectMove
+                                    : kDropEffectNone;
+}
+
+void CMainFrame::CEditorShell::ReportError(const QString& message)
+{
+    m_frame.ShowError(message);
+}
+
+QString CMainFrame::CEditorShell::GetSaveFileName(const QString& filter, const QString& defaultExtension)
+{
+    QFileDialog dialog(&m_frame, QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+bool CMainFrame::CEditorShell::AskFitOnOneSheet(bool current)
+{
+    CPrintOptionsDlg dialog(&m_frame);
+    dialog.m_nChoice = current ? 0 : 1;
+    dialog.DoModal();
+    // Read whichever way the dialog was closed.
+    return dialog.m_nChoice == 0;
+}
+
+bool CMainFrame::CEditorShell::ChooseColor(COLORREF& color)
+{
+    CFOColorDialog dialog(color, 0, &m_frame);
+    if (dialog.DoModal() != kIdOk)
+        return false;
+    color = dialog.GetColor();
+    return true;
+}
+
+std::vector<UINT> CMainFrame::ContextMenuCommands(UINT menuId) const
+{
+    constexpr UINT kNoSelection = 234;
+    constexpr UINT kOneObject = 235;
+    constexpr UINT kOneText = 236;
+    if (menuId == kNoSelection)
+        return {kEditUndo, kEditRedo, 0, kEditSelectAll};
+    std::vector<UINT> ids = {kEditClear, 0, kBringToFront, kSendToBack, kMoveForward, kMoveBackward};
+    if (menuId != kOneObject && menuId != kOneText)
+        ids.insert(ids.end(), {0, kAlignLeft, kAlignRight, kAlignTops, kAlignBottoms, kMakeEqualSize,
+                               kSpaceAcross, kSpaceDown});
+    return ids;
+}
+
+void CMainFrame::ShowContextMenu(UINT menuId, const QPoint& screenPoint)
+{
+    UpdateCommandUI();
+    QMenu menu(this);
+    for (UINT id : ContextMenuCommands(menuId)) {
+        if (id == 0)
+            menu.addSeparator();
+        else if (QAction* action = Action(id))
+            menu.addAction(action);
+    }
+    menu.exec(screenPoint);
 }
 
 void CMainFrame::RemoveDebugMenu(UINT menuId)
@@ -430,6 +518,39 @@ void CMainFrame::InstallFrameHandlers()
     m_viewHandlers[kInsertPictureFromScan] = always(&CFolioView::OnInsertPictureFromScan);
     m_viewHandlers[kInsertBackgroundFromFile] = always(&CFolioView::OnInsertBackgroundFromFile);
     m_viewHandlers[kInsertBackgroundFromScan] = always(&CFolioView::OnInsertBackgroundFromScan);
+    m_viewHandlers[kPrintPage] = {[this] {
+                                      if (CFolioView* view = GetActiveFolioView())
+                                          view->OnFilePrint();
+                                  },
+                                  {}};
+    m_viewHandlers[kSavePageAsGraphic] = {[this] {
+                                              if (CFolioView* view = GetActiveFolioView())
+                                                  view->OnFileSaveAsGraphic();
+                                          },
+                                          {}};
+    m_viewHandlers[kEditClear] = pageView(&CFolioView::OnEditClear, &CFolioView::OnUpdateEditClear);
+    m_viewHandlers[kEditCut] = pageView(&CFolioView::OnEditCut, &CFolioView::OnUpdateEditCut);
+    m_viewHandlers[kEditCopy] = pageView(&CFolioView::OnEditCopy, &CFolioView::OnUpdateEditCopy);
+    m_viewHandlers[kEditPaste] = pageView(&CFolioView::OnEditPaste, &CFolioView::OnUpdateEditPaste);
+    m_viewHandlers[kEditSelectAll] =
+        pageView(&CFolioView::OnEditSelectAll, &CFolioView::OnUpdateEditSelectAll);
+    const std::pair<UINT, void (CFolioView::*)()> arrangeCommands[] = {
+        {kAlignLeft, &CFolioView::OnObjectAlignLeft},
+        {kAlignRight, &CFolioView::OnObjectAlignRight},
+        {kAlignTops, &CFolioView::OnObjectAlignTops},
+        {kAlignBottoms, &CFolioView::OnObjectAlignBottoms},
+        {kMakeEqualSize, &CFolioView::OnObjectMakeEqualSize},
+        {kSpaceAcross, &CFolioView::OnObjectSpaceAcross},
+        {kSpaceDown, &CFolioView::OnObjectSpaceDown}};
+    for (const auto& [id, run] : arrangeCommands)
+        m_viewHandlers[id] = pageView(run, &CFolioView::OnUpdateArrange);
+    const std::pair<UINT, void (CFolioView::*)()> zOrderCommands[] = {
+        {kBringToFront, &CFolioView::OnObjectBringToFront},
+        {kSendToBack, &CFolioView::OnObjectSendToBack},
+        {kMoveForward, &CFolioView::OnObjectMoveForward},
+        {kMoveBackward, &CFolioView::OnObjectMoveBackward}};
+    for (const auto& [id, run] : zOrderCommands)
+        m_viewHandlers[id] = pageView(run, &CFolioView::OnUpdateZOrder);
     m_viewHandlers[kCloseWindow] = {[this] {
                                         if (QMdiSubWindow* window = m_mdi->currentSubWindow())
                                             window->close();

@@ -16,6 +16,8 @@
 #include "app/AppCommands.h"
 #include "documents/SiteServices.h"
 #include "documents/WebSiteDoc.h"
+#include "editor/EditorShell.h"
+#include "gallery/ArtDatabase.h"
 #include "imaging/ImagingServices.h"
 #include "objects/LinkServices.h"
 #include "platform/Geometry.h"
@@ -152,6 +154,10 @@ class CMainFrame : public QMainWindow,
     const std::vector<QMenu*>& Menus(UINT menuId) const;
     // Removes the Debug menu of the resource (by identity, wherever it stands).
     void RemoveDebugMenu(UINT menuId);
+    // The page view's context menu of a resource id (233 to 238): the view's commands
+    // that fit it, as the frame's actions.
+    std::vector<UINT> ContextMenuCommands(UINT menuId) const;
+    void ShowContextMenu(UINT menuId, const QPoint& screenPoint);
 
     // ---- Title ----
 
@@ -187,6 +193,30 @@ class CMainFrame : public QMainWindow,
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The editor's questions and messages, through the frame's dialogs.
+    class CEditorShell : public IEditorShell {
+      public:
+        explicit CEditorShell(CMainFrame& frame) : m_frame(frame) {}
+        void ReportError(const QString& message) override;
+        QString GetSaveFileName(const QString& filter, const QString& defaultExtension) override;
+        bool AskFitOnOneSheet(bool current) override;
+        bool ChooseColor(COLORREF& color) override;
+
+      private:
+        CMainFrame& m_frame;
+    };
+    // Drags of transfer data out of the program's windows.
+    class CDragDrop : public IDragDrop {
+      public:
+        explicit CDragDrop(CMainFrame& frame) : m_frame(frame) {}
+        DWORD DoDragDrop(IDataSource& source, DWORD allowedEffects) override;
+
+      private:
+        CMainFrame& m_frame;
+    };
+    CDragDrop m_dragDrop{*this};
+    CArtDatabasePictures m_packedPictures;
+    CEditorShell m_editorShell{*this};
     void CreateActions();
     void CreateMenus();
     QMenu* BuildMenu(const app_commands::SMenuItem& item);

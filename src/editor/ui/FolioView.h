@@ -16,9 +16,14 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class CPageTool;
+class CTransferData;
+class QMimeData;
+class QPrinter;
 class QAction;
 class QPainter;
 
@@ -148,6 +153,114 @@ class CFolioView : public QAbstractScrollArea,
     void OnInsertPictureFromScan();
     void OnInsertBackgroundFromScan();
 
+    // ---- Mouse, keys and context menus ----
+
+    // The view's capture of a mouse gesture (taken by a tool's press).
+    void SetCapture() { m_bCapture = true; }
+    void ReleaseCapture();
+    bool HasCapture() const { return m_bCapture; }
+    void SetViewCursor(Qt::CursorShape shape);
+    // The rubber band, in client coordinates, drawn over the page by the paint pass.
+    void SetRubberBand(const CRect& clientRect);
+    void ClearRubberBand();
+    const CRect& GetRubberBand() const { return m_rectRubberBand; }
+    bool HasRubberBand() const { return m_bRubberBand; }
+    // Leaves a copy of every selected object behind, above all others ("&Copy Object",
+    // or one "&Copy Objects" step for several); the selection keeps the originals.
+    void CloneSelection();
+    // Moves the selection's unlocked objects by page units as one "Move" step.
+    void MoveSelectionBy(int dx, int dy);
+    // One scroll step toward a cursor outside the client area (client coordinates).
+    void AutoScroll(CPoint clientPoint);
+    // Starts a drag of the selection out of the view.
+    void DragSelection();
+    // The mouse handlers of the tools (client coordinates, mouse_keys flags).
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    // Ends a gesture, selects as a right click does and gives the context menu's resource
+    // id (233 to 238) for the client point.
+    UINT PrepareContextMenu(CPoint clientPoint);
+    // Who shows the context menu of an id at a screen point; without one none is shown.
+    void SetContextMenuHandler(std::function<void(UINT, const QPoint&)> handler)
+    {
+        m_contextMenuHandler = std::move(handler);
+    }
+
+    // ---- Edit > Clear and the Object menu's arrange commands ----
+
+    // Deletes the selection as one step of that name (one action for one object, a group
+    // for several); the other views drop the objects from their selection.
+    void DeleteSelection(const QString& undoName);
+    void OnEditClear();
+    void OnUpdateEditClear(QAction& action) const;
+    // Edit > Copy puts the selection on the clipboard; Cut also deletes it ("Cu&t").
+    void OnEditCopy();
+    void OnEditCut();
+    // Edit > Paste: page objects first (where their originals were), else a picture at
+    // the scroll position. The selection is emptied first and holds what was pasted.
+    void OnEditPaste();
+    void OnUpdateEditCopy(QAction& action) const;
+    void OnUpdateEditCut(QAction& action) const;
+    void OnUpdateEditPaste(QAction& action) const;
+    // The objects of a transfer item become the page's as one step named by the string
+    // id, each at the rectangle it carries, and are selected; an object whose name is on
+    // the page already takes a new identity first. bounds (when given) receives their
+    // union. False when the item carries no objects.
+    bool PasteObjects(CTransferData& item, UINT nameId, CRect* bounds);
+    void OnObjectAlignLeft();
+    void OnObjectAlignRight();
+    void OnObjectAlignTops();
+    void OnObjectAlignBottoms();
+    void OnObjectMakeEqualSize();
+    void OnObjectSpaceAcross();
+    void OnObjectSpaceDown();
+    void OnObjectBringToFront();
+    void OnObjectSendToBack();
+    void OnObjectMoveForward();
+    void OnObjectMoveBackward();
+    void OnEditSelectAll();
+    // Two or more selected.
+    void OnUpdateArrange(QAction& action) const;
+    // One or more selected.
+    void OnUpdateZOrder(QAction& action) const;
+    // The page holds an object.
+    void OnUpdateEditSelectAll(QAction& action) const;
+
+    // ---- Printing and Save Page as Graphic ----
+
+    // File > Print Page: the print dialog, then the page (see PagePrinting.h). The choice
+    // between one sheet and actual size stays the view's default for the next time.
+    void OnFilePrint();
+    bool PrintTo(QPrinter& printer);
+    bool IsFitOnOneSheet() const { return m_bFitOnOneSheet; }
+    // File > Save Page as Graphic: a file name from the shell, then a 24-bit BMP.
+    void OnFileSaveAsGraphic();
+
+    // ---- Dropping ----
+
+    // Where a dropped item would land, answered as a drop effect (kDropEffectNone, Copy or
+    // Move); keys are mouse_keys flags plus kAltKey. The frame of the item's size, or the
+    // frame round the object that would take it, is drawn over the page.
+    static constexpr UINT kAltKey = 0x20;
+    DWORD OnDragEnter(const QMimeData* data, UINT keys, CPoint clientPoint);
+    DWORD OnDragOver(const QMimeData* data, UINT keys, CPoint clientPoint);
+    void OnDragLeave();
+    // Hands the item to what fits its kind; true in every case.
+    bool OnDrop(const QMimeData* data, DWORD effect, CPoint clientPoint);
+    // Files from the file manager, cascaded from the point: text files wait for text
+    // objects, any other file is inserted as a picture.
+    void DropFiles(const QStringList& paths, CPoint clientPoint);
+    // The feedback on screen, page coordinates: the item's frame (empty without one) and
+    // the object that would take the item (nullptr without one).
+    CRect GetDropFeedbackRect() const { return m_rectDrop; }
+    CFolioObj* GetDropTarget() const { return m_pDropTarget; }
+    // A link or a sound dropped at a page point; false while the object property
+    // commands do not take them.
+    bool DropLink(CTransferData& item, CPoint pagePoint);
+    bool DropSoundFile(CTransferData& item, CPoint pagePoint);
+
     // ---- Diagnostics ----
 
     // While on, every page area drawn into the back buffer is kept, in page coordinates.
@@ -159,20 +272,44 @@ class CFolioView : public QAbstractScrollArea,
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void InvalidatePageArea(const CRect& area) override;
+    // A picture from the data at the point, one "Paste graphic object" step, selected.
+    bool PastePicture(const QMimeData* data, CPoint at);
     void SetScrollSizes();
     // The page drawn straight into the window over the clip area (page coordinates).
     void DrawDirect(QPainter& painter, const CRect& pageClip);
     // Draws the pending area into the back buffer.
     void DrawIntoBuffer();
+    // The rubber band and the drop feedback, over what the paint drew.
+    void DrawOverlays(QPainter& painter);
 
     CFolioDoc* m_pDocument; // not owned
     bool m_bActive = false;
     bool m_bSuppressHandles = false;
     CPageSelection m_selection;
     QImage m_backBuffer;
+    bool m_bCapture = false;
+    CPageTool* m_pGestureTool = nullptr; // the tool that took the press, to its release
+    CRect m_rectRubberBand;
+    bool m_bRubberBand = false;
+    std::function<void(UINT, const QPoint&)> m_contextMenuHandler;
+    bool m_bFitOnOneSheet = true;
+    CRect m_rectDrop;                   // page coordinates
+    DWORD m_nLastDropEffect = 0;        // also the sign that feedback is shown
+    CFolioObj* m_pDropTarget = nullptr; // framed as the receiver
+    void RepaintDropFeedback();
     bool m_bRecordDraws = false;
     std::vector<CRect> m_bufferDraws;
 };

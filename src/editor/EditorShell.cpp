@@ -1,0 +1,26 @@
+#include "editor/EditorShell.h"
+
+namespace {
+
+class CHeadlessEditorShell : public IEditorShell {
+  public:
+    void ReportError(const QString&) override {}
+    QString GetSaveFileName(const QString&, const QString&) override { return {}; }
+    bool AskFitOnOneSheet(bool current) override { return current; }
+    bool ChooseColor(COLORREF&) override { return false; }
+};
+
+CHeadlessEditorShell g_headless;
+IEditorShell* g_shell = nullptr;
+
+} // namespace
+
+IEditorShell& services::EditorShell()
+{
+    return g_shell ? *g_shell : g_headless;
+}
+
+void services::InstallEditorShell(IEditorShell* shell)
+{
+    g_shell = shell;
+}

@@ -1,0 +1,179 @@
+// Dropping onto a page view: the answers by item, place and keys, the frame drawn over
+// the page, a gallery picture placed at the drop point as one step, and files from the
+// file manager cascaded from the drop point.
+#include "editor/ui/FolioView.h"
+#include "editor/ui/PageTools.h"
+
+#include "documents/FolioDoc.h"
+#include "editor/EditorServices.h"
+#include "editor/TransferData.h"
+#include "editor/UndoManager.h"
+#include "objects/DrawRect.h"
+#include "objects/GraphicObject.h"
+
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QScrollBar>
+#include <memory>
+
+namespace {
+
+QImage Plain(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+class PageDropTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        CUndoManager::InstallAsPageHistory();
+        page = std::make_unique<CFolioDoc>();
+        page->SetAutoResize(false);
+        page->SetPageSize(500, 400);
+        auto rect = std::make_unique<CDrawRect>(CRect(20, 20, 80, 80));
+        rect->SetFillColor(RGB(200, 0, 0));
+        shape = rect.get();
+        page->AddObject(std::move(rect));
+        auto graphic = std::make_unique<CGraphicObject>();
+        graphic->SetFromBitmap(Plain(50, 50, qRgb(0, 0, 200)));
+        graphic->MoveTo(CRect(200, 20, 250, 70));
+        picture = graphic.get();
+        page->AddObject(std::move(graphic));
+        view = std::make_unique<CFolioView>(page.get());
+        view->resize(400, 300);
+        view->show();
+        view->OnActivateView(true);
+    }
+    void TearDown() override { view.reset(); }
+
+    std::unique_ptr<CFolioDoc> page;
+    CDrawRect* shape = nullptr;
+    CGraphicObject* picture = nullptr;
+    std::unique_ptr<CFolioView> view;
+};
+
+TEST_F(PageDropTest, AnswersByItemPlaceAndKeys)
+{
+    auto imageData = std::make_unique<QMimeData>();
+    imageData->setImageData(Plain(8, 8, qRgb(1, 2, 3)));
+    auto textData = std::make_unique<QMimeData>();
+    textData->setText(QStringLiteral("words"));
+    const auto effect = CEffectTransferData(QStringLiteral("EMBOSS"), QString()).MakeMimeData();
+    const auto anchor =
+        CLinkTransferData(QStringLiteral("Top"), QStringLiteral("#Anchor"), QString()).MakeMimeData();
+    const auto link =
+        CLinkTransferData(QStringLiteral("Home"), QStringLiteral("https://x.org/"), QString()).MakeMimeData();
+    const auto selection = CSelectionTransferData({shape}, nullptr).MakeMimeData();
+
+    const CPoint empty(300, 250);
+    const CPoint onShape(40, 40);
+    const CPoint onPicture(220, 40);
+    struct SCase {
+        const char* what;
+        const QMimeData* data;
+        CPoint at;
+        UINT keys;
+        DWORD effect;
+    };
+    const SCase cases[] = {
+        {"a picture from another program", imageData.get(), empty, 0, kDropEffectCopy},
+        {"plain text waits for text objects", textData.get(), empty, 0, kDropEffectNone},
+        {"an effect over a background without picture", effect.get(), empty, 0, kDropEffectNone},
+        {"an effect with Ctrl", effect.get(), empty, mouse_keys::kControl, kDropEffectCopy},
+        {"an effect with Alt", effect.get(), empty, CFolioView::kAltKey, kDropEffectMove},
+        {"an effect over a picture", effect.get(), onPicture, 0, kDropEffectCopy},
+        {"an effect over a shape", effect.get(), onShape, 0, kDropEffectNone},
+        {"an anchor over empty space", anchor.get(), empty, 0, kDropEffectNone},
+        {"an anchor over a picture", anchor.get(), onPicture, 0, kDropEffectCopy},
+        {"a link over empty space", link.get(), empty, 0, kDropEffectCopy},
+        {"a selection over another object", selection.get(), onPicture, 0, kDropEffectCopy},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(view->OnDragEnter(c.data, c.keys, c.at), c.effect) << c.what;
+        view->OnDragLeave();
+    }
+
+    // Holding still answers as before, whatever the keys say now.
+    ASSERT_EQ(view->OnDragEnter(effect.get(), 0, empty), kDropEffectNone);
+    EXPECT_EQ(view->OnDragOver(effect.get(), mouse_keys::kControl, empty), kDropEffectNone);
+    EXPECT_EQ(view->OnDragOver(effect.get(), mouse_keys::kControl, CPoint(301, 250)), kDropEffectCopy);
+    view->OnDragLeave();
+}
+
+TEST_F(PageDropTest, TheFrameOfTheItemFollowsTheCursorOverThePage)
+{
+    auto item = std::make_unique<CGraphicObject>();
+    item->SetFromBitmap(Plain(60, 40, qRgb(0, 150, 0)));
+    const auto data = CObjectTransferData(nullptr, CRect(0, 0, 60, 40), item.get(), 0).MakeMimeData();
+    // Over the red shape: the frame lies on it, not round it (pictures take no objects).
+    ASSERT_EQ(view->OnDragEnter(data.get(), 0, CPoint(30, 30)), kDropEffectCopy);
+    EXPECT_EQ(view->GetDropFeedbackRect(), CRect(30, 30, 90, 70));
+    EXPECT_EQ(view->GetDropTarget(), nullptr);
+    QImage shown = view->viewport()->grab().toImage();
+    const QRgb edge = shown.pixel(50, 69);
+    EXPECT_TRUE(edge == qRgb(0, 0, 0) || edge == qRgb(255, 255, 255)) << std::hex << edge;
+    EXPECT_EQ(shown.pixel(50, 50), qRgb(200, 0, 0));
+    view->OnDragLeave();
+    EXPECT_EQ(view->viewport()->grab().toImage().pixel(50, 69), qRgb(200, 0, 0));
+
+    // An anchor over the picture frames the picture.
+    const auto anchor =
+        CLinkTransferData(QStringLiteral("Top"), QStringLiteral("#Anchor"), QString()).MakeMimeData();
+    ASSERT_EQ(view->OnDragEnter(anchor.get(), 0, CPoint(220, 40)), kDropEffectCopy);
+    EXPECT_EQ(view->GetDropTarget(), picture);
+    view->OnDragLeave();
+    EXPECT_EQ(view->GetDropTarget(), nullptr);
+}
+
+TEST_F(PageDropTest, AGalleryPictureLandsAtTheDropPointAsOneStep)
+{
+    auto item = std::make_unique<CGraphicObject>();
+    item->SetFromBitmap(Plain(30, 20, qRgb(0, 150, 0)));
+    item->MoveTo(CRect(5, 5, 35, 25));
+    const auto data = CObjectTransferData(nullptr, CRect(0, 0, 30, 20), item.get(), 0).MakeMimeData();
+    EXPECT_TRUE(view->OnDrop(data.get(), kDropEffectCopy, CPoint(150, 120)));
+    ASSERT_EQ(page->GetObjectList().size(), 3u);
+    EXPECT_EQ(page->GetObjectList().back()->GetBounds(false), CRect(150, 120, 180, 140));
+    CUndoManager& history = *CUndoManager::Of(*page);
+    EXPECT_EQ(history.GetCount(), 1);
+    EXPECT_EQ(history.GetUndoName(), "Add From Gallery");
+    EXPECT_TRUE(page->IsModified());
+    history.Undo();
+    EXPECT_EQ(page->GetObjectList().size(), 2u);
+}
+
+class CRecordingInserter : public IPictureFileInserter {
+  public:
+    bool InsertPictureFromFile(CFolioDoc&, const QString& path, CPoint at) override
+    {
+        calls.emplace_back(path, at);
+        return true;
+    }
+    std::vector<std::pair<QString, CPoint>> calls;
+};
+
+TEST_F(PageDropTest, FilesCascadeFromTheDropPoint)
+{
+    CRecordingInserter inserter;
+    services::InstallPictureFileInserter(&inserter);
+    QStringList files;
+    for (int i = 0; i < 11; ++i)
+        files << QStringLiteral("/pictures/p%1.png").arg(i);
+    files << QStringLiteral("/notes/readme.TXT");
+    view->verticalScrollBar()->setValue(10);
+    view->DropFiles(files, CPoint(100, 50));
+    services::InstallPictureFileInserter(nullptr);
+    ASSERT_EQ(inserter.calls.size(), 11u) << "text files wait for text objects";
+    const CPoint p(100, 50 + view->verticalScrollBar()->value());
+    EXPECT_EQ(inserter.calls[0].second, p);
+    EXPECT_EQ(inserter.calls[1].second, p + CSize(20, 20));
+    EXPECT_EQ(inserter.calls[2].second, p + CSize(40, 40));
+    EXPECT_EQ(inserter.calls[10].second, p + CSize(0, 20));
+    EXPECT_EQ(inserter.calls[10].first, files[10]);
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// Special effects on small made pictures: the sizes and telling pixels of each effect,
+// transparency kept, one Undo restoring picture and rectangle, a missing or unsafe
+// texture recording nothing, and the keyword list.
+#include "editor/SpecialEffects.h"
+
+#include "EditorShellFake.h"
+#include "documents/FolioDoc.h"
+#include "editor/KeyState.h"
+#include "editor/TransferData.h"
+#include "editor/UndoManager.h"
+#include "imaging/LeadBitmap.h"
+#include "objects/BackgroundObject.h"
+#include "objects/GraphicObject.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Left half red, right half blue, a white band at the bottom.
+QImage Halves(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y,
+                           y >= height - 4 ? qRgb(255, 255, 255)
+                           : x < width / 2 ? qRgb(200, 0, 0)
+                                           : qRgb(0, 0, 200));
+    return image;
+}
+
+std::unique_ptr<CLeadBitmap> Bitmap(const QImage& image)
+{
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    EXPECT_EQ(bitmap->FromImage(image, 24), CLeadBitmap::kSuccess);
+    return bitmap;
+}
+
+QRgb At(const CLeadBitmap& b, int x, int y)
+{
+    return b.Image().convertToFormat(QImage::Format_RGB32).pixel(x, y) | 0xFF000000u;
+}
+
+TEST(SpecialEffects, EachEffectOnASmallPicture)
+{
+    struct SCase {
+        const char* keyword;
+        QSize size;
+        std::function<bool(const CLeadBitmap&)> telling;
+    };
+    const auto grey = [](QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); };
+    const SCase cases[] = {
+        {"FLIP", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 1) == qRgb(255, 255, 255); }},
+        {"REVERSE", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(0, 0, 200); }},
+        {"ROTATE", {10, 20}, [](const CLeadBitmap& b) { return At(b, 1, 2) == qRgb(255, 255, 255); }},
+        {"GRAY", {20, 10}, [&](const CLeadBitmap& b) { return grey(At(b, 2, 2)); }},
+        {"INVERT_COLOR", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(55, 255, 255); }},
+        {"LIGHTEN", {20, 10}, [](const CLeadBitmap& b) { return qRed(At(b, 2, 2)) == 225; }},
+        {"DARKEN", {20, 10}, [](const CLeadBitmap& b) { return qRed(At(b, 2, 2)) == 175; }},
+        {"CONTRAST_ADD", {20, 10}, [](const CLeadBitmap& b) { return qRed(At(b, 2, 2)) == 207; }},
+        {"POSTERIZE_2", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(255, 0, 0); }},
+        {"SOLARIZE",
+         {20, 10},
+         [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(200, 0, 0) && At(b, 5, 8) == qRgb(0, 0, 0); }},
+        {"BLUR_MED",
+         {20, 10},
+         [](const CLeadBitmap& b) { return qRed(At(b, 10, 2)) > 0 && qBlue(At(b, 10, 2)) > 0; }},
+        {"MOSAIC_LARGE",
+         {20, 10},
+         [](const CLeadBitmap& b) { return At(b, 9, 2) == At(b, 5, 2) && At(b, 10, 2) != At(b, 9, 2); }},
+        {"NOISE",
+         {20, 10},
+         [](const CLeadBitmap& b) {
+             return At(b, 2, 2) != qRgb(200, 0, 0) || At(b, 3, 2) != qRgb(200, 0, 0);
+         }},
+        {"HALFTONE_1", {20, 10}, [](const CLeadBitmap& b) { return qRed(At(b, 2, 2)) % 255 == 0; }},
+        {"SHADOW",
+         {28, 18},
+         [](const CLeadBitmap& b) {
+             // The picture at (0, 0); the grey shadow shows beyond its corner.
+             return At(b, 2, 2) == qRgb(200, 0, 0) && At(b, 22, 9) != qRgb(255, 255, 255);
+         }},
+        {"BLUR", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(200, 0, 0); }},
+        {"OIL_PAINT", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(200, 0, 0); }},
+        {"ENHANCE_EDGES", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(200, 0, 0); }},
+        {"PAINT_WITH_SPARKLES", {28, 18}, [](const CLeadBitmap&) { return true; }},
+    };
+    for (const SCase& c : cases) {
+        const auto bitmap = Bitmap(Halves(20, 10));
+        ASSERT_EQ(special_effects::ApplyEffectToBitmap(*bitmap, QString::fromLatin1(c.keyword).toLower(),
+                                                       QString()),
+                  CLeadBitmap::kSuccess)
+            << c.keyword;
+        EXPECT_EQ(QSize(bitmap->Width(), bitmap->Height()), c.size) << c.keyword;
+        EXPECT_TRUE(c.telling(*bitmap)) << c.keyword;
+    }
+}
+
+TEST(SpecialEffects, TransparencyAndItsPixelsAreKept)
+{
+    for (const char* keyword : {"GRAY", "HUE", "BLUR_HI", "INVERT_COLOR", "FLIP"}) {
+        const auto bitmap = Bitmap(Halves(20, 10));
+        bitmap->SetTransparent(true);
+        bitmap->SetTransparentColor(RGB(255, 255, 255));
+        ASSERT_EQ(special_effects::ApplyEffectToBitmap(*bitmap, keyword, QString()), CLeadBitmap::kSuccess);
+        EXPECT_TRUE(bitmap->IsTransparent()) << keyword;
+        EXPECT_EQ(bitmap->ResolveColor(bitmap->TransparentColor()), RGB(255, 255, 255)) << keyword;
+        if (QString(keyword) != "FLIP")
+            EXPECT_EQ(At(*bitmap, 5, 8), qRgb(255, 255, 255)) << keyword << ": the see-through band stays";
+    }
+}
+
+class EffectPageTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        CUndoManager::InstallAsPageHistory();
+        services::InstallEditorShell(&shell);
+        page.SetAutoResize(false);
+        page.SetPageSize(400, 300);
+        auto graphic = std::make_unique<CGraphicObject>();
+        graphic->SetFromBitmap(Halves(100, 50));
+        graphic->MoveTo(CRect(10, 20, 110, 70));
+        picture = graphic.get();
+        page.AddObject(std::move(graphic));
+    }
+    void TearDown() override { services::InstallEditorShell(nullptr); }
+    bool Drop(const char* keyword, CPoint at, const QString& argument = {})
+    {
+        CEffectTransferData item(QString::fromLatin1(keyword), argument);
+        return special_effects::ApplySpecialEffect(item, page, at);
+    }
+    CUndoManager& History() { return *CUndoManager::Of(page); }
+
+    CFakeEditorShell shell;
+    CFolioDoc page;
+    CGraphicObject* picture = nullptr;
+};
+
+TEST_F(EffectPageTest, RotateAndShadowResizeTheObjectAndOneUndoRestoresAll)
+{
+    ASSERT_TRUE(Drop("ROTATE", CPoint(20, 30)));
+    EXPECT_EQ(picture->GetBounds(false), CRect(10, 20, 60, 120));
+    EXPECT_EQ(picture->GetImage()->Width(), 50);
+    EXPECT_EQ(History().GetUndoName(), "Special Effect");
+    History().Undo();
+    EXPECT_EQ(picture->GetBounds(false), CRect(10, 20, 110, 70));
+    EXPECT_EQ(picture->GetImage()->Width(), 100);
+
+    ASSERT_TRUE(Drop("SHADOW", CPoint(20, 30)));
+    EXPECT_EQ(picture->GetBounds(false), CRect(10, 20, 118, 78));
+    EXPECT_EQ(picture->GetImage()->Height(), 58);
+    EXPECT_EQ(History().GetCount(), 1);
+
+    // A quarter turn of 15 degrees with Alt: the rectangle scales with the picture.
+    History().Undo();
+    const CHeldKeys alt{Qt::Key_Alt};
+    ASSERT_TRUE(Drop("ROTATE", CPoint(20, 30)));
+    const std::unique_ptr<CLeadBitmap> turned = picture->GetImage();
+    EXPECT_EQ(picture->GetBounds(false).Width(), turned->Width());
+    EXPECT_EQ(picture->GetBounds(false).Height(), turned->Height());
+}
+
+TEST_F(EffectPageTest, MissingTexturesUnsafeNamesAndEmptySpaceRecordNothing)
+{
+    EXPECT_FALSE(Drop("UNDER", CPoint(20, 30), QStringLiteral("nothing-here.bmp")));
+    EXPECT_FALSE(Drop("EDGE", CPoint(20, 30), QStringLiteral("../../etc/passwd")));
+    EXPECT_FALSE(Drop("UNDER", CPoint(20, 30), QStringLiteral("/tmp/x.bmp")));
+    EXPECT_FALSE(Drop("GRAY", CPoint(300, 250))) << "a background without picture";
+    EXPECT_EQ(History().GetCount(), 0);
+    // An unknown keyword and a cancelled colour still record an unchanged picture.
+    EXPECT_TRUE(Drop("BLUR", CPoint(20, 30)));
+    EXPECT_TRUE(Drop("COLORIZE", CPoint(20, 30)));
+    EXPECT_EQ(History().GetCount(), 2);
+    shell.colorChosen = true;
+    shell.color = RGB(0, 255, 0);
+    EXPECT_TRUE(Drop("COLORIZE", CPoint(20, 30)));
+    const QRgb tinted = At(*picture->GetImage(), 5, 5);
+    EXPECT_EQ(qRed(tinted), 0);
+    EXPECT_GT(qGreen(tinted), 0);
+}
+
+TEST_F(EffectPageTest, OnEmptySpaceTheBackgroundPictureChanges)
+{
+    ASSERT_EQ(page.GetBackground().SetFromBitmap(Halves(40, 30)), CGraphicObject::kSuccess);
+    ASSERT_NE(page.GetBackground().GetStorageKind(), 0);
+    ASSERT_TRUE(Drop("INVERT_COLOR", CPoint(300, 250)));
+    EXPECT_EQ(At(*page.GetBackground().GetImage(), 2, 2), qRgb(55, 255, 255));
+    EXPECT_EQ(picture->GetBounds(false), CRect(10, 20, 110, 70));
+    History().Undo();
+    EXPECT_EQ(At(*page.GetBackground().GetImage(), 2, 2), qRgb(200, 0, 0));
+}
+
+TEST(SpecialEffects, TheKeywordListMakesItems)
+{
+    EXPECT_EQ(special_effects::KeywordList().split(' ').size(), 39);
+    EXPECT_TRUE(special_effects::MakeEffectItem("BLUR", QString()));
+    EXPECT_TRUE(special_effects::MakeEffectItem("PAINT_WITH_SPARKLES", QString()));
+    EXPECT_FALSE(special_effects::MakeEffectItem("GLITTER", QString()));
+    EXPECT_FALSE(special_effects::MakeEffectItem(QString(), QString()));
+}
+
+} // namespace
