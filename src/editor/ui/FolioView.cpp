@@ -50,7 +50,6 @@ constexpr UINT kCopyObjectsNameId = 61724;
 constexpr UINT kClearNameId = 135;
 constexpr UINT kCutNameId = 134;
 constexpr UINT kPasteNameId = 140;
-constexpr UINT kPastePictureNameId = 15;
 constexpr UINT kAddFromGalleryNameId = 142;
 constexpr UINT kCopyMenuTextId = 35;
 constexpr UINT kCutMenuTextId = 36;
@@ -941,19 +940,9 @@ bool CFolioView::PasteObjects(CTransferData& item, UINT nameId, CRect* bounds)
 
 bool CFolioView::PastePicture(const QMimeData* data, CPoint at)
 {
-    CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr;
-    if (!history || !CGraphicObject::CanPaste(data))
+    if (!m_pDocument || !CUndoManager::Of(*m_pDocument) || !CGraphicObject::CanPaste(data))
         return false;
-    auto picture = std::make_unique<CGraphicObject>();
-    if (!picture->PasteFrom(data))
-        return false;
-    picture->MoveTopLeftTo(at);
-    CFolioObj* raw = picture.get();
-    history->AddAction(
-        std::make_unique<CAddObjectAction>(std::move(picture), LoadString(kPastePictureNameId)), true);
-    if (m_pDocument->IndexOf(raw) >= 0)
-        Select(raw, true);
-    return true;
+    return ::PastePicture(m_selection, kPictureProps, at, data);
 }
 
 void CFolioView::OnEditPaste()
