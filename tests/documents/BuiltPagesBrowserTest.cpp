@@ -7,11 +7,14 @@
 #include "platform/Process.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -187,3 +190,63 @@ TEST_F(BuiltPagesBrowserTest, IndexEndsOnTheHomePagesHTML40File)
 }
 
 } // namespace
+
+namespace {
+
+// The boxes of a page's pictures (spacers left out), as the browser laid them out, sorted; the page's
+// redirect to its other version is taken out of the copy.
+QStringList PictureBoxes(const QString& page, const std::function<QString(const QString&)>& dumpDom)
+{
+    QByteArray html = ReadFile(page);
+    html.replace("location.replace(", "void(");
+    const qsizetype body = html.lastIndexOf("</BODY>");
+    if (body <= 0)
+        return {QStringLiteral("no body")};
+    html.insert(body, R"(<SCRIPT>
+window.addEventListener("load", function () {
+  var lines = [];
+  document.querySelectorAll("img").forEach(function (e) {
+    if (/SPACER\.GIF$/i.test(e.getAttribute("src"))) return;
+    var r = e.getBoundingClientRect();
+    // The page's own text before the layout table pushes it down; the table itself
+    // stands where the body's margin puts it.
+    var t = document.querySelector("body > table");
+    var dx = t ? t.getBoundingClientRect().left - 8 : 0;
+    var dy = t ? t.getBoundingClientRect().top - 8 : 0;
+    lines.push([r.left - dx, r.top - dy, r.width, r.height].join(" "));
+  });
+  var pre = document.createElement("pre");
+  pre.id = "probe";
+  pre.textContent = lines.join("\n");
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)");
+    const QString probe = QFileInfo(page).dir().filePath(QStringLiteral("probe.htm"));
+    if (!WriteFile(probe, html))
+        return {QStringLiteral("unwritable")};
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dumpDom(probe));
+    if (!match.hasMatch())
+        return {QStringLiteral("no probe")};
+    QStringList boxes = match.captured(1).split(u'\n', Qt::SkipEmptyParts);
+    boxes.sort();
+    return boxes;
+}
+
+} // namespace
+
+TEST_F(BuiltPagesBrowserTest, TheHTML32TablesPutEveryPictureWhereItsHTML40PageDoes)
+{
+    const auto dump = [this](const QString& file) { return DumpDom(file); };
+    int pictures = 0;
+    for (const auto& [v32, v40] :
+         {std::pair{"Gallery.htm", "Galleryx.htm"}, std::pair{"About_us.htm", "About_usx.htm"},
+          std::pair{"index.htm", "Homex.htm"}}) {
+        const QStringList boxes32 = PictureBoxes(m_out + u'/' + QLatin1String(v32), dump);
+        const QStringList boxes40 = PictureBoxes(m_out + u'/' + QLatin1String(v40), dump);
+        EXPECT_EQ(boxes32, boxes40) << v32;
+        pictures += static_cast<int>(boxes40.size());
+    }
+    EXPECT_EQ(pictures, 4);
+}

@@ -324,7 +324,10 @@ TEST_F(SiteBuildTest, ObjectNumbersRunThroughBothFilesOfAPage)
     const QString html32 = Text(Out() + QStringLiteral("/index.htm"));
     const QString html40 = Text(Out() + QStringLiteral("/Homex.htm"));
     // The background takes 0 in the 3.2 file and 3 in the 4.0 file.
-    EXPECT_TRUE(html32.contains(QStringLiteral("<!-- 3.2 object 1 -->\r\n<!-- 3.2 object 2 -->")));
+    // Each object stands in a layout cell of its own.
+    EXPECT_TRUE(html32.contains(QStringLiteral("<!-- 3.2 object 1 -->\r\n")));
+    EXPECT_TRUE(html32.contains(QStringLiteral("<!-- 3.2 object 2 -->\r\n")));
+    EXPECT_LT(html32.indexOf(QStringLiteral("3.2 object 1")), html32.indexOf(QStringLiteral("3.2 object 2")));
     EXPECT_TRUE(html40.contains(QStringLiteral("<!-- 4.0 object 4 -->\r\n")));
     EXPECT_TRUE(html40.contains(QStringLiteral("<!-- 4.0 object 5 -->\r\n")));
 }
@@ -412,9 +415,10 @@ TEST_F(SiteBuildTest, HeadAndBodyCarryTheSiteTextsThePageHTMLAndTheColours)
 TEST_F(SiteBuildTest, StyleClassesAreSharedAndListedInTheOrderMade)
 {
     CFolioDoc* page = AddPage(QStringLiteral("Home"));
-    auto first = std::make_unique<CProbeObject>(CRect(0, 0, 10, 10));
+    // Apart, so that the HTML 3.2 table shows both and numbers them.
+    auto first = std::make_unique<CProbeObject>(CRect(20, 20, 30, 30));
     first->styles = {{QStringLiteral("color: red"), 0}, {QStringLiteral("font-weight: bold"), 1}};
-    auto second = std::make_unique<CProbeObject>(CRect(0, 0, 10, 10));
+    auto second = std::make_unique<CProbeObject>(CRect(40, 40, 50, 50));
     second->styles = {{QStringLiteral("font-weight: bold"), 1}, {QStringLiteral("left: 4px"), 2}};
     page->AddObject(std::move(first));
     page->AddObject(std::move(second));
