@@ -26,6 +26,7 @@
 #include "documents/TableLayout.h"
 #include "objects/BackgroundObject.h"
 #include "objects/FolioObj.h"
+#include "objects/GraphicObject.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
 #include "platform/Exceptions.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -48,6 +50,9 @@ constexpr UINT kIdsLinkFailed = 277;
 constexpr UINT kIdsStyleSheetFailed = 278;
 constexpr UINT kIdsMerging = 288;
 constexpr UINT kIdsImageTable = 289;
+constexpr UINT kIdsImageTableMemory = 279;
+constexpr UINT kIdsImageTableFiles = 280;
+constexpr UINT kIdsImageTableFailed = 281;
 constexpr UINT kIdsAudioTable = 290;
 constexpr UINT kIdsGenerating32 = 291;
 constexpr UINT kIdsGenerating40 = 292;
@@ -267,11 +272,55 @@ void CFolioDoc::MergeOverlappingObjects()
     // own picture into the HTML 3.2 file.
 }
 
-void CFolioDoc::BuildImageTable(const QString&, const QString&)
+void CFolioDoc::BuildImageTable(const QString& mediaFolder, const QString& mediaAddress)
 {
-    // No pictures share a file yet: the table stays empty and each picture writes its own.
     DeleteImageGroups();
-    DeleteImageCells();
+    // Each distinct picture of the page gets one group and one file; entry i of the table
+    // belongs to group i.
+    std::vector<std::unique_ptr<CImageGroup>> groups;
+    UINT failure = 0;
+    try {
+        m_pBackground->ResetImageTableIndex();
+        for (const auto& object : m_objects)
+            if (auto* picture = dynamic_cast<CGraphicObject*>(object.get()))
+                picture->ResetImageTableIndex();
+        if (m_pBackground->HasImage())
+            groups.push_back(std::make_unique<CImageGroup>(m_pBackground.get()));
+        // A picture drawn into a merged picture, or carrying one, shows in no file of its
+        // own when only HTML 3.2 is built.
+        const bool only32 = SiteBuildsHTML32() && !SiteBuildsHTML40();
+        for (const auto& owned : m_objects) {
+            CFolioObj* object = owned.get();
+            if (!object->HasImage() || !dynamic_cast<CGraphicObject*>(object))
+                continue;
+            if (only32 && (object->IsMergedAway() || object->HasMergedPicture()))
+                continue;
+            const bool joined = std::any_of(groups.begin(), groups.end(), [object](const auto& group) {
+                return group->AddIfSameImage(object);
+            });
+            if (!joined)
+                groups.push_back(std::make_unique<CImageGroup>(object));
+        }
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            groups[i]->SetTableIndex(static_cast<int>(i));
+        for (const auto& group : groups)
+            if (auto item = group->Render(mediaFolder, mediaAddress))
+                m_imageTable.push_back(std::move(item));
+    } catch (const CUserException&) {
+        throw;
+    } catch (const CMemoryException&) {
+        failure = kIdsImageTableMemory;
+    } catch (const std::bad_alloc&) {
+        failure = kIdsImageTableMemory;
+    } catch (const CFileException&) {
+        failure = kIdsImageTableFiles;
+    } catch (const CException&) {
+        failure = kIdsImageTableFailed;
+    }
+    if (failure != 0) {
+        m_strError = LoadString(failure);
+        throw CUserException();
+    }
 }
 
 void CFolioDoc::ReleaseMergedPictures()

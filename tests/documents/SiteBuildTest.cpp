@@ -6,8 +6,10 @@
 #include "common/TextBuffer.h"
 #include "documents/BuildProgress.h"
 #include "documents/FolioDoc.h"
+#include "documents/ImageTable.h"
 #include "documents/WebSiteDoc.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/BackgroundObject.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "objects/HTMLStream.h"
@@ -274,9 +276,9 @@ TEST_F(SiteBuildTest, EveryLinkOfPagesWithCollidingTitlesOpensItsPage)
         page->AddObject(std::move(picture));
     }
     ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
-    // Two files a page, a media folder each with its picture of both versions, and the spacer.
+    // Two files a page, a media folder each with the picture both versions share, and the spacer.
     const QStringList files = FilesUnder(Out());
-    EXPECT_EQ(files.size(), 4 * titles.size() + 1) << files.join(u' ');
+    EXPECT_EQ(files.size(), 3 * titles.size() + 1) << files.join(u' ');
     const QRegularExpression href(QStringLiteral("<A HREF=\"([^\"]+)\""));
     for (int i = 0; i < site.GetPageCount(); ++i) {
         const QString next = titles[(i + 1) % titles.size()];
@@ -639,3 +641,65 @@ TEST_F(SiteBuildTest, AFolderThatCannotBeMadeFailsTheBuild)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The image table
+
+namespace {
+
+std::unique_ptr<CLeadBitmap> Bitmap(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    bitmap->FromImage(image, 24);
+    return bitmap;
+}
+
+std::unique_ptr<CGraphicObject> Picture(const CRect& shown, int width, int height, QRgb colour)
+{
+    auto picture = std::make_unique<CGraphicObject>(shown);
+    picture->SetImage(Bitmap(width, height, colour));
+    picture->MoveTo(shown);
+    return picture;
+}
+
+} // namespace
+
+TEST_F(SiteBuildTest, EachDistinctPictureOfAPageIsWrittenOnce)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    page->GetBackground().SetImage(Bitmap(16, 16, qRgb(200, 200, 255)));
+    // One picture shown at its own size, smaller and larger; another shown only smaller.
+    page->AddObject(Picture(CRect(20, 20, 60, 50), 40, 30, qRgb(255, 0, 0)));
+    page->AddObject(Picture(CRect(80, 20, 100, 35), 40, 30, qRgb(255, 0, 0)));
+    page->AddObject(Picture(CRect(120, 20, 200, 80), 40, 30, qRgb(255, 0, 0)));
+    page->AddObject(Picture(CRect(20, 100, 70, 150), 100, 100, qRgb(0, 0, 255)));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+
+    const QStringList files = QDir(Out() + QStringLiteral("/Home")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3) << files.join(u' ');
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(files[i].startsWith(QStringLiteral("IMAG000%1.").arg(i))) << files[i];
+    // The shared picture at its pixel size; the other at the size it is shown.
+    EXPECT_EQ(QImageReader(Out() + QStringLiteral("/Home/") + files[1]).size(), QSize(40, 30));
+    EXPECT_EQ(QImageReader(Out() + QStringLiteral("/Home/") + files[2]).size(), QSize(50, 50));
+
+    const auto& table = page->GetImageTable();
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[2]->m_strName, QStringLiteral("Home/") + files[2]);
+    EXPECT_EQ(std::pair(table[2]->m_nWidth, table[2]->m_nHeight), std::pair(50, 50));
+    EXPECT_EQ(std::pair(table[1]->m_nWidth, table[1]->m_nHeight), std::pair(40, 30));
+    std::vector<int> indexes;
+    for (const auto& object : page->GetObjectList())
+        indexes.push_back(static_cast<CGraphicObject*>(object.get())->GetImageTableIndex());
+    EXPECT_EQ(indexes, (std::vector<int>{1, 1, 1, 2}));
+
+    // Both versions take the files from the table.
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString html = Text(Out() + u'/' + Name(0, mode));
+        EXPECT_EQ(html.count(QStringLiteral("SRC=\"Home/") + files[1] + u'"'), 3) << Name(0, mode);
+        EXPECT_EQ(html.count(QStringLiteral("SRC=\"Home/") + files[2] + u'"'), 1) << Name(0, mode);
+        EXPECT_TRUE(html.contains(QStringLiteral("BACKGROUND=\"Home/") + files[0] + u'"')) << Name(0, mode);
+    }
+}
