@@ -248,7 +248,7 @@ void CFolioDoc::WriteHTMLFile(const QString& outputFolder, int version, const QS
                 }
             }
         }
-        // The page's sound player would follow here; the audio table makes no clips yet.
+        m_pAudioClipTable->WriteApplet(out, *this, html40 ? 1 : 0);
         StepBuildProgress();
 
         DecHTMLIndent();
@@ -362,7 +362,8 @@ void CFolioDoc::WriteScriptBlock(CHTMLStream& out, int version)
     }
     if (both)
         WriteFileToHTML(out, RedirectScriptPath(version == kVersionHTML40 ? kIdsRedirect40 : kIdsRedirect32));
-    // The audio script would follow here; the audio table makes no clips yet.
+    if (audio)
+        m_pAudioClipTable->WriteScript(out);
     WriteScriptEnd(out);
 }
 

@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <functional>
@@ -56,6 +58,12 @@ class BuiltPagesBrowserTest : public ::testing::Test {
     // Chromium's output for the page with the extra arguments.
     QByteArray RunChromium(const QStringList& extra, const QString& file)
     {
+        return RunChromiumAt(extra, QUrl::fromLocalFile(file).toString());
+    }
+
+    // Chromium's output for the address with the extra arguments.
+    QByteArray RunChromiumAt(const QStringList& extra, const QString& address)
+    {
         QStringList args = {QStringLiteral("--headless"),
                             QStringLiteral("--disable-gpu"),
                             QStringLiteral("--no-first-run"),
@@ -66,7 +74,7 @@ class BuiltPagesBrowserTest : public ::testing::Test {
                             QStringLiteral("--user-data-dir=") + m_dir.filePath(QStringLiteral("profile"))};
         if (::geteuid() == 0)
             args << QStringLiteral("--no-sandbox");
-        args << extra << QUrl::fromLocalFile(file).toString();
+        args << extra << address;
         ProcessOptions options;
         options.timeoutMs = 60000;
         const ProcessResult result = RunProcess(m_chromium, args, options);
@@ -249,4 +257,80 @@ TEST_F(BuiltPagesBrowserTest, TheHTML32TablesPutEveryPictureWhereItsHTML40PageDo
         pictures += static_cast<int>(boxes40.size());
     }
     EXPECT_EQ(pictures, 4);
+}
+
+namespace {
+
+// Clicks the page's sounding object once it has loaded and reports what its clip's audio
+// element did: the WAV it plays, whether it could play through, and whether its time ran.
+const char* const kSoundProbe = R"(<SCRIPT>
+var probeErrors = [];
+window.addEventListener("error", function (e) { probeErrors.push(e.message); });
+window.addEventListener("load", function () {
+  var report = function (text) {
+    if (document.getElementById("probe")) return;
+    var pre = document.createElement("pre");
+    pre.id = "probe";
+    pre.textContent = text + " errors=" + probeErrors.length;
+    document.body.appendChild(pre);
+  };
+  document.querySelector("a[onclick*=playAudioClip]").click();
+  var audio = document.querySelector("audio");
+  if (!audio) { report("no audio"); return; }
+  var ready = false;
+  audio.addEventListener("canplaythrough", function () { ready = true; });
+  audio.addEventListener("error", function () { report("media error " + audio.error.code); });
+  var start = Date.now();
+  (function poll() {
+    if (ready && audio.currentTime > 0) {
+      report("playing " + audio.getAttribute("src"));
+    } else if (Date.now() - start > 8000) {
+      report("stuck ready=" + ready + " time=" + audio.currentTime);
+    } else {
+      // Virtual time races ahead of the media pipeline: spend some real time each turn.
+      for (var spin = 0, x = 0; spin < 2e7; spin++) x += spin;
+      setTimeout(poll, 50);
+    }
+  })();
+});
+</SCRIPT>
+)";
+
+} // namespace
+
+TEST_F(BuiltPagesBrowserTest, ClickingASoundingObjectPlaysItsClip)
+{
+    for (const char* page : {"Homex.htm", "index.htm"}) {
+        QByteArray html = ReadFile(m_out + u'/' + QLatin1String(page));
+        html.replace("location.replace(", "void(");
+        const qsizetype body = html.lastIndexOf("</BODY>");
+        ASSERT_GT(body, 0) << page;
+        html.insert(body, kSoundProbe);
+        const QString probe = m_out + QStringLiteral("/sound.htm");
+        ASSERT_TRUE(WriteFile(probe, html));
+        const QStringList args = {QStringLiteral("--autoplay-policy=no-user-gesture-required"),
+                                  QStringLiteral("--virtual-time-budget=10000"),
+                                  QStringLiteral("--dump-dom")};
+
+        // From the page's folder, and over HTTP.
+        QProcess server;
+        server.setWorkingDirectory(m_out);
+        const QString port = QString::number(20000 + ::getpid() % 20000);
+        server.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), port,
+                                                 QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+        ASSERT_TRUE(server.waitForStarted());
+        QThread::msleep(500);
+        for (const QString& address : {QUrl::fromLocalFile(probe).toString(),
+                                       QStringLiteral("http://127.0.0.1:%1/sound.htm").arg(port)}) {
+            const QString dom = QString::fromUtf8(RunChromiumAt(args, address));
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
+            ASSERT_TRUE(match.hasMatch()) << page << " " << address.toStdString() << "\n"
+                                          << dom.toStdString();
+            EXPECT_EQ(match.captured(1), QStringLiteral("playing Home/SND0000.WAV errors=0"))
+                << page << " " << address.toStdString();
+        }
+        server.kill();
+        server.waitForFinished();
+    }
 }

@@ -2,8 +2,11 @@
 // titles that would share a file, the page HTML files (head, script, BODY, the object
 // numbers, the placeholders, the style sheet), cancelling, a page that cannot be read,
 // the folders a build empties or keeps, and what a build leaves untouched.
+#include "GoldenSite.h"
 #include "common/FileUtils.h"
+
 #include "common/TextBuffer.h"
+#include "documents/AudioClipTable.h"
 #include "documents/BuildProgress.h"
 #include "documents/FolioDoc.h"
 #include "documents/ImageTable.h"
@@ -14,6 +17,7 @@
 #include "objects/GraphicObject.h"
 #include "objects/HTMLStream.h"
 #include "objects/HyperLink.h"
+#include "objects/SoundObject.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Storage.h"
@@ -25,6 +29,7 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -702,4 +707,94 @@ TEST_F(SiteBuildTest, EachDistinctPictureOfAPageIsWrittenOnce)
         EXPECT_EQ(html.count(QStringLiteral("SRC=\"Home/") + files[2] + u'"'), 1) << Name(0, mode);
         EXPECT_TRUE(html.contains(QStringLiteral("BACKGROUND=\"Home/") + files[0] + u'"')) << Name(0, mode);
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The audio clip table
+
+namespace {
+
+std::unique_ptr<CSoundObject> Sound(const QString& folder, int samples)
+{
+    const QString path = folder + QStringLiteral("/tone%1.wav").arg(samples);
+    EXPECT_TRUE(WriteFile(path, MakeWav(samples)));
+    auto sound = std::make_unique<CSoundObject>();
+    EXPECT_TRUE(sound->LoadFromFile(path));
+    return sound;
+}
+
+} // namespace
+
+TEST_F(SiteBuildTest, EqualSoundsShareOneClipAndEverySoundingObjectGetsAParameter)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    page->GetBackground().SetSound(Sound(m_dir.path(), 300));
+    for (int samples : {500, 400, 500}) {
+        auto object = std::make_unique<CFolioObj>(CRect(20 + samples / 10, 20, 40 + samples / 10, 40));
+        object->SetSound(Sound(m_dir.path(), samples));
+        page->AddObject(std::move(object));
+    }
+    CFolioDoc* backgroundOnly = AddPage(QStringLiteral("Quiet"));
+    backgroundOnly->GetBackground().SetSound(Sound(m_dir.path(), 300));
+    AddPage(QStringLiteral("Silent"));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+
+    const QStringList media = QDir(Out() + QStringLiteral("/Home")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(media, (QStringList{"SND0000.AU", "SND0000.WAV", "SND0001.AU", "SND0001.WAV", "SND0002.AU",
+                                  "SND0002.WAV"}));
+    const auto& objects = page->GetObjectList();
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString html = Text(Out() + u'/' + Name(0, mode));
+        const auto param = [&](int n, const QString& object, int clip) {
+            return QStringLiteral("<PARAM NAME=\"AudioClip%1\" VALUE=\"'%2' 'Home/SND000%3.AU' true ")
+                .arg(n)
+                .arg(object)
+                .arg(clip);
+        };
+        EXPECT_TRUE(html.contains(param(1, page->GetBackground().GetName(), 0))) << html;
+        EXPECT_TRUE(html.contains(param(2, objects[0]->GetName(), 1))) << html;
+        EXPECT_TRUE(html.contains(param(3, objects[1]->GetName(), 2))) << html;
+        EXPECT_TRUE(html.contains(param(4, objects[2]->GetName(), 1))) << html;
+        EXPECT_FALSE(html.contains(QStringLiteral("AudioClip5"))) << html;
+        EXPECT_TRUE(html.contains(QStringLiteral("function playAudioClip("))) << html;
+    }
+    // The background's sound alone needs the applet but no player script; no sound, neither.
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString quiet = Text(Out() + u'/' + Name(1, mode));
+        EXPECT_TRUE(quiet.contains(QStringLiteral("NAME=\"AudioClip1\""))) << quiet;
+        EXPECT_FALSE(quiet.contains(QStringLiteral("playAudioClip"))) << quiet;
+        const QString silent = Text(Out() + u'/' + Name(2, mode));
+        EXPECT_FALSE(silent.contains(QStringLiteral("APPLET"))) << silent;
+        EXPECT_FALSE(silent.contains(QStringLiteral("playAudioClip"))) << silent;
+    }
+}
+
+TEST(UlawWav, HoldsTheClipsSamplesAsTheyAre)
+{
+    const auto au = [](quint32 offset, quint32 size, quint32 encoding, quint32 rate, quint32 channels,
+                       const QByteArray& samples) {
+        QByteArray bytes(static_cast<qsizetype>(std::max<quint32>(offset, 24)), '\0');
+        const quint32 words[] = {0x2e736e64, offset, size, encoding, rate, channels};
+        for (int i = 0; i < 6; ++i)
+            qToBigEndian(words[i], bytes.data() + 4 * i);
+        return bytes + samples;
+    };
+    const QByteArray samples("\x01\x80\xff\x7f\x10", 5);
+    const QByteArray wav = UlawWavFromAu(au(28, 5, 1, 8000, 1, samples));
+    ASSERT_EQ(wav.size(), 58 + 5 + 1);
+    EXPECT_EQ(wav.left(4), "RIFF");
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 4), static_cast<quint32>(wav.size() - 8));
+    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 20), 7); // u-law
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 24), 8000u);
+    EXPECT_EQ(wav.mid(50, 4), "data");
+    EXPECT_EQ(wav.mid(58, 5), samples);
+    // An unknown length takes what the file holds; anything but u-law, or a broken
+    // header, makes no WAV.
+    EXPECT_EQ(UlawWavFromAu(au(24, 0xFFFFFFFF, 1, 8000, 1, samples)).mid(58, 5), samples);
+    EXPECT_TRUE(UlawWavFromAu(au(24, 5, 3, 8000, 1, samples)).isEmpty());
+    QByteArray beyond = au(24, 5, 1, 8000, 1, samples);
+    qToBigEndian(quint32{4000}, beyond.data() + 4);
+    EXPECT_TRUE(UlawWavFromAu(beyond).isEmpty());
+    EXPECT_TRUE(UlawWavFromAu(au(24, 5, 1, 0, 1, samples)).isEmpty());
+    EXPECT_TRUE(UlawWavFromAu(samples).isEmpty());
 }
