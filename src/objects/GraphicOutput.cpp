@@ -7,6 +7,7 @@
 #include "imaging/PngTransparency.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
+#include "objects/LinkMap.h"
 #include "platform/ColorRef.h"
 #include "platform/Exceptions.h"
 
@@ -67,10 +68,11 @@ void GatherKeyPixels(CLeadBitmap& bitmap, int keyIndex)
 }
 
 // The kinds of hot spot an image map holds (bit 1 an active link, bit 2 an anchor, bit 4
-// a sound). Image maps arrive with their own class; until then a map has none to write.
-int HotSpotKinds(const CFolioObj&)
+// a sound).
+int HotSpotKinds(const CFolioObj& map)
 {
-    return 0;
+    const auto* linkMap = dynamic_cast<const CLinkMap*>(&map);
+    return linkMap ? linkMap->GetHotSpotKinds() : 0;
 }
 
 } // namespace
