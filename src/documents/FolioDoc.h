@@ -353,10 +353,14 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     void WriteHTMLFile(const QString& outputFolder, int version, const QString& title,
                        const QString& mediaAddress, int& objectNumber);
     // The HTML 3.2 steps that lay pictures over each other and share their files.
+    // Before an HTML 3.2 file: each group of overlapping objects that can be drawn as
+    // pictures becomes one merged picture carried by its lowest member; the others are
+    // merged away. ReleaseMerges undoes it.
     void MergeOverlappingObjects();
+    void MergeMarkedObjects();
     void BuildImageTable(const QString& mediaFolder, const QString& mediaAddress);
     // Every object's merged picture goes and its merge flags are cleared.
-    void ReleaseMergedPictures();
+    void ReleaseMerges();
     // The link pass's replacements common to both files.
     bool ResolveLinks(CTextBuffer& buffer, const QString& path, UINT pageUrlId, int pageUrlMode,
                       const QString& mediaAddress);

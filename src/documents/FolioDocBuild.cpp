@@ -49,6 +49,7 @@ constexpr UINT kIdsGenerator = 268;
 constexpr UINT kIdsLinkFailed = 277;
 constexpr UINT kIdsStyleSheetFailed = 278;
 constexpr UINT kIdsMerging = 288;
+constexpr UINT kIdsMergingPair = 297;
 constexpr UINT kIdsImageTable = 289;
 constexpr UINT kIdsImageTableMemory = 279;
 constexpr UINT kIdsImageTableFiles = 280;
@@ -198,7 +199,7 @@ int CFolioDoc::BuildHTML(const QString& outputFolder)
         m_strError = e.GetErrorMessage().left(kMaxErrorLength);
         result = kBuildFailed;
     }
-    ReleaseMergedPictures();
+    ReleaseMerges();
     return result;
 }
 
@@ -268,8 +269,85 @@ void CFolioDoc::WriteHTMLFile(const QString& outputFolder, int version, const QS
 
 void CFolioDoc::MergeOverlappingObjects()
 {
-    // Overlapping objects are not merged into shared pictures yet: each object writes its
-    // own picture into the HTML 3.2 file.
+    ReleaseMerges();
+    for (const auto& owned : m_objects) {
+        CFolioObj* first = owned.get();
+        if (first->IsMergedAway() || !first->IsMergeCandidate())
+            continue;
+        for (const auto& object : m_objects)
+            object->ClearMergeMark();
+        // The group: every candidate that overlaps the region, which grows with each one.
+        CRect region = first->GetBounds(false);
+        int count = 0;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& object : m_objects) {
+                CFolioObj* other = object.get();
+                if (other == first || !other->IsMergeCandidate() || other->IsMergedAway() ||
+                    other->GetMergeMark())
+                    continue;
+                const CRect bounds = other->GetBounds(false);
+                CRect overlap;
+                if (!overlap.IntersectRect(bounds, region))
+                    continue;
+                region.UnionRect(region, bounds);
+                other->SetMergeMark();
+                ++count;
+                grew = true;
+            }
+        }
+        if (count == 0)
+            continue;
+        first->SetMergeMark();
+        MergeMarkedObjects();
+    }
+}
+
+void CFolioDoc::MergeMarkedObjects()
+{
+    CFolioObj* base = nullptr;
+    for (const auto& owned : m_objects) {
+        CFolioObj* member = owned.get();
+        if (!member->GetMergeMark())
+            continue;
+        if (!base) {
+            base = member;
+            base->ClearMergeMark();
+            continue;
+        }
+        // The pictures of both sides: a merged picture as it is, else a picture made for
+        // this step alone, which goes when the step ends.
+        std::unique_ptr<CFolioObj> madeP;
+        CFolioObj* p = base->GetMergedPicture();
+        if (!p) {
+            madeP = base->GetAsGraphic();
+            p = madeP.get();
+        }
+        auto* pictureP = dynamic_cast<CGraphicObject*>(p);
+        if (!pictureP)
+            continue;
+        std::unique_ptr<CFolioObj> madeQ;
+        CFolioObj* q = member->GetMergedPicture();
+        const bool qIsMerged = q != nullptr;
+        if (!q) {
+            madeQ = member->GetAsGraphic();
+            q = madeQ.get();
+        }
+        auto* pictureQ = dynamic_cast<CGraphicObject*>(q);
+        if (!pictureQ)
+            continue;
+        SetBuildProgress(std::nullopt, std::nullopt,
+                         LoadString(kIdsMergingPair) + pictureP->GetName() + QStringLiteral(" / ") +
+                             pictureQ->GetName());
+        std::unique_ptr<CGraphicObject> merged = pictureP->CreateMergedPicture(pictureQ);
+        if (!merged)
+            continue;
+        member->SetMergedAway();
+        member->ClearMergeMark();
+        if (qIsMerged)
+            member->ReleaseMergedPicture();
+        base->SetMergedPicture(std::move(merged));
+    }
 }
 
 void CFolioDoc::BuildImageTable(const QString& mediaFolder, const QString& mediaAddress)
@@ -323,7 +401,7 @@ void CFolioDoc::BuildImageTable(const QString& mediaFolder, const QString& media
     }
 }
 
-void CFolioDoc::ReleaseMergedPictures()
+void CFolioDoc::ReleaseMerges()
 {
     for (const auto& object : m_objects) {
         object->ReleaseMergedPicture();

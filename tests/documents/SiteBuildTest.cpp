@@ -13,6 +13,7 @@
 #include "documents/WebSiteDoc.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/BackgroundObject.h"
+#include "objects/DrawRect.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "objects/HTMLStream.h"
@@ -797,4 +798,137 @@ TEST(UlawWav, HoldsTheClipsSamplesAsTheyAre)
     EXPECT_TRUE(UlawWavFromAu(beyond).isEmpty());
     EXPECT_TRUE(UlawWavFromAu(au(24, 5, 1, 0, 1, samples)).isEmpty());
     EXPECT_TRUE(UlawWavFromAu(samples).isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Merged pictures in HTML 3.2
+
+namespace {
+
+// A picture of one colour, or with a white left half, or keyed on white with a white band
+// across its middle.
+enum class Look { kPlain, kWhiteLeft, kWhiteKeyed };
+
+std::unique_ptr<CGraphicObject> Painted(const CRect& r, QRgb colour, Look look = Look::kPlain)
+{
+    QImage image(r.Width(), r.Height(), QImage::Format_RGB32);
+    image.fill(colour);
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    if (look == Look::kWhiteLeft)
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+    if (look == Look::kWhiteKeyed) {
+        for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+        bitmap->FromImage(image, 8);
+        bitmap->SetTransparent(true);
+        bitmap->SetTransparentColor(0xFFFFFF);
+    } else {
+        bitmap->FromImage(image, 24);
+    }
+    auto picture = std::make_unique<CGraphicObject>(r);
+    picture->SetImage(std::move(bitmap));
+    picture->MoveTo(r);
+    return picture;
+}
+
+QStringList PictureSources(const QString& html)
+{
+    QStringList sources;
+    const QRegularExpression img(QStringLiteral("<IMG SRC=\"([^\"]+)\""));
+    for (auto it = img.globalMatch(html); it.hasNext();) {
+        const QString source = it.next().captured(1);
+        if (source != QStringLiteral("SPACER.GIF"))
+            sources << source;
+    }
+    return sources;
+}
+
+} // namespace
+
+TEST_F(SiteBuildTest, OverlappingObjectsBecomeOneMergedPictureInHTML32)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<CRect, bool>> objects; // position, a shape rather than a picture
+        int pictures;
+    };
+    const std::vector<Case> cases = {
+        {"a page without overlaps is left as it is",
+         {{CRect(20, 20, 60, 60), false}, {CRect(100, 20, 140, 60), false}},
+         2},
+        {"pictures that only touch along an edge stay apart",
+         {{CRect(20, 20, 60, 60), false}, {CRect(60, 20, 100, 60), false}},
+         2},
+        {"a chain of overlaps makes one group",
+         {{CRect(20, 20, 60, 60), false}, {CRect(50, 20, 90, 60), false}, {CRect(80, 20, 120, 60), false}},
+         1},
+        {"a shape joins two pictures; the lower picture takes the upper one",
+         {{CRect(20, 20, 60, 60), false}, {CRect(100, 20, 140, 60), false}, {CRect(50, 30, 110, 50), true}},
+         1},
+        {"a shape at the bottom of the group merges nothing",
+         {{CRect(50, 30, 110, 50), true}, {CRect(20, 20, 60, 60), false}, {CRect(100, 20, 140, 60), false}},
+         2},
+    };
+    site.SetBuildHTML40(false);
+    for (const Case& c : cases) {
+        CFolioDoc* page = AddPage(QString::fromLatin1(c.what).left(20));
+        for (const auto& [r, shape] : c.objects) {
+            if (shape)
+                page->AddObject(std::make_unique<CDrawRect>(r));
+            else
+                page->AddObject(Painted(r, qRgb(0, 128, 0)));
+        }
+    }
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+    for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+        const QString html = Text(Out() + u'/' + Name(i, 0));
+        EXPECT_EQ(PictureSources(html).size(), cases[i].pictures) << cases[i].what << "\n" << html;
+        // Every merge is released after the build.
+        for (const auto& object : site.GetPageDocument(i, false)->GetObjectList()) {
+            EXPECT_FALSE(object->IsMergedAway()) << cases[i].what;
+            EXPECT_FALSE(object->HasMergedPicture()) << cases[i].what;
+        }
+    }
+}
+
+TEST_F(SiteBuildTest, AMergedPictureShowsBothPicturesAndKeepsTheirLinks)
+{
+    site.SetBuildHTML40(false);
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    // A photo with white in it under a picture keyed on white.
+    auto photo = Painted(CRect(20, 20, 120, 120), qRgb(0, 160, 0), Look::kWhiteLeft);
+    photo->SetLink(std::make_unique<CHyperLink>());
+    photo->GetLink()->SetURL(QStringLiteral("http://example.com/photo"));
+    page->AddObject(std::move(photo));
+    auto keyed = Painted(CRect(70, 70, 170, 169), qRgb(200, 0, 0), Look::kWhiteKeyed);
+    keyed->SetLink(std::make_unique<CHyperLink>());
+    keyed->GetLink()->SetURL(QStringLiteral("http://example.com/keyed"));
+    page->AddObject(std::move(keyed));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+
+    const QString html = Text(Out() + u'/' + Name(0, 0));
+    const QStringList sources = PictureSources(html);
+    ASSERT_EQ(sources.size(), 1) << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("WIDTH=150 HEIGHT=149 BORDER=0"))) << html;
+    // The upper picture's area comes first.
+    const qsizetype upper = html.indexOf(QStringLiteral("http://example.com/keyed"));
+    const qsizetype lower = html.indexOf(QStringLiteral("http://example.com/photo"));
+    EXPECT_TRUE(upper > 0 && lower > upper) << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("<MAP NAME="))) << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("COORDS=\"50,50,150,149\""))) << html;
+
+    QImageReader reader(Out() + u'/' + sources[0]);
+    const QImage merged = reader.read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(merged.size(), QSize(150, 149)) << reader.errorString().toStdString();
+    const auto at = [&merged](int x, int y) { return merged.pixel(x - 20, y - 20); };
+    EXPECT_EQ(qAlpha(at(22, 22)), 255) << "the photo's white stays painted";
+    EXPECT_GE(qRed(at(22, 22)), 250);
+    EXPECT_EQ(at(110, 22), qRgb(0, 160, 0));
+    EXPECT_EQ(at(160, 80), qRgb(200, 0, 0));
+    EXPECT_EQ(at(110, 110), qRgb(0, 160, 0)) << "the photo shows through the keyed band";
+    EXPECT_EQ(qAlpha(at(160, 110)), 0) << "the keyed band outside the photo is clear";
+    EXPECT_EQ(qAlpha(at(150, 30)), 0) << "the canvas outside both is clear";
 }
