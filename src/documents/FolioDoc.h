@@ -300,6 +300,16 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     CAudioClipTable& GetAudioClipTable() const { return *m_pAudioClipTable; }
     void DeleteImageGroups();
     void DeleteImageCells();
+    // The image cells of a page of hot spots: one band per anchor, from its top down to
+    // the next one's (the last to the picture's height), and an unnamed band above the
+    // first, so that a link to the anchor scrolls to that part of the picture.
+    void BuildImageCells(int pictureHeight);
+    void CollectImageCells(const std::vector<std::unique_ptr<CFolioObj>>& objects);
+    int GetImageCellCount() const { return static_cast<int>(m_imageCells.size()); }
+    // The table around the picture's IMG, whose second column holds the cells.
+    void WriteImageTableStart(CHTMLStream& out, int pictureWidth);
+    void WriteImageTable(CHTMLStream& out);
+    void WriteImageCell(CHTMLStream& out, const CImageTableCell& cell);
     // Empties the CSS class map and restarts its counter.
     void ClearStyleMap();
     // The CSS classes of the HTML 4.0 file being written, in the order they were made.

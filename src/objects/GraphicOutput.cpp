@@ -67,14 +67,6 @@ void GatherKeyPixels(CLeadBitmap& bitmap, int keyIndex)
     bitmap.FromImage(std::move(image), bitmap.BitsPerPixel());
 }
 
-// The kinds of hot spot an image map holds (bit 1 an active link, bit 2 an anchor, bit 4
-// a sound).
-int HotSpotKinds(const CFolioObj& map)
-{
-    const auto* linkMap = dynamic_cast<const CLinkMap*>(&map);
-    return linkMap ? linkMap->GetHotSpotKinds() : 0;
-}
-
 } // namespace
 
 void CGraphicObject::WriteImageFiles(QString& path, QString& name, bool scaleToDisplay)
@@ -207,15 +199,26 @@ void CGraphicObject::WriteImgContent(CHTMLStream& out, const QString& mediaFolde
     const CRect bounds = GetBounds(false);
 
     OptionalText useMap;
-    if (CFolioObj* map = GetLinkMap()) {
-        constexpr int kLinkSpots = 0x1;
-        constexpr int kSoundSpots = 0x4;
-        if (HotSpotKinds(*map) & (kLinkSpots | kSoundSpots)) {
+    CFolioDoc* cells = nullptr;
+    if (auto* map = dynamic_cast<CLinkMap*>(GetLinkMap())) {
+        const int kinds = map->GetHotSpotKinds();
+        if (kinds & (CLinkMap::kLinkSpots | CLinkMap::kSoundSpots)) {
             if (html40)
                 map->WriteHTML40Content(out, mediaFolder, mediaAddress, objectNumber);
             else
                 map->WriteHTML32Content(out, mediaFolder, mediaAddress, objectNumber);
             useMap = map->GetName();
+        }
+        if (kinds & CLinkMap::kAnchorSpots) {
+            // The anchors' bands end at the picture's own height.
+            CFolioDoc& spots = map->GetHotSpotDocument();
+            spots.BuildImageCells(bounds.Height());
+            if (spots.GetImageCellCount() > 0) {
+                spots.WriteImageTableStart(out, bounds.Width());
+                cells = &spots;
+            } else {
+                spots.DeleteImageCells();
+            }
         }
     }
 
@@ -224,4 +227,8 @@ void CGraphicObject::WriteImgContent(CHTMLStream& out, const QString& mediaFolde
     WriteImg(out, source, std::nullopt, std::nullopt, bounds.Width(), bounds.Height(), border,
              UnlessEmpty(GetAltText()), useMap, UnlessEmpty(GetHTMLInside()));
     WriteNewlines(out, 1);
+    if (cells) {
+        cells->WriteImageTable(out);
+        cells->DeleteImageCells();
+    }
 }

@@ -932,3 +932,40 @@ TEST_F(SiteBuildTest, AMergedPictureShowsBothPicturesAndKeepsTheirLinks)
     EXPECT_EQ(qAlpha(at(160, 110)), 0) << "the keyed band outside the photo is clear";
     EXPECT_EQ(qAlpha(at(150, 30)), 0) << "the canvas outside both is clear";
 }
+
+TEST_F(SiteBuildTest, AnchorsOfAMergedPictureStandAsBandsBesideIt)
+{
+    site.SetBuildHTML40(false);
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    // Three overlapping anchored pictures: one picture 200 high with three anchor bands.
+    const std::vector<std::pair<CRect, QString>> pictures = {
+        {CRect(20, 20, 120, 220), QStringLiteral("One")},
+        {CRect(60, 140, 100, 170), QStringLiteral("Two")},
+        {CRect(90, 60, 150, 100), QStringLiteral("Three")}};
+    for (const auto& [r, name] : pictures) {
+        auto picture = Painted(r, qRgb(0, 0, 200));
+        auto anchor = std::make_unique<CHyperLink>();
+        anchor->SetURL(page->GetPageName() + u'/' + name);
+        anchor->SetTitle(name);
+        anchor->SetDocument(page);
+        picture->SetAnchor(std::move(anchor));
+        page->AddObject(std::move(picture));
+    }
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+    const QString html = Text(Out() + u'/' + Name(0, 0));
+    ASSERT_EQ(PictureSources(html).size(), 1) << html;
+    // The bands: above the first anchor, then from each anchor's top down to the next
+    // one's, the last to the picture's bottom.
+    const QRegularExpression band(
+        QStringLiteral("(?:<A NAME=\"(\\w+)\">\\s*)?<IMG SRC=\"SPACER.GIF\" WIDTH=1 "
+                       "HEIGHT=(\\d+) BORDER=0>"));
+    QStringList bands;
+    for (auto it = band.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        bands << (m.captured(1).isEmpty() ? QStringLiteral("-") : m.captured(1)) + u' ' + m.captured(2);
+    }
+    EXPECT_EQ(bands, (QStringList{"One 40", "Three 80", "Two 80"})) << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=131>")))
+        << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("ROWSPAN=3"))) << html;
+}
