@@ -5,6 +5,7 @@
 #include "objects/BackgroundObject.h"
 #include "objects/FolioObj.h"
 #include "objects/HTMLWriter.h"
+#include "objects/LinkMap.h"
 #include "objects/SoundObject.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -195,15 +196,20 @@ void CAudioClipTable::CollectSounds(CFolioDoc& page)
 
 void CAudioClipTable::AddObjectSound(CFolioObj& object)
 {
-    if (!object.HasSound())
-        return;
-    if (!object.GetName().contains(kBackgroundMark))
-        m_bObjectSounds = 1;
-    object.GetSound()->SetClipIndex(CSoundObject::kNoClip);
-    const bool joined = std::any_of(m_groups.begin(), m_groups.end(),
-                                    [&object](const auto& group) { return group->AddIfSameSound(&object); });
-    if (!joined)
-        m_groups.push_back(std::make_unique<CAudioClipGroup>(&object));
+    if (object.HasSound()) {
+        if (!object.GetName().contains(kBackgroundMark))
+            m_bObjectSounds = 1;
+        object.GetSound()->SetClipIndex(CSoundObject::kNoClip);
+        const bool joined = std::any_of(m_groups.begin(), m_groups.end(), [&object](const auto& group) {
+            return group->AddIfSameSound(&object);
+        });
+        if (!joined)
+            m_groups.push_back(std::make_unique<CAudioClipGroup>(&object));
+    }
+    // The hot spots of the object's image map sound as well.
+    if (const auto* map = dynamic_cast<const CLinkMap*>(object.GetLinkMap()))
+        for (const auto& spot : map->GetHotSpotDocument().GetObjectList())
+            AddObjectSound(*spot);
 }
 
 void CAudioClipTable::MakeClips(const QString& mediaFolder, const QString& mediaAddress)
@@ -249,9 +255,17 @@ void CAudioClipTable::WriteClipParams(CHTMLStream& out, CFolioDoc& page, int ver
             if (object->HasMergedPicture())
                 object = object->GetMergedPicture();
         }
-        if (object->HasSound())
-            WriteClipParam(out, *object);
+        WriteObjectParams(out, *object);
     }
+}
+
+void CAudioClipTable::WriteObjectParams(CHTMLStream& out, const CFolioObj& object)
+{
+    if (object.HasSound())
+        WriteClipParam(out, object);
+    if (const auto* map = dynamic_cast<const CLinkMap*>(object.GetLinkMap()))
+        for (const auto& spot : map->GetHotSpotDocument().GetObjectList())
+            WriteObjectParams(out, *spot);
 }
 
 void CAudioClipTable::WriteClipParam(CHTMLStream& out, const CFolioObj& object)

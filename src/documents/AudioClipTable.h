@@ -69,6 +69,8 @@ class CAudioClipTable {
     void AddObjectSound(CFolioObj& object);
     void MakeClips(const QString& mediaFolder, const QString& mediaAddress);
     void WriteClipParams(CHTMLStream& out, CFolioDoc& page, int version);
+    // The object's parameter, then those of its image map's hot spots.
+    void WriteObjectParams(CHTMLStream& out, const CFolioObj& object);
     void WriteClipParam(CHTMLStream& out, const CFolioObj& object);
 
     std::vector<std::unique_ptr<CAudioClipGroup>> m_groups;

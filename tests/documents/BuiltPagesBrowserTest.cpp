@@ -3,12 +3,17 @@
 // where its key colour was, and index.htm ends on the home page's HTML 4.0 file.
 #include "GoldenSite.h"
 
+#include "documents/FolioDoc.h"
+#include "documents/WebSiteDoc.h"
+#include "imaging/LeadBitmap.h"
+#include "objects/GraphicObject.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -333,4 +338,49 @@ TEST_F(BuiltPagesBrowserTest, ClickingASoundingObjectPlaysItsClip)
         server.kill();
         server.waitForFinished();
     }
+}
+
+TEST_F(BuiltPagesBrowserTest, TheHTML32TableShowsEveryObjectWhereItStands)
+{
+    // Pictures sharing an edge, one spanning columns of others, an overlapping pair, and,
+    // with automatic resizing off, one at the page's corner and one past its right edge.
+    CWebSiteDoc site;
+    ASSERT_TRUE(site.OnNewDocument());
+    ASSERT_TRUE(site.NewPage(QStringLiteral("Layout")));
+    CFolioDoc* page = site.GetPageDocument(0, false);
+    page->SetAutoResize(false);
+    const std::vector<CRect> rects = {CRect(0, 0, 40, 30),     CRect(40, 0, 80, 30),
+                                      CRect(20, 60, 200, 100), CRect(30, 110, 60, 140),
+                                      CRect(50, 120, 90, 160), CRect(600, 20, 640, 60)};
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        QImage image(rects[i].Width(), rects[i].Height(), QImage::Format_RGB32);
+        image.fill(qRgb(40 * static_cast<int>(i), 100, 200));
+        auto bitmap = std::make_unique<CLeadBitmap>();
+        bitmap->FromImage(image, 24);
+        auto picture = std::make_unique<CGraphicObject>(rects[i]);
+        picture->SetImage(std::move(bitmap));
+        picture->MoveTo(rects[i]);
+        page->AddObject(std::move(picture));
+    }
+    const QString out = m_dir.filePath(QStringLiteral("layout"));
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+
+    const auto dump = [this](const QString& file) { return DumpDom(file); };
+    const auto boxes = [](const std::vector<CRect>& list, int offset) {
+        QStringList lines;
+        for (const CRect& r : list)
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(r.left + offset)
+                         .arg(r.top + offset)
+                         .arg(r.Width())
+                         .arg(r.Height());
+        lines.sort();
+        return lines;
+    };
+    EXPECT_EQ(PictureBoxes(out + QStringLiteral("/Layoutx.htm"), dump), boxes(rects, 0));
+    // In the table the pair is one picture, and everything is moved by one common offset:
+    // the body's margin and the unit that keeps the first row and column empty.
+    std::vector<CRect> merged = {rects[0], rects[1], rects[2], CRect(30, 110, 90, 160), rects[5]};
+    EXPECT_EQ(PictureBoxes(out + QStringLiteral("/index.htm"), dump), boxes(merged, 9));
 }

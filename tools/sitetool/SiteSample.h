@@ -29,6 +29,10 @@ struct SampleOptions {
     int transparent = 0;
     // Every page but the last has a link to the next page on its first picture.
     bool links = false;
+    // The middle picture of each row is wider and overlaps both neighbours.
+    bool overlap = false;
+    // The first this many pictures play a tone when clicked; the first two play the same.
+    int sounds = 0;
 };
 
 // Fills a new, empty site (OnNewDocument done) with pages titled as asked ("Page 1",

@@ -2,6 +2,7 @@
 //
 //     sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S] [--title T]...
 //                             [--html 32|40|both] [--png] [--transparent N] [--links]
+//                             [--overlap] [--sounds N]
 //     sitetool dump FILE.lsf
 //     sitetool build FILE.lsf OUTDIR [--long] [--now TIME]
 //
@@ -24,6 +25,7 @@ int Usage()
 {
     std::fputs("usage: sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S] [--title T]...\n"
                "                       [--html 32|40|both] [--png] [--transparent N] [--links]\n"
+               "                       [--overlap] [--sounds N]\n"
                "       sitetool dump FILE.lsf\n"
                "       sitetool build FILE.lsf OUTDIR [--long] [--now TIME]\n",
                stderr);
@@ -111,6 +113,10 @@ int main(int argc, char** argv)
                 options.transparent = value;
             else if (args[at] == QLatin1String("--links"))
                 options.links = true;
+            else if (args[at] == QLatin1String("--overlap"))
+                options.overlap = true;
+            else if (args[at] == QLatin1String("--sounds") && ReadNumber(args, at, value))
+                options.sounds = value;
             else
                 return Usage();
         }
