@@ -969,3 +969,31 @@ TEST_F(SiteBuildTest, AnchorsOfAMergedPictureStandAsBandsBesideIt)
         << html;
     EXPECT_TRUE(html.contains(QStringLiteral("ROWSPAN=3"))) << html;
 }
+
+TEST_F(SiteBuildTest, AnAnchorBandEndsAtThePicturesBottom)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    auto picture = Painted(CRect(20, 20, 120, 220), qRgb(0, 0, 200));
+    // An anchor 120 down the 200-high picture on a hot spot 30 high: the map is only as
+    // high as its hot spots, the band reaches the picture's bottom.
+    auto spot = std::make_unique<CDrawRect>(CRect(0, 120, 10, 150));
+    auto anchor = std::make_unique<CHyperLink>();
+    anchor->SetURL(page->GetPageName() + QStringLiteral("/Low"));
+    anchor->SetTitle(QStringLiteral("Low"));
+    anchor->SetDocument(page);
+    spot->SetAnchor(std::move(anchor));
+    std::unique_ptr<CFolioObj> hotSpot = std::move(spot);
+    picture->CreateLinkMap(hotSpot);
+    ASSERT_EQ(hotSpot, nullptr);
+    page->AddObject(std::move(picture));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString html = Text(Out() + u'/' + Name(0, mode));
+        EXPECT_TRUE(html.contains(QStringLiteral("<IMG SRC=\"SPACER.GIF\" WIDTH=1 HEIGHT=120 BORDER=0>")))
+            << html;
+        EXPECT_TRUE(html.contains(QRegularExpression(
+            QStringLiteral("<A NAME=\"Low\">\\s*<IMG SRC=\"SPACER.GIF\" WIDTH=1 HEIGHT=80 BORDER=0>"))))
+            << html;
+        EXPECT_FALSE(html.contains(QStringLiteral("<MAP"))) << "anchors alone need no map";
+    }
+}
