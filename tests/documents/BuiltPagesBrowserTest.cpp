@@ -6,7 +6,9 @@
 #include "documents/FolioDoc.h"
 #include "documents/WebSiteDoc.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/DrawRect.h"
 #include "objects/GraphicObject.h"
+#include "objects/HyperLink.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
@@ -383,4 +385,57 @@ TEST_F(BuiltPagesBrowserTest, TheHTML32TableShowsEveryObjectWhereItStands)
     // the body's margin and the unit that keeps the first row and column empty.
     std::vector<CRect> merged = {rects[0], rects[1], rects[2], CRect(30, 110, 90, 160), rects[5]};
     EXPECT_EQ(PictureBoxes(out + QStringLiteral("/index.htm"), dump), boxes(merged, 9));
+}
+
+TEST_F(BuiltPagesBrowserTest, AnAnchorsSpacerStandsAtItsPlaceBesideThePicture)
+{
+    CWebSiteDoc site;
+    ASSERT_TRUE(site.OnNewDocument());
+    ASSERT_TRUE(site.NewPage(QStringLiteral("Anchors")));
+    CFolioDoc* page = site.GetPageDocument(0, false);
+    QImage image(100, 200, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 200));
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    bitmap->FromImage(image, 24);
+    auto picture = std::make_unique<CGraphicObject>(CRect(40, 30, 140, 230));
+    picture->SetImage(std::move(bitmap));
+    picture->MoveTo(CRect(40, 30, 140, 230));
+    // An anchor 120 down the picture, on a hot spot 30 high.
+    auto spot = std::make_unique<CDrawRect>(CRect(0, 120, 10, 150));
+    auto anchor = std::make_unique<CHyperLink>();
+    anchor->SetURL(page->GetPageName() + QStringLiteral("/Low"));
+    anchor->SetTitle(QStringLiteral("Low"));
+    anchor->SetDocument(page);
+    spot->SetAnchor(std::move(anchor));
+    std::unique_ptr<CFolioObj> hotSpot = std::move(spot);
+    picture->CreateLinkMap(hotSpot);
+    page->AddObject(std::move(picture));
+    const QString out = m_dir.filePath(QStringLiteral("anchors"));
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+
+    // The HTML 3.2 table page.
+    for (const char* file : {"index.htm"}) {
+        QByteArray html = ReadFile(out + u'/' + QLatin1String(file));
+        html.replace("location.replace(", "void(");
+        const qsizetype body = html.lastIndexOf("</BODY>");
+        ASSERT_GT(body, 0) << file;
+        html.insert(body, R"js(<SCRIPT>
+window.addEventListener("load", function () {
+  var picture = document.querySelector("img:not([src='SPACER.GIF'])").getBoundingClientRect();
+  var spacer = document.querySelector("a[name=Low] img").getBoundingClientRect();
+  var pre = document.createElement("pre");
+  pre.id = "probe";
+  pre.textContent = [picture.left, picture.top, spacer.top - picture.top, spacer.height].join(" ");
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)js");
+        const QString probe = out + QStringLiteral("/probe.htm");
+        ASSERT_TRUE(WriteFile(probe, html));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(DumpDom(probe));
+        ASSERT_TRUE(match.hasMatch()) << file;
+        EXPECT_EQ(match.captured(1), QStringLiteral("40 30 120 80")) << file;
+    }
 }
