@@ -1,6 +1,6 @@
 // The HTML 3.2 layout grid: Build plus WriteTable into memory for pages of plain objects
 // that do not overlap, each with a left and a top edge of its own, so that N objects make
-// (N + 1)^2 cells.
+// (N + 1)^2 cells; and the merge pass on such a page.
 #include "documents/FolioDoc.h"
 #include "documents/TableLayout.h"
 #include "objects/FolioObj.h"
@@ -38,6 +38,17 @@ void BM_BuildAndWriteTable(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildAndWriteTable)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The merge pass of an HTML 3.2 build on the same page: nothing overlaps.
+void BM_MergePass(benchmark::State& state)
+{
+    const auto page = DiagonalPage(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        page->MergeOverlappingObjects();
+        page->ReleaseMerges();
+    }
+}
+BENCHMARK(BM_MergePass)->Arg(500)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

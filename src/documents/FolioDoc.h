@@ -300,6 +300,11 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     CAudioClipTable& GetAudioClipTable() const { return *m_pAudioClipTable; }
     void DeleteImageGroups();
     void DeleteImageCells();
+    // Before an HTML 3.2 file: each group of overlapping objects that can be drawn as
+    // pictures becomes one merged picture carried by its lowest member; the others are
+    // merged away. ReleaseMerges undoes it; every page build ends with it.
+    void MergeOverlappingObjects();
+    void ReleaseMerges();
     // The image cells of a page of hot spots: one band per anchor, from its top down to
     // the next one's (the last to the picture's height), and an unnamed band above the
     // first, so that a link to the anchor scrolls to that part of the picture.
@@ -363,14 +368,9 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     void WriteHTMLFile(const QString& outputFolder, int version, const QString& title,
                        const QString& mediaAddress, int& objectNumber);
     // The HTML 3.2 steps that lay pictures over each other and share their files.
-    // Before an HTML 3.2 file: each group of overlapping objects that can be drawn as
-    // pictures becomes one merged picture carried by its lowest member; the others are
-    // merged away. ReleaseMerges undoes it.
-    void MergeOverlappingObjects();
     void MergeMarkedObjects();
     void BuildImageTable(const QString& mediaFolder, const QString& mediaAddress);
     // Every object's merged picture goes and its merge flags are cleared.
-    void ReleaseMerges();
     // The link pass's replacements common to both files.
     bool ResolveLinks(CTextBuffer& buffer, const QString& path, UINT pageUrlId, int pageUrlMode,
                       const QString& mediaAddress);
