@@ -7,6 +7,7 @@
 #include "objects/DrawRect.h"
 #include "objects/GraphicObject.h"
 #include "objects/HyperLink.h"
+#include "objects/LinkMap.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 
@@ -21,9 +22,10 @@
 namespace {
 
 // Named here so that the classes are in the program whatever the linker keeps.
-const std::array<const CRuntimeClass*, 6> kClasses = {
+const std::array<const CRuntimeClass*, 7> kClasses = {
     RUNTIME_CLASS(CFolioObj),      RUNTIME_CLASS(CDrawRect),         RUNTIME_CLASS(CDrawPoly),
     RUNTIME_CLASS(CGraphicObject), RUNTIME_CLASS(CBackgroundObject), RUNTIME_CLASS(CHyperLink),
+    RUNTIME_CLASS(CLinkMap),
 };
 
 } // namespace

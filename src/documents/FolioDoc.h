@@ -318,6 +318,21 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     CAudioClipTable& GetAudioClipTable() const { return *m_pAudioClipTable; }
     void DeleteImageGroups();
     void DeleteImageCells();
+    // Before an HTML 3.2 file: each group of overlapping objects that can be drawn as
+    // pictures becomes one merged picture carried by its lowest member; the others are
+    // merged away. ReleaseMerges undoes it; every page build ends with it.
+    void MergeOverlappingObjects();
+    void ReleaseMerges();
+    // The image cells of a page of hot spots: one band per anchor, from its top down to
+    // the next one's (the last to the picture's height), and an unnamed band above the
+    // first, so that a link to the anchor scrolls to that part of the picture.
+    void BuildImageCells(int pictureHeight);
+    void CollectImageCells(const std::vector<std::unique_ptr<CFolioObj>>& objects);
+    int GetImageCellCount() const { return static_cast<int>(m_imageCells.size()); }
+    // The table around the picture's IMG, whose second column holds the cells.
+    void WriteImageTableStart(CHTMLStream& out, int pictureWidth);
+    void WriteImageTable(CHTMLStream& out);
+    void WriteImageCell(CHTMLStream& out, const CImageTableCell& cell);
     // Empties the CSS class map and restarts its counter.
     void ClearStyleMap();
     // The CSS classes of the HTML 4.0 file being written, in the order they were made.
@@ -371,10 +386,9 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     void WriteHTMLFile(const QString& outputFolder, int version, const QString& title,
                        const QString& mediaAddress, int& objectNumber);
     // The HTML 3.2 steps that lay pictures over each other and share their files.
-    void MergeOverlappingObjects();
+    void MergeMarkedObjects();
     void BuildImageTable(const QString& mediaFolder, const QString& mediaAddress);
     // Every object's merged picture goes and its merge flags are cleared.
-    void ReleaseMergedPictures();
     // The link pass's replacements common to both files.
     bool ResolveLinks(CTextBuffer& buffer, const QString& path, UINT pageUrlId, int pageUrlMode,
                       const QString& mediaAddress);

@@ -26,6 +26,7 @@
 #include "documents/TableLayout.h"
 #include "objects/BackgroundObject.h"
 #include "objects/FolioObj.h"
+#include "objects/GraphicObject.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
 #include "platform/Exceptions.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -47,7 +49,11 @@ constexpr UINT kIdsGenerator = 268;
 constexpr UINT kIdsLinkFailed = 277;
 constexpr UINT kIdsStyleSheetFailed = 278;
 constexpr UINT kIdsMerging = 288;
+constexpr UINT kIdsMergingPair = 297;
 constexpr UINT kIdsImageTable = 289;
+constexpr UINT kIdsImageTableMemory = 279;
+constexpr UINT kIdsImageTableFiles = 280;
+constexpr UINT kIdsImageTableFailed = 281;
 constexpr UINT kIdsAudioTable = 290;
 constexpr UINT kIdsGenerating32 = 291;
 constexpr UINT kIdsGenerating40 = 292;
@@ -193,7 +199,7 @@ int CFolioDoc::BuildHTML(const QString& outputFolder)
         m_strError = e.GetErrorMessage().left(kMaxErrorLength);
         result = kBuildFailed;
     }
-    ReleaseMergedPictures();
+    ReleaseMerges();
     return result;
 }
 
@@ -243,7 +249,7 @@ void CFolioDoc::WriteHTMLFile(const QString& outputFolder, int version, const QS
                 }
             }
         }
-        // The page's sound player would follow here; the audio table makes no clips yet.
+        m_pAudioClipTable->WriteApplet(out, *this, html40 ? 1 : 0);
         StepBuildProgress();
 
         DecHTMLIndent();
@@ -263,18 +269,139 @@ void CFolioDoc::WriteHTMLFile(const QString& outputFolder, int version, const QS
 
 void CFolioDoc::MergeOverlappingObjects()
 {
-    // Overlapping objects are not merged into shared pictures yet: each object writes its
-    // own picture into the HTML 3.2 file.
+    ReleaseMerges();
+    for (const auto& owned : m_objects) {
+        CFolioObj* first = owned.get();
+        if (first->IsMergedAway() || !first->IsMergeCandidate())
+            continue;
+        for (const auto& object : m_objects)
+            object->ClearMergeMark();
+        // The group: every candidate that overlaps the region, which grows with each one.
+        CRect region = first->GetBounds(false);
+        int count = 0;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& object : m_objects) {
+                CFolioObj* other = object.get();
+                if (other == first || !other->IsMergeCandidate() || other->IsMergedAway() ||
+                    other->GetMergeMark())
+                    continue;
+                const CRect bounds = other->GetBounds(false);
+                CRect overlap;
+                if (!overlap.IntersectRect(bounds, region))
+                    continue;
+                region.UnionRect(region, bounds);
+                other->SetMergeMark();
+                ++count;
+                grew = true;
+            }
+        }
+        if (count == 0)
+            continue;
+        first->SetMergeMark();
+        MergeMarkedObjects();
+    }
 }
 
-void CFolioDoc::BuildImageTable(const QString&, const QString&)
+void CFolioDoc::MergeMarkedObjects()
 {
-    // No pictures share a file yet: the table stays empty and each picture writes its own.
-    DeleteImageGroups();
-    DeleteImageCells();
+    CFolioObj* base = nullptr;
+    for (const auto& owned : m_objects) {
+        CFolioObj* member = owned.get();
+        if (!member->GetMergeMark())
+            continue;
+        if (!base) {
+            base = member;
+            base->ClearMergeMark();
+            continue;
+        }
+        // The pictures of both sides: a merged picture as it is, else a picture made for
+        // this step alone, which goes when the step ends.
+        std::unique_ptr<CFolioObj> madeP;
+        CFolioObj* p = base->GetMergedPicture();
+        if (!p) {
+            madeP = base->GetAsGraphic();
+            p = madeP.get();
+        }
+        auto* pictureP = dynamic_cast<CGraphicObject*>(p);
+        if (!pictureP)
+            continue;
+        std::unique_ptr<CFolioObj> madeQ;
+        CFolioObj* q = member->GetMergedPicture();
+        const bool qIsMerged = q != nullptr;
+        if (!q) {
+            madeQ = member->GetAsGraphic();
+            q = madeQ.get();
+        }
+        auto* pictureQ = dynamic_cast<CGraphicObject*>(q);
+        if (!pictureQ)
+            continue;
+        SetBuildProgress(std::nullopt, std::nullopt,
+                         LoadString(kIdsMergingPair) + pictureP->GetName() + QStringLiteral(" / ") +
+                             pictureQ->GetName());
+        std::unique_ptr<CGraphicObject> merged = pictureP->CreateMergedPicture(pictureQ);
+        if (!merged)
+            continue;
+        member->SetMergedAway();
+        member->ClearMergeMark();
+        if (qIsMerged)
+            member->ReleaseMergedPicture();
+        base->SetMergedPicture(std::move(merged));
+    }
 }
 
-void CFolioDoc::ReleaseMergedPictures()
+void CFolioDoc::BuildImageTable(const QString& mediaFolder, const QString& mediaAddress)
+{
+    DeleteImageGroups();
+    // Each distinct picture of the page gets one group and one file; entry i of the table
+    // belongs to group i.
+    std::vector<std::unique_ptr<CImageGroup>> groups;
+    UINT failure = 0;
+    try {
+        m_pBackground->ResetImageTableIndex();
+        for (const auto& object : m_objects)
+            if (auto* picture = dynamic_cast<CGraphicObject*>(object.get()))
+                picture->ResetImageTableIndex();
+        if (m_pBackground->HasImage())
+            groups.push_back(std::make_unique<CImageGroup>(m_pBackground.get()));
+        // A picture drawn into a merged picture, or carrying one, shows in no file of its
+        // own when only HTML 3.2 is built.
+        const bool only32 = SiteBuildsHTML32() && !SiteBuildsHTML40();
+        for (const auto& owned : m_objects) {
+            CFolioObj* object = owned.get();
+            if (!object->HasImage() || !dynamic_cast<CGraphicObject*>(object))
+                continue;
+            if (only32 && (object->IsMergedAway() || object->HasMergedPicture()))
+                continue;
+            const bool joined = std::any_of(groups.begin(), groups.end(), [object](const auto& group) {
+                return group->AddIfSameImage(object);
+            });
+            if (!joined)
+                groups.push_back(std::make_unique<CImageGroup>(object));
+        }
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            groups[i]->SetTableIndex(static_cast<int>(i));
+        for (const auto& group : groups)
+            if (auto item = group->Render(mediaFolder, mediaAddress))
+                m_imageTable.push_back(std::move(item));
+    } catch (const CUserException&) {
+        throw;
+    } catch (const CMemoryException&) {
+        failure = kIdsImageTableMemory;
+    } catch (const std::bad_alloc&) {
+        failure = kIdsImageTableMemory;
+    } catch (const CFileException&) {
+        failure = kIdsImageTableFiles;
+    } catch (const CException&) {
+        failure = kIdsImageTableFailed;
+    }
+    if (failure != 0) {
+        m_strError = LoadString(failure);
+        throw CUserException();
+    }
+}
+
+void CFolioDoc::ReleaseMerges()
 {
     for (const auto& object : m_objects) {
         object->ReleaseMergedPicture();
@@ -313,7 +440,8 @@ void CFolioDoc::WriteScriptBlock(CHTMLStream& out, int version)
     }
     if (both)
         WriteFileToHTML(out, RedirectScriptPath(version == kVersionHTML40 ? kIdsRedirect40 : kIdsRedirect32));
-    // The audio script would follow here; the audio table makes no clips yet.
+    if (audio)
+        m_pAudioClipTable->WriteScript(out);
     WriteScriptEnd(out);
 }
 

@@ -9,6 +9,7 @@
 #include "imaging/MaskedBitmap.h"
 #include "objects/HTMLColor.h"
 #include "objects/HyperLink.h"
+#include "objects/LinkMap.h"
 #include "objects/SoundObject.h"
 #include "platform/PainterSave.h"
 #include "platform/StringTable.h"
@@ -279,9 +280,14 @@ void CFolioObj::CopyThroughMemoryInto(CFolioObj& copy)
     LoadFromMemory(copy, StoreToMemory(*this, m_pDocument), m_pDocument);
 }
 
-void CFolioObj::TakeNewIdentity(bool renameLinkMap)
+void CFolioObj::TakeNewName()
 {
     m_strName = MakeUniqueName(m_strName.left(kNamePrefixLength));
+}
+
+void CFolioObj::TakeNewIdentity(bool renameLinkMap)
+{
+    TakeNewName();
     if (renameLinkMap && m_pLinkMap)
         m_pLinkMap->m_strName = MakeUniqueName(m_pLinkMap->m_strName.left(kNamePrefixLength));
     // Anchor names stay unique on a page: a new object is not the old one's anchor.
@@ -775,9 +781,13 @@ void CFolioObj::SetLinkMap(std::unique_ptr<CFolioObj> linkMap)
         m_pLinkMap->SetDocument(m_pDocument);
 }
 
-// Image maps arrive with their own class; until then there is no map to add hot spots to
-// and the call changes nothing.
-void CFolioObj::CreateLinkMap(CFolioObj*) {}
+void CFolioObj::CreateLinkMap(std::unique_ptr<CFolioObj>& shape)
+{
+    if (!m_pLinkMap)
+        SetLinkMap(std::make_unique<CLinkMap>());
+    if (auto* map = dynamic_cast<CLinkMap*>(m_pLinkMap.get()))
+        map->AddHotSpots(shape);
+}
 
 // ---- Colours ----
 

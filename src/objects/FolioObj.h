@@ -241,8 +241,11 @@ class CFolioObj : public CObject {
     // Frees the old image map, keeps the new one and binds it to this object's page.
     void SetLinkMap(std::unique_ptr<CFolioObj> linkMap);
     // Adds a shape (or the hot spots of an image map) as hot spots of this object's image
-    // map, making the map when there is none.
-    void CreateLinkMap(CFolioObj* shape);
+    // map, making the map when there is none. A shape the map takes leaves `shape` empty.
+    void CreateLinkMap(std::unique_ptr<CFolioObj>& shape);
+    // A new unique name from the first characters of the old one; everything else, the
+    // anchor included, stays.
+    void TakeNewName();
 
     // ---- Colours and line ----
 

@@ -81,6 +81,12 @@ class CGraphicObject : public CFolioObj {
     void SetTransparentColor(COLORREF color) override;
     // A copy of the object with its name (the caller owns it).
     std::unique_ptr<CFolioObj> GetAsGraphic() override;
+    // A new picture of the union of this object's and other's bounds that shows both as
+    // the page does (other on top), with their links, anchors and sounds as hot spots of
+    // its image map (other's first) and their user HTML joined; none when other is none
+    // or the picture cannot be made. In a transparent result no painted pixel keeps the
+    // key colour.
+    std::unique_ptr<CGraphicObject> CreateMergedPicture(CGraphicObject* other);
     // The picture at the position (with transparency when keepCache allows it), then the
     // highlight frame.
     void Draw(QPainter& painter, const CRect* clip, bool keepCache) override;

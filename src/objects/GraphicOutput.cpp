@@ -7,6 +7,7 @@
 #include "imaging/PngTransparency.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
+#include "objects/LinkMap.h"
 #include "platform/ColorRef.h"
 #include "platform/Exceptions.h"
 
@@ -64,13 +65,6 @@ void GatherKeyPixels(CLeadBitmap& bitmap, int keyIndex)
                 line[x] = static_cast<uchar>(keyIndex);
     }
     bitmap.FromImage(std::move(image), bitmap.BitsPerPixel());
-}
-
-// The kinds of hot spot an image map holds (bit 1 an active link, bit 2 an anchor, bit 4
-// a sound). Image maps arrive with their own class; until then a map has none to write.
-int HotSpotKinds(const CFolioObj&)
-{
-    return 0;
 }
 
 } // namespace
@@ -205,15 +199,26 @@ void CGraphicObject::WriteImgContent(CHTMLStream& out, const QString& mediaFolde
     const CRect bounds = GetBounds(false);
 
     OptionalText useMap;
-    if (CFolioObj* map = GetLinkMap()) {
-        constexpr int kLinkSpots = 0x1;
-        constexpr int kSoundSpots = 0x4;
-        if (HotSpotKinds(*map) & (kLinkSpots | kSoundSpots)) {
+    CFolioDoc* cells = nullptr;
+    if (auto* map = dynamic_cast<CLinkMap*>(GetLinkMap())) {
+        const int kinds = map->GetHotSpotKinds();
+        if (kinds & (CLinkMap::kLinkSpots | CLinkMap::kSoundSpots)) {
             if (html40)
                 map->WriteHTML40Content(out, mediaFolder, mediaAddress, objectNumber);
             else
                 map->WriteHTML32Content(out, mediaFolder, mediaAddress, objectNumber);
             useMap = map->GetName();
+        }
+        if (kinds & CLinkMap::kAnchorSpots) {
+            // The anchors' bands end at the picture's own height.
+            CFolioDoc& spots = map->GetHotSpotDocument();
+            spots.BuildImageCells(bounds.Height());
+            if (spots.GetImageCellCount() > 0) {
+                spots.WriteImageTableStart(out, bounds.Width());
+                cells = &spots;
+            } else {
+                spots.DeleteImageCells();
+            }
         }
     }
 
@@ -222,4 +227,8 @@ void CGraphicObject::WriteImgContent(CHTMLStream& out, const QString& mediaFolde
     WriteImg(out, source, std::nullopt, std::nullopt, bounds.Width(), bounds.Height(), border,
              UnlessEmpty(GetAltText()), useMap, UnlessEmpty(GetHTMLInside()));
     WriteNewlines(out, 1);
+    if (cells) {
+        cells->WriteImageTable(out);
+        cells->DeleteImageCells();
+    }
 }

@@ -8,17 +8,25 @@
 #include "imaging/LeadBitmap.h"
 #include "objects/AnimationObject.h"
 #include "objects/HTMLObject.h"
-
+#include "objects/DrawRect.h"
+#include "objects/GraphicObject.h"
+#include "objects/HyperLink.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,6 +68,12 @@ class BuiltPagesBrowserTest : public ::testing::Test {
     // Chromium's output for the page with the extra arguments.
     QByteArray RunChromium(const QStringList& extra, const QString& file)
     {
+        return RunChromiumAt(extra, QUrl::fromLocalFile(file).toString());
+    }
+
+    // Chromium's output for the address with the extra arguments.
+    QByteArray RunChromiumAt(const QStringList& extra, const QString& address)
+    {
         QStringList args = {QStringLiteral("--headless"),
                             QStringLiteral("--disable-gpu"),
                             QStringLiteral("--no-first-run"),
@@ -70,7 +84,7 @@ class BuiltPagesBrowserTest : public ::testing::Test {
                             QStringLiteral("--user-data-dir=") + m_dir.filePath(QStringLiteral("profile"))};
         if (::geteuid() == 0)
             args << QStringLiteral("--no-sandbox");
-        args << extra << QUrl::fromLocalFile(file).toString();
+        args << extra << address;
         ProcessOptions options;
         options.timeoutMs = 60000;
         const ProcessResult result = RunProcess(m_chromium, args, options);
@@ -195,6 +209,240 @@ TEST_F(BuiltPagesBrowserTest, IndexEndsOnTheHomePagesHTML40File)
 
 } // namespace
 
+namespace {
+
+// The boxes of a page's pictures (spacers left out), as the browser laid them out, sorted; the page's
+// redirect to its other version is taken out of the copy.
+QStringList PictureBoxes(const QString& page, const std::function<QString(const QString&)>& dumpDom)
+{
+    QByteArray html = ReadFile(page);
+    html.replace("location.replace(", "void(");
+    const qsizetype body = html.lastIndexOf("</BODY>");
+    if (body <= 0)
+        return {QStringLiteral("no body")};
+    html.insert(body, R"(<SCRIPT>
+window.addEventListener("load", function () {
+  var lines = [];
+  document.querySelectorAll("img").forEach(function (e) {
+    if (/SPACER\.GIF$/i.test(e.getAttribute("src"))) return;
+    var r = e.getBoundingClientRect();
+    // The page's own text before the layout table pushes it down; the table itself
+    // stands where the body's margin puts it.
+    var t = document.querySelector("body > table");
+    var dx = t ? t.getBoundingClientRect().left - 8 : 0;
+    var dy = t ? t.getBoundingClientRect().top - 8 : 0;
+    lines.push([r.left - dx, r.top - dy, r.width, r.height].join(" "));
+  });
+  var pre = document.createElement("pre");
+  pre.id = "probe";
+  pre.textContent = lines.join("\n");
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)");
+    const QString probe = QFileInfo(page).dir().filePath(QStringLiteral("probe.htm"));
+    if (!WriteFile(probe, html))
+        return {QStringLiteral("unwritable")};
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dumpDom(probe));
+    if (!match.hasMatch())
+        return {QStringLiteral("no probe")};
+    QStringList boxes = match.captured(1).split(u'\n', Qt::SkipEmptyParts);
+    boxes.sort();
+    return boxes;
+}
+
+} // namespace
+
+TEST_F(BuiltPagesBrowserTest, TheHTML32TablesPutEveryPictureWhereItsHTML40PageDoes)
+{
+    const auto dump = [this](const QString& file) { return DumpDom(file); };
+    int pictures = 0;
+    for (const auto& [v32, v40] :
+         {std::pair{"Gallery.htm", "Galleryx.htm"}, std::pair{"About_us.htm", "About_usx.htm"},
+          std::pair{"index.htm", "Homex.htm"}}) {
+        const QStringList boxes32 = PictureBoxes(m_out + u'/' + QLatin1String(v32), dump);
+        const QStringList boxes40 = PictureBoxes(m_out + u'/' + QLatin1String(v40), dump);
+        EXPECT_EQ(boxes32, boxes40) << v32;
+        pictures += static_cast<int>(boxes40.size());
+    }
+    EXPECT_EQ(pictures, 4);
+}
+
+namespace {
+
+// Clicks the page's sounding object once it has loaded and reports what its clip's audio
+// element did: the WAV it plays, whether it could play through, and whether its time ran.
+const char* const kSoundProbe = R"(<SCRIPT>
+var probeErrors = [];
+window.addEventListener("error", function (e) { probeErrors.push(e.message); });
+window.addEventListener("load", function () {
+  var report = function (text) {
+    if (document.getElementById("probe")) return;
+    var pre = document.createElement("pre");
+    pre.id = "probe";
+    pre.textContent = text + " errors=" + probeErrors.length;
+    document.body.appendChild(pre);
+  };
+  document.querySelector("a[onclick*=playAudioClip]").click();
+  var audio = document.querySelector("audio");
+  if (!audio) { report("no audio"); return; }
+  var ready = false;
+  audio.addEventListener("canplaythrough", function () { ready = true; });
+  audio.addEventListener("error", function () { report("media error " + audio.error.code); });
+  var start = Date.now();
+  (function poll() {
+    if (ready && audio.currentTime > 0) {
+      report("playing " + audio.getAttribute("src"));
+    } else if (Date.now() - start > 8000) {
+      report("stuck ready=" + ready + " time=" + audio.currentTime);
+    } else {
+      // Virtual time races ahead of the media pipeline: spend some real time each turn.
+      for (var spin = 0, x = 0; spin < 2e7; spin++) x += spin;
+      setTimeout(poll, 50);
+    }
+  })();
+});
+</SCRIPT>
+)";
+
+} // namespace
+
+TEST_F(BuiltPagesBrowserTest, ClickingASoundingObjectPlaysItsClip)
+{
+    for (const char* page : {"Homex.htm", "index.htm"}) {
+        QByteArray html = ReadFile(m_out + u'/' + QLatin1String(page));
+        html.replace("location.replace(", "void(");
+        const qsizetype body = html.lastIndexOf("</BODY>");
+        ASSERT_GT(body, 0) << page;
+        html.insert(body, kSoundProbe);
+        const QString probe = m_out + QStringLiteral("/sound.htm");
+        ASSERT_TRUE(WriteFile(probe, html));
+        const QStringList args = {QStringLiteral("--autoplay-policy=no-user-gesture-required"),
+                                  QStringLiteral("--virtual-time-budget=10000"),
+                                  QStringLiteral("--dump-dom")};
+
+        // From the page's folder, and over HTTP.
+        QProcess server;
+        server.setWorkingDirectory(m_out);
+        const QString port = QString::number(20000 + ::getpid() % 20000);
+        server.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), port,
+                                                 QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+        ASSERT_TRUE(server.waitForStarted());
+        QThread::msleep(500);
+        for (const QString& address : {QUrl::fromLocalFile(probe).toString(),
+                                       QStringLiteral("http://127.0.0.1:%1/sound.htm").arg(port)}) {
+            const QString dom = QString::fromUtf8(RunChromiumAt(args, address));
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
+            ASSERT_TRUE(match.hasMatch()) << page << " " << address.toStdString() << "\n"
+                                          << dom.toStdString();
+            EXPECT_EQ(match.captured(1), QStringLiteral("playing Home/SND0000.WAV errors=0"))
+                << page << " " << address.toStdString();
+        }
+        server.kill();
+        server.waitForFinished();
+    }
+}
+
+TEST_F(BuiltPagesBrowserTest, TheHTML32TableShowsEveryObjectWhereItStands)
+{
+    // Pictures sharing an edge, one spanning columns of others, an overlapping pair, and,
+    // with automatic resizing off, one at the page's corner and one past its right edge.
+    CWebSiteDoc site;
+    ASSERT_TRUE(site.OnNewDocument());
+    ASSERT_TRUE(site.NewPage(QStringLiteral("Layout")));
+    CFolioDoc* page = site.GetPageDocument(0, false);
+    page->SetAutoResize(false);
+    const std::vector<CRect> rects = {CRect(0, 0, 40, 30),     CRect(40, 0, 80, 30),
+                                      CRect(20, 60, 200, 100), CRect(30, 110, 60, 140),
+                                      CRect(50, 120, 90, 160), CRect(600, 20, 640, 60)};
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        QImage image(rects[i].Width(), rects[i].Height(), QImage::Format_RGB32);
+        image.fill(qRgb(40 * static_cast<int>(i), 100, 200));
+        auto bitmap = std::make_unique<CLeadBitmap>();
+        bitmap->FromImage(image, 24);
+        auto picture = std::make_unique<CGraphicObject>(rects[i]);
+        picture->SetImage(std::move(bitmap));
+        picture->MoveTo(rects[i]);
+        page->AddObject(std::move(picture));
+    }
+    const QString out = m_dir.filePath(QStringLiteral("layout"));
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+
+    const auto dump = [this](const QString& file) { return DumpDom(file); };
+    const auto boxes = [](const std::vector<CRect>& list, int offset) {
+        QStringList lines;
+        for (const CRect& r : list)
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(r.left + offset)
+                         .arg(r.top + offset)
+                         .arg(r.Width())
+                         .arg(r.Height());
+        lines.sort();
+        return lines;
+    };
+    EXPECT_EQ(PictureBoxes(out + QStringLiteral("/Layoutx.htm"), dump), boxes(rects, 0));
+    // In the table the pair is one picture, and everything is moved by one common offset:
+    // the body's margin and the unit that keeps the first row and column empty.
+    std::vector<CRect> merged = {rects[0], rects[1], rects[2], CRect(30, 110, 90, 160), rects[5]};
+    EXPECT_EQ(PictureBoxes(out + QStringLiteral("/index.htm"), dump), boxes(merged, 9));
+}
+
+TEST_F(BuiltPagesBrowserTest, AnAnchorsSpacerStandsAtItsPlaceBesideThePicture)
+{
+    CWebSiteDoc site;
+    ASSERT_TRUE(site.OnNewDocument());
+    ASSERT_TRUE(site.NewPage(QStringLiteral("Anchors")));
+    CFolioDoc* page = site.GetPageDocument(0, false);
+    QImage image(100, 200, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 200));
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    bitmap->FromImage(image, 24);
+    auto picture = std::make_unique<CGraphicObject>(CRect(40, 30, 140, 230));
+    picture->SetImage(std::move(bitmap));
+    picture->MoveTo(CRect(40, 30, 140, 230));
+    // An anchor 120 down the picture, on a hot spot 30 high.
+    auto spot = std::make_unique<CDrawRect>(CRect(0, 120, 10, 150));
+    auto anchor = std::make_unique<CHyperLink>();
+    anchor->SetURL(page->GetPageName() + QStringLiteral("/Low"));
+    anchor->SetTitle(QStringLiteral("Low"));
+    anchor->SetDocument(page);
+    spot->SetAnchor(std::move(anchor));
+    std::unique_ptr<CFolioObj> hotSpot = std::move(spot);
+    picture->CreateLinkMap(hotSpot);
+    page->AddObject(std::move(picture));
+    const QString out = m_dir.filePath(QStringLiteral("anchors"));
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+
+    // The HTML 3.2 table page.
+    for (const char* file : {"index.htm"}) {
+        QByteArray html = ReadFile(out + u'/' + QLatin1String(file));
+        html.replace("location.replace(", "void(");
+        const qsizetype body = html.lastIndexOf("</BODY>");
+        ASSERT_GT(body, 0) << file;
+        html.insert(body, R"js(<SCRIPT>
+window.addEventListener("load", function () {
+  var picture = document.querySelector("img:not([src='SPACER.GIF'])").getBoundingClientRect();
+  var spacer = document.querySelector("a[name=Low] img").getBoundingClientRect();
+  var pre = document.createElement("pre");
+  pre.id = "probe";
+  pre.textContent = [picture.left, picture.top, spacer.top - picture.top, spacer.height].join(" ");
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)js");
+        const QString probe = out + QStringLiteral("/probe.htm");
+        ASSERT_TRUE(WriteFile(probe, html));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(DumpDom(probe));
+        ASSERT_TRUE(match.hasMatch()) << file;
+        EXPECT_EQ(match.captured(1), QStringLiteral("40 30 120 80")) << file;
+    }
+}
+
 TEST_F(BuiltPagesBrowserTest, AnAnimationAndAnHTMLFragmentOnAnHTML40Page)
 {
     // A three-frame GIF to place.
@@ -260,6 +508,7 @@ window.addEventListener("load", function () {
     // The animated GIF and the attached file are in the page's media folder.
     QImageReader reader(out + u'/' + f[5]);
     EXPECT_EQ(reader.imageCount(), 3) << f[5].toStdString();
-    EXPECT_TRUE(f[5].contains(QStringLiteral("AOIM"))) << f[5].toStdString();
+    // The page's image table names the animation's file.
+    EXPECT_TRUE(f[5].endsWith(QStringLiteral(".GIF"))) << f[5].toStdString();
     EXPECT_EQ(ReadFile(out + u'/' + f[6]), QByteArray("attached")) << f[6].toStdString();
 }

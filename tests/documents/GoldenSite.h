@@ -3,6 +3,7 @@
 
 #include "platform/Geometry.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <map>
@@ -19,3 +20,6 @@ inline QDateTime GoldenTime()
 // name and rectangle.
 void BuildGoldenSite(const QString& work, const QString& out, const QDateTime& at = GoldenTime(),
                      std::map<QString, CRect>* boxes = nullptr);
+
+// A short 8-bit mono WAV of a rising tone, `samples` long.
+QByteArray MakeWav(int samples);

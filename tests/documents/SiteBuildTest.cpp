@@ -2,16 +2,23 @@
 // titles that would share a file, the page HTML files (head, script, BODY, the object
 // numbers, the placeholders, the style sheet), cancelling, a page that cannot be read,
 // the folders a build empties or keeps, and what a build leaves untouched.
+#include "GoldenSite.h"
 #include "common/FileUtils.h"
+
 #include "common/TextBuffer.h"
+#include "documents/AudioClipTable.h"
 #include "documents/BuildProgress.h"
 #include "documents/FolioDoc.h"
+#include "documents/ImageTable.h"
 #include "documents/WebSiteDoc.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/BackgroundObject.h"
+#include "objects/DrawRect.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "objects/HTMLStream.h"
 #include "objects/HyperLink.h"
+#include "objects/SoundObject.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Storage.h"
@@ -23,6 +30,7 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -274,9 +282,9 @@ TEST_F(SiteBuildTest, EveryLinkOfPagesWithCollidingTitlesOpensItsPage)
         page->AddObject(std::move(picture));
     }
     ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
-    // Two files a page, a media folder each with its picture of both versions, and the spacer.
+    // Two files a page, a media folder each with the picture both versions share, and the spacer.
     const QStringList files = FilesUnder(Out());
-    EXPECT_EQ(files.size(), 4 * titles.size() + 1) << files.join(u' ');
+    EXPECT_EQ(files.size(), 3 * titles.size() + 1) << files.join(u' ');
     const QRegularExpression href(QStringLiteral("<A HREF=\"([^\"]+)\""));
     for (int i = 0; i < site.GetPageCount(); ++i) {
         const QString next = titles[(i + 1) % titles.size()];
@@ -324,7 +332,10 @@ TEST_F(SiteBuildTest, ObjectNumbersRunThroughBothFilesOfAPage)
     const QString html32 = Text(Out() + QStringLiteral("/index.htm"));
     const QString html40 = Text(Out() + QStringLiteral("/Homex.htm"));
     // The background takes 0 in the 3.2 file and 3 in the 4.0 file.
-    EXPECT_TRUE(html32.contains(QStringLiteral("<!-- 3.2 object 1 -->\r\n<!-- 3.2 object 2 -->")));
+    // Each object stands in a layout cell of its own.
+    EXPECT_TRUE(html32.contains(QStringLiteral("<!-- 3.2 object 1 -->\r\n")));
+    EXPECT_TRUE(html32.contains(QStringLiteral("<!-- 3.2 object 2 -->\r\n")));
+    EXPECT_LT(html32.indexOf(QStringLiteral("3.2 object 1")), html32.indexOf(QStringLiteral("3.2 object 2")));
     EXPECT_TRUE(html40.contains(QStringLiteral("<!-- 4.0 object 4 -->\r\n")));
     EXPECT_TRUE(html40.contains(QStringLiteral("<!-- 4.0 object 5 -->\r\n")));
 }
@@ -412,9 +423,10 @@ TEST_F(SiteBuildTest, HeadAndBodyCarryTheSiteTextsThePageHTMLAndTheColours)
 TEST_F(SiteBuildTest, StyleClassesAreSharedAndListedInTheOrderMade)
 {
     CFolioDoc* page = AddPage(QStringLiteral("Home"));
-    auto first = std::make_unique<CProbeObject>(CRect(0, 0, 10, 10));
+    // Apart, so that the HTML 3.2 table shows both and numbers them.
+    auto first = std::make_unique<CProbeObject>(CRect(20, 20, 30, 30));
     first->styles = {{QStringLiteral("color: red"), 0}, {QStringLiteral("font-weight: bold"), 1}};
-    auto second = std::make_unique<CProbeObject>(CRect(0, 0, 10, 10));
+    auto second = std::make_unique<CProbeObject>(CRect(40, 40, 50, 50));
     second->styles = {{QStringLiteral("font-weight: bold"), 1}, {QStringLiteral("left: 4px"), 2}};
     page->AddObject(std::move(first));
     page->AddObject(std::move(second));
@@ -635,3 +647,353 @@ TEST_F(SiteBuildTest, AFolderThatCannotBeMadeFailsTheBuild)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The image table
+
+namespace {
+
+std::unique_ptr<CLeadBitmap> Bitmap(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    bitmap->FromImage(image, 24);
+    return bitmap;
+}
+
+std::unique_ptr<CGraphicObject> Picture(const CRect& shown, int width, int height, QRgb colour)
+{
+    auto picture = std::make_unique<CGraphicObject>(shown);
+    picture->SetImage(Bitmap(width, height, colour));
+    picture->MoveTo(shown);
+    return picture;
+}
+
+} // namespace
+
+TEST_F(SiteBuildTest, EachDistinctPictureOfAPageIsWrittenOnce)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    page->GetBackground().SetImage(Bitmap(16, 16, qRgb(200, 200, 255)));
+    // One picture shown at its own size, smaller and larger; another shown only smaller.
+    page->AddObject(Picture(CRect(20, 20, 60, 50), 40, 30, qRgb(255, 0, 0)));
+    page->AddObject(Picture(CRect(80, 20, 100, 35), 40, 30, qRgb(255, 0, 0)));
+    page->AddObject(Picture(CRect(120, 20, 200, 80), 40, 30, qRgb(255, 0, 0)));
+    page->AddObject(Picture(CRect(20, 100, 70, 150), 100, 100, qRgb(0, 0, 255)));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+
+    const QStringList files = QDir(Out() + QStringLiteral("/Home")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3) << files.join(u' ');
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(files[i].startsWith(QStringLiteral("IMAG000%1.").arg(i))) << files[i];
+    // The shared picture at its pixel size; the other at the size it is shown.
+    EXPECT_EQ(QImageReader(Out() + QStringLiteral("/Home/") + files[1]).size(), QSize(40, 30));
+    EXPECT_EQ(QImageReader(Out() + QStringLiteral("/Home/") + files[2]).size(), QSize(50, 50));
+
+    const auto& table = page->GetImageTable();
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[2]->m_strName, QStringLiteral("Home/") + files[2]);
+    EXPECT_EQ(std::pair(table[2]->m_nWidth, table[2]->m_nHeight), std::pair(50, 50));
+    EXPECT_EQ(std::pair(table[1]->m_nWidth, table[1]->m_nHeight), std::pair(40, 30));
+    std::vector<int> indexes;
+    for (const auto& object : page->GetObjectList())
+        indexes.push_back(static_cast<CGraphicObject*>(object.get())->GetImageTableIndex());
+    EXPECT_EQ(indexes, (std::vector<int>{1, 1, 1, 2}));
+
+    // Both versions take the files from the table.
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString html = Text(Out() + u'/' + Name(0, mode));
+        EXPECT_EQ(html.count(QStringLiteral("SRC=\"Home/") + files[1] + u'"'), 3) << Name(0, mode);
+        EXPECT_EQ(html.count(QStringLiteral("SRC=\"Home/") + files[2] + u'"'), 1) << Name(0, mode);
+        EXPECT_TRUE(html.contains(QStringLiteral("BACKGROUND=\"Home/") + files[0] + u'"')) << Name(0, mode);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The audio clip table
+
+namespace {
+
+std::unique_ptr<CSoundObject> Sound(const QString& folder, int samples)
+{
+    const QString path = folder + QStringLiteral("/tone%1.wav").arg(samples);
+    EXPECT_TRUE(WriteFile(path, MakeWav(samples)));
+    auto sound = std::make_unique<CSoundObject>();
+    EXPECT_TRUE(sound->LoadFromFile(path));
+    return sound;
+}
+
+} // namespace
+
+TEST_F(SiteBuildTest, EqualSoundsShareOneClipAndEverySoundingObjectGetsAParameter)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    page->GetBackground().SetSound(Sound(m_dir.path(), 300));
+    for (int samples : {500, 400, 500}) {
+        auto object = std::make_unique<CFolioObj>(CRect(20 + samples / 10, 20, 40 + samples / 10, 40));
+        object->SetSound(Sound(m_dir.path(), samples));
+        page->AddObject(std::move(object));
+    }
+    CFolioDoc* backgroundOnly = AddPage(QStringLiteral("Quiet"));
+    backgroundOnly->GetBackground().SetSound(Sound(m_dir.path(), 300));
+    AddPage(QStringLiteral("Silent"));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+
+    const QStringList media = QDir(Out() + QStringLiteral("/Home")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(media, (QStringList{"SND0000.AU", "SND0000.WAV", "SND0001.AU", "SND0001.WAV", "SND0002.AU",
+                                  "SND0002.WAV"}));
+    const auto& objects = page->GetObjectList();
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString html = Text(Out() + u'/' + Name(0, mode));
+        const auto param = [&](int n, const QString& object, int clip) {
+            return QStringLiteral("<PARAM NAME=\"AudioClip%1\" VALUE=\"'%2' 'Home/SND000%3.AU' true ")
+                .arg(n)
+                .arg(object)
+                .arg(clip);
+        };
+        EXPECT_TRUE(html.contains(param(1, page->GetBackground().GetName(), 0))) << html;
+        EXPECT_TRUE(html.contains(param(2, objects[0]->GetName(), 1))) << html;
+        EXPECT_TRUE(html.contains(param(3, objects[1]->GetName(), 2))) << html;
+        EXPECT_TRUE(html.contains(param(4, objects[2]->GetName(), 1))) << html;
+        EXPECT_FALSE(html.contains(QStringLiteral("AudioClip5"))) << html;
+        EXPECT_TRUE(html.contains(QStringLiteral("function playAudioClip("))) << html;
+    }
+    // The background's sound alone needs the applet but no player script; no sound, neither.
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString quiet = Text(Out() + u'/' + Name(1, mode));
+        EXPECT_TRUE(quiet.contains(QStringLiteral("NAME=\"AudioClip1\""))) << quiet;
+        EXPECT_FALSE(quiet.contains(QStringLiteral("playAudioClip"))) << quiet;
+        const QString silent = Text(Out() + u'/' + Name(2, mode));
+        EXPECT_FALSE(silent.contains(QStringLiteral("APPLET"))) << silent;
+        EXPECT_FALSE(silent.contains(QStringLiteral("playAudioClip"))) << silent;
+    }
+}
+
+TEST(UlawWav, HoldsTheClipsSamplesAsTheyAre)
+{
+    const auto au = [](quint32 offset, quint32 size, quint32 encoding, quint32 rate, quint32 channels,
+                       const QByteArray& samples) {
+        QByteArray bytes(static_cast<qsizetype>(std::max<quint32>(offset, 24)), '\0');
+        const quint32 words[] = {0x2e736e64, offset, size, encoding, rate, channels};
+        for (int i = 0; i < 6; ++i)
+            qToBigEndian(words[i], bytes.data() + 4 * i);
+        return bytes + samples;
+    };
+    const QByteArray samples("\x01\x80\xff\x7f\x10", 5);
+    const QByteArray wav = UlawWavFromAu(au(28, 5, 1, 8000, 1, samples));
+    ASSERT_EQ(wav.size(), 58 + 5 + 1);
+    EXPECT_EQ(wav.left(4), "RIFF");
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 4), static_cast<quint32>(wav.size() - 8));
+    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 20), 7); // u-law
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 24), 8000u);
+    EXPECT_EQ(wav.mid(50, 4), "data");
+    EXPECT_EQ(wav.mid(58, 5), samples);
+    // An unknown length takes what the file holds; anything but u-law, or a broken
+    // header, makes no WAV.
+    EXPECT_EQ(UlawWavFromAu(au(24, 0xFFFFFFFF, 1, 8000, 1, samples)).mid(58, 5), samples);
+    EXPECT_TRUE(UlawWavFromAu(au(24, 5, 3, 8000, 1, samples)).isEmpty());
+    QByteArray beyond = au(24, 5, 1, 8000, 1, samples);
+    qToBigEndian(quint32{4000}, beyond.data() + 4);
+    EXPECT_TRUE(UlawWavFromAu(beyond).isEmpty());
+    EXPECT_TRUE(UlawWavFromAu(au(24, 5, 1, 0, 1, samples)).isEmpty());
+    EXPECT_TRUE(UlawWavFromAu(samples).isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Merged pictures in HTML 3.2
+
+namespace {
+
+// A picture of one colour, or with a white left half, or keyed on white with a white band
+// across its middle.
+enum class Look { kPlain, kWhiteLeft, kWhiteKeyed };
+
+std::unique_ptr<CGraphicObject> Painted(const CRect& r, QRgb colour, Look look = Look::kPlain)
+{
+    QImage image(r.Width(), r.Height(), QImage::Format_RGB32);
+    image.fill(colour);
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    if (look == Look::kWhiteLeft)
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+    if (look == Look::kWhiteKeyed) {
+        for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+        bitmap->FromImage(image, 8);
+        bitmap->SetTransparent(true);
+        bitmap->SetTransparentColor(0xFFFFFF);
+    } else {
+        bitmap->FromImage(image, 24);
+    }
+    auto picture = std::make_unique<CGraphicObject>(r);
+    picture->SetImage(std::move(bitmap));
+    picture->MoveTo(r);
+    return picture;
+}
+
+QStringList PictureSources(const QString& html)
+{
+    QStringList sources;
+    const QRegularExpression img(QStringLiteral("<IMG SRC=\"([^\"]+)\""));
+    for (auto it = img.globalMatch(html); it.hasNext();) {
+        const QString source = it.next().captured(1);
+        if (source != QStringLiteral("SPACER.GIF"))
+            sources << source;
+    }
+    return sources;
+}
+
+} // namespace
+
+TEST_F(SiteBuildTest, OverlappingObjectsBecomeOneMergedPictureInHTML32)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<CRect, bool>> objects; // position, a shape rather than a picture
+        int pictures;
+    };
+    const std::vector<Case> cases = {
+        {"a page without overlaps is left as it is",
+         {{CRect(20, 20, 60, 60), false}, {CRect(100, 20, 140, 60), false}},
+         2},
+        {"pictures that only touch along an edge stay apart",
+         {{CRect(20, 20, 60, 60), false}, {CRect(60, 20, 100, 60), false}},
+         2},
+        {"a chain of overlaps makes one group",
+         {{CRect(20, 20, 60, 60), false}, {CRect(50, 20, 90, 60), false}, {CRect(80, 20, 120, 60), false}},
+         1},
+        {"a shape joins two pictures; the lower picture takes the upper one",
+         {{CRect(20, 20, 60, 60), false}, {CRect(100, 20, 140, 60), false}, {CRect(50, 30, 110, 50), true}},
+         1},
+        {"a shape at the bottom of the group merges nothing",
+         {{CRect(50, 30, 110, 50), true}, {CRect(20, 20, 60, 60), false}, {CRect(100, 20, 140, 60), false}},
+         2},
+    };
+    site.SetBuildHTML40(false);
+    for (const Case& c : cases) {
+        CFolioDoc* page = AddPage(QString::fromLatin1(c.what).left(20));
+        for (const auto& [r, shape] : c.objects) {
+            if (shape)
+                page->AddObject(std::make_unique<CDrawRect>(r));
+            else
+                page->AddObject(Painted(r, qRgb(0, 128, 0)));
+        }
+    }
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+    for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+        const QString html = Text(Out() + u'/' + Name(i, 0));
+        EXPECT_EQ(PictureSources(html).size(), cases[i].pictures) << cases[i].what << "\n" << html;
+        // Every merge is released after the build.
+        for (const auto& object : site.GetPageDocument(i, false)->GetObjectList()) {
+            EXPECT_FALSE(object->IsMergedAway()) << cases[i].what;
+            EXPECT_FALSE(object->HasMergedPicture()) << cases[i].what;
+        }
+    }
+}
+
+TEST_F(SiteBuildTest, AMergedPictureShowsBothPicturesAndKeepsTheirLinks)
+{
+    site.SetBuildHTML40(false);
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    // A photo with white in it under a picture keyed on white.
+    auto photo = Painted(CRect(20, 20, 120, 120), qRgb(0, 160, 0), Look::kWhiteLeft);
+    photo->SetLink(std::make_unique<CHyperLink>());
+    photo->GetLink()->SetURL(QStringLiteral("http://example.com/photo"));
+    page->AddObject(std::move(photo));
+    auto keyed = Painted(CRect(70, 70, 170, 169), qRgb(200, 0, 0), Look::kWhiteKeyed);
+    keyed->SetLink(std::make_unique<CHyperLink>());
+    keyed->GetLink()->SetURL(QStringLiteral("http://example.com/keyed"));
+    page->AddObject(std::move(keyed));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+
+    const QString html = Text(Out() + u'/' + Name(0, 0));
+    const QStringList sources = PictureSources(html);
+    ASSERT_EQ(sources.size(), 1) << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("WIDTH=150 HEIGHT=149 BORDER=0"))) << html;
+    // The upper picture's area comes first.
+    const qsizetype upper = html.indexOf(QStringLiteral("http://example.com/keyed"));
+    const qsizetype lower = html.indexOf(QStringLiteral("http://example.com/photo"));
+    EXPECT_TRUE(upper > 0 && lower > upper) << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("<MAP NAME="))) << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("COORDS=\"50,50,150,149\""))) << html;
+
+    QImageReader reader(Out() + u'/' + sources[0]);
+    const QImage merged = reader.read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(merged.size(), QSize(150, 149)) << reader.errorString().toStdString();
+    const auto at = [&merged](int x, int y) { return merged.pixel(x - 20, y - 20); };
+    EXPECT_EQ(qAlpha(at(22, 22)), 255) << "the photo's white stays painted";
+    EXPECT_GE(qRed(at(22, 22)), 250);
+    EXPECT_EQ(at(110, 22), qRgb(0, 160, 0));
+    EXPECT_EQ(at(160, 80), qRgb(200, 0, 0));
+    EXPECT_EQ(at(110, 110), qRgb(0, 160, 0)) << "the photo shows through the keyed band";
+    EXPECT_EQ(qAlpha(at(160, 110)), 0) << "the keyed band outside the photo is clear";
+    EXPECT_EQ(qAlpha(at(150, 30)), 0) << "the canvas outside both is clear";
+}
+
+TEST_F(SiteBuildTest, AnchorsOfAMergedPictureStandAsBandsBesideIt)
+{
+    site.SetBuildHTML40(false);
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    // Three overlapping anchored pictures: one picture 200 high with three anchor bands.
+    const std::vector<std::pair<CRect, QString>> pictures = {
+        {CRect(20, 20, 120, 220), QStringLiteral("One")},
+        {CRect(60, 140, 100, 170), QStringLiteral("Two")},
+        {CRect(90, 60, 150, 100), QStringLiteral("Three")}};
+    for (const auto& [r, name] : pictures) {
+        auto picture = Painted(r, qRgb(0, 0, 200));
+        auto anchor = std::make_unique<CHyperLink>();
+        anchor->SetURL(page->GetPageName() + u'/' + name);
+        anchor->SetTitle(name);
+        anchor->SetDocument(page);
+        picture->SetAnchor(std::move(anchor));
+        page->AddObject(std::move(picture));
+    }
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+    const QString html = Text(Out() + u'/' + Name(0, 0));
+    ASSERT_EQ(PictureSources(html).size(), 1) << html;
+    // The bands: above the first anchor, then from each anchor's top down to the next
+    // one's, the last to the picture's bottom.
+    const QRegularExpression band(
+        QStringLiteral("(?:<A NAME=\"(\\w+)\">\\s*)?<IMG SRC=\"SPACER.GIF\" WIDTH=1 "
+                       "HEIGHT=(\\d+) BORDER=0>"));
+    QStringList bands;
+    for (auto it = band.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        bands << (m.captured(1).isEmpty() ? QStringLiteral("-") : m.captured(1)) + u' ' + m.captured(2);
+    }
+    EXPECT_EQ(bands, (QStringList{"One 40", "Three 80", "Two 80"})) << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=131>")))
+        << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("ROWSPAN=3"))) << html;
+}
+
+TEST_F(SiteBuildTest, AnAnchorBandEndsAtThePicturesBottom)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    auto picture = Painted(CRect(20, 20, 120, 220), qRgb(0, 0, 200));
+    // An anchor 120 down the 200-high picture on a hot spot 30 high: the map is only as
+    // high as its hot spots, the band reaches the picture's bottom.
+    auto spot = std::make_unique<CDrawRect>(CRect(0, 120, 10, 150));
+    auto anchor = std::make_unique<CHyperLink>();
+    anchor->SetURL(page->GetPageName() + QStringLiteral("/Low"));
+    anchor->SetTitle(QStringLiteral("Low"));
+    anchor->SetDocument(page);
+    spot->SetAnchor(std::move(anchor));
+    std::unique_ptr<CFolioObj> hotSpot = std::move(spot);
+    picture->CreateLinkMap(hotSpot);
+    ASSERT_EQ(hotSpot, nullptr);
+    page->AddObject(std::move(picture));
+    ASSERT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildSucceeded) << site.GetErrorText();
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString html = Text(Out() + u'/' + Name(0, mode));
+        EXPECT_TRUE(html.contains(QStringLiteral("<IMG SRC=\"SPACER.GIF\" WIDTH=1 HEIGHT=120 BORDER=0>")))
+            << html;
+        EXPECT_TRUE(html.contains(QRegularExpression(
+            QStringLiteral("<A NAME=\"Low\">\\s*<IMG SRC=\"SPACER.GIF\" WIDTH=1 HEIGHT=80 BORDER=0>"))))
+            << html;
+        EXPECT_FALSE(html.contains(QStringLiteral("<MAP"))) << "anchors alone need no map";
+    }
+}

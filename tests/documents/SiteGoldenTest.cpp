@@ -28,7 +28,8 @@ namespace {
 
 const QString kGolden = QStringLiteral(LATTICA_TEST_DATA "/golden");
 
-// A short 8-bit mono WAV of a rising tone.
+} // namespace
+
 QByteArray MakeWav(int samples)
 {
     QByteArray data;
@@ -58,6 +59,8 @@ QByteArray MakeWav(int samples)
     put32(static_cast<quint32>(data.size()));
     return wav + data;
 }
+
+namespace {
 
 std::unique_ptr<CSoundObject> MakeSound(const QString& folder, int samples)
 {

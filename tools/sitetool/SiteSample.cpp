@@ -10,6 +10,8 @@
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "objects/HyperLink.h"
+#include "objects/SoundObject.h"
+#include "platform/Process.h"
 #include "platform/Storage.h"
 #include "text/FontCatalog.h"
 #include "text/RichTextEngine.h"
@@ -20,7 +22,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QtEndian>
 
@@ -210,6 +214,30 @@ QString ListFonts()
     return out;
 }
 
+namespace {
+
+// A short tone made by the sound converter, as a sound object; none when it cannot be made.
+std::unique_ptr<CSoundObject> MakeTone(const QString& folder, int frequency)
+{
+    const QString path = folder + QStringLiteral("/tone%1.wav").arg(frequency);
+    if (!QFileInfo::exists(path)) {
+        ProcessOptions options;
+        options.timeoutMs = 30000;
+        RunProcess(QStringLiteral("sox"),
+                   {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+                    QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("8"), path,
+                    QStringLiteral("synth"), QStringLiteral("0.4"), QStringLiteral("sine"),
+                    QString::number(frequency)},
+                   options);
+    }
+    auto sound = std::make_unique<CSoundObject>();
+    if (!sound->LoadFromFile(path))
+        return nullptr;
+    return sound;
+}
+
+} // namespace
+
 void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options)
 {
     CRandom random(options.seed);
@@ -219,6 +247,7 @@ void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options)
     site.SetBuildHTML40(options.html40);
     site.SetUsePNG(options.usePNG);
     int pictureNumber = 0;
+    QTemporaryDir toneFolder;
     // Kept open until the next page exists, so that it can link to it.
     CFolioDoc* previous = nullptr;
     for (int p = 0; p < pages; ++p) {
@@ -232,12 +261,15 @@ void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options)
         const int share = pictures / pages + (p < pictures % pages ? 1 : 0);
         for (int i = 0; i < share; ++i, ++pictureNumber) {
             const bool transparent = pictureNumber < options.transparent;
-            QImage image = MakePicture(options.pictureWidth, options.pictureHeight, random);
+            // The middle picture of a row reaches 20 units into each neighbour.
+            const int widen = options.overlap && i % 3 == 1 ? 20 : 0;
+            const int width = options.pictureWidth + 2 * widen;
+            QImage image = MakePicture(width, options.pictureHeight, random);
             auto bitmap = std::make_unique<CLeadBitmap>();
             if (transparent) {
                 // A white band across the middle: the key colour is there to be left out.
                 for (int y = options.pictureHeight / 3; y < 2 * options.pictureHeight / 3; ++y)
-                    for (int x = 0; x < options.pictureWidth; ++x)
+                    for (int x = 0; x < width; ++x)
                         image.setPixel(x, y, qRgb(255, 255, 255));
                 bitmap->FromImage(image, 8);
                 bitmap->SetTransparent(true);
@@ -246,12 +278,17 @@ void BuildSampleSite(CWebSiteDoc& site, const SampleOptions& options)
                 bitmap->FromImage(image, 24);
             }
             // Laid out in rows of three.
-            const int left = 18 + (i % 3) * (options.pictureWidth + 12);
+            const int left = 18 + (i % 3) * (options.pictureWidth + 12) - widen;
             const int top = 18 + (i / 3) * (options.pictureHeight + 12);
-            auto object = std::make_unique<CGraphicObject>(
-                CRect(left, top, left + options.pictureWidth, top + options.pictureHeight));
+            auto object =
+                std::make_unique<CGraphicObject>(CRect(left, top, left + width, top + options.pictureHeight));
             object->SetImage(std::move(bitmap));
             object->MoveTopLeftTo(CPoint(left, top));
+            if (pictureNumber < options.sounds) {
+                // Pictures 0 and 1 share a tone; the others each have one of their own.
+                object->SetSound(MakeTone(toneFolder.path(), 300 + 100 * std::max(0, pictureNumber - 1)));
+                object->SetSoundTrigger(0);
+            }
             page->AddObject(std::move(object));
         }
         const int textShare =

@@ -35,6 +35,10 @@ struct SampleOptions {
     bool links = false;
     // Text objects, spread over the pages as the pictures are, below them.
     int texts = 0;
+    // The middle picture of each row is wider and overlaps both neighbours.
+    bool overlap = false;
+    // The first this many pictures play a tone when clicked; the first two play the same.
+    int sounds = 0;
 };
 
 // Fills a new, empty site (OnNewDocument done) with pages titled as asked ("Page 1",

@@ -2,6 +2,7 @@
 //
 //     sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S] [--title T]...
 //                             [--html 32|40|both] [--png] [--transparent N] [--links]
+//                             [--overlap] [--sounds N]
 //     sitetool dump FILE.lsf
 //     sitetool build FILE.lsf OUTDIR [--long] [--now TIME]
 //     sitetool insert FILE.lsf PAGE PICTURE... [--at X,Y] [--background]
@@ -36,7 +37,7 @@ int Usage()
 {
     std::fputs("usage: sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S] [--title T]...\n"
                "                       [--html 32|40|both] [--png] [--transparent N] [--links]\n"
-               "                       [--texts N]\n"
+               "                       [--texts N] [--overlap] [--sounds N]\n"
                "       sitetool dump FILE.lsf\n"
                "       sitetool build FILE.lsf OUTDIR [--long] [--now TIME]\n"
                "       sitetool insert FILE.lsf PAGE PICTURE... [--at X,Y] [--background]\n"
@@ -174,6 +175,10 @@ int main(int argc, char** argv)
                 options.links = true;
             else if (args[at] == QLatin1String("--texts") && ReadNumber(args, at, value))
                 options.texts = value;
+            else if (args[at] == QLatin1String("--overlap"))
+                options.overlap = true;
+            else if (args[at] == QLatin1String("--sounds") && ReadNumber(args, at, value))
+                options.sounds = value;
             else
                 return Usage();
         }

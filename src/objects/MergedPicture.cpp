@@ -1,0 +1,159 @@
+// Merged pictures: two overlapping objects drawn into one picture for a table layout.
+#include "objects/GraphicObject.h"
+
+#include "imaging/LeadBitmap.h"
+#include "objects/DrawRect.h"
+#include "objects/HyperLink.h"
+#include "objects/LinkMap.h"
+#include "objects/SoundObject.h"
+#include "platform/ColorRef.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr DWORD kSrcCopy = 0x00CC0020;
+// Region mode: the pixels of the colour.
+constexpr int kRegionSetColor = 6;
+
+// The key with its blue level moved by one.
+QRgb NextToKey(QRgb key)
+{
+    const int blue = qBlue(key);
+    return qRgb(qRed(key), qGreen(key), blue > 0 ? blue - 1 : blue + 1);
+}
+
+// Pixels (or palette entries) of the copy that equal the canvas key, and that the copy's
+// own transparency does not leave out, move one level off it so that they stay painted.
+void MoveOffKey(CLeadBitmap& copy, COLORREF key, bool ownKeyIsTheSame)
+{
+    if (ownKeyIsTheSame)
+        return;
+    const QRgb target = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+    QImage image = copy.Image();
+    bool changed = false;
+    if (image.format() == QImage::Format_Indexed8) {
+        QList<QRgb> table = image.colorTable();
+        for (QRgb& entry : table)
+            if ((entry | 0xFF000000) == (target | 0xFF000000)) {
+                entry = NextToKey(target);
+                changed = true;
+            }
+        if (changed)
+            image.setColorTable(table);
+    } else {
+        image = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if ((line[x] | 0xFF000000) == (target | 0xFF000000)) {
+                    line[x] = NextToKey(target);
+                    changed = true;
+                }
+        }
+    }
+    if (changed) {
+        const bool transparent = copy.IsTransparent();
+        const COLORREF ownKey = copy.TransparentColor();
+        copy.FromImage(std::move(image), copy.BitsPerPixel());
+        copy.SetTransparent(transparent);
+        copy.SetTransparentColor(ownKey);
+    }
+}
+
+// Paints the object's picture at its place in the union.
+void PaintMember(QPainter& dc, CGraphicObject& object, const CRect& unionRect, const COLORREF* canvasKey)
+{
+    std::unique_ptr<CLeadBitmap> copy = object.GetImage();
+    if (!copy)
+        return;
+    const bool transparent = object.GetTransparencyMode() != 0;
+    if (canvasKey)
+        MoveOffKey(*copy, *canvasKey, transparent && object.GetTransparentColor() == *canvasKey);
+    if (transparent)
+        copy->SetRegionColor(object.GetTransparentColor(), kRegionSetColor);
+    CRect destination = object.GetBounds(false);
+    destination.OffsetRect(-unionRect.left, -unionRect.top);
+    if (transparent)
+        copy->PaintTransparent(dc, nullptr, nullptr, destination, &destination, kSrcCopy);
+    else
+        copy->Paint(dc, nullptr, nullptr, destination, &destination, kSrcCopy);
+}
+
+// The object's link, anchor and sound as a hot spot of the result, and its image map's
+// hot spots moved to its place in the union.
+void PassOnHotSpots(CGraphicObject& result, CGraphicObject& object, const CRect& unionRect)
+{
+    const CRect bounds = object.GetBounds(false);
+    const bool link = object.HasActiveLink() && !object.HasLinkMap();
+    if (link || object.HasAnchor() || object.HasSound()) {
+        CRect place = bounds;
+        place.OffsetRect(-unionRect.left, -unionRect.top);
+        auto spot = std::make_unique<CDrawRect>(place);
+        if (link)
+            spot->SetLink(object.GetLink()->Clone());
+        if (object.HasAnchor())
+            spot->SetAnchor(object.GetAnchorLink()->Clone());
+        if (object.HasSound()) {
+            spot->SetSound(object.GetSound()->Clone());
+            spot->SetSoundTrigger(object.GetSoundTrigger());
+        }
+        std::unique_ptr<CFolioObj> hotSpot = std::move(spot);
+        result.CreateLinkMap(hotSpot);
+    }
+    // A map goes with its picture, as the picture's own HTML writes it.
+    if (object.HasLinkMap()) {
+        std::unique_ptr<CFolioObj> copy = object.GetLinkMap()->Clone(true);
+        copy->MoveBy(bounds.left - unionRect.left, bounds.top - unionRect.top);
+        result.CreateLinkMap(copy);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CGraphicObject> CGraphicObject::CreateMergedPicture(CGraphicObject* other)
+{
+    if (!other)
+        return nullptr;
+    const CRect lower = GetBounds(false);
+    const CRect upper = other->GetBounds(false);
+    CRect unionRect;
+    unionRect.UnionRect(lower, upper);
+
+    COLORREF canvasColor = 0xFFFFFF;
+    if (GetTransparencyMode() != 0)
+        canvasColor = GetTransparentColor();
+    else if (other->GetTransparencyMode() != 0)
+        canvasColor = other->GetTransparentColor();
+    const bool transparent = GetTransparencyMode() != 0 || other->GetTransparencyMode() != 0;
+
+    auto canvas = std::make_unique<CLeadBitmap>();
+    if (canvas->Create(unionRect.Width(), unionRect.Height(), 24) != CLeadBitmap::kSuccess ||
+        canvas->Fill(canvasColor) != CLeadBitmap::kSuccess)
+        return nullptr;
+    {
+        std::unique_ptr<QPainter> dc = canvas->CreateDC();
+        if (!dc)
+            return nullptr;
+        PaintMember(*dc, *this, unionRect, transparent ? &canvasColor : nullptr);
+        PaintMember(*dc, *other, unionRect, transparent ? &canvasColor : nullptr);
+        CLeadBitmap::DeleteDC(std::move(dc));
+    }
+
+    auto result = std::make_unique<CGraphicObject>(unionRect);
+    if (result->SetImage(std::move(canvas)) != kSuccess)
+        return nullptr;
+    result->MoveTo(unionRect);
+    result->SetTransparentColor(canvasColor);
+    result->SetTransparencyMode(transparent ? 1 : 0);
+    result->SetDocument(GetDocument());
+
+    PassOnHotSpots(*result, *other, unionRect);
+    PassOnHotSpots(*result, *this, unionRect);
+
+    result->SetHTMLBefore(GetHTMLBefore() + other->GetHTMLBefore());
+    result->SetHTMLInside(GetHTMLInside() + other->GetHTMLInside());
+    result->SetHTMLDivText(GetHTMLDivText() + other->GetHTMLDivText());
+    result->SetHTMLAfter(other->GetHTMLAfter() + GetHTMLAfter());
+    return result;
+}
