@@ -700,6 +700,14 @@ CFolioObj& CFolioObj::SetDocument(CFolioDoc* document)
     return *this;
 }
 
+void CFolioObj::BindLinks(IArchiveDocument* document)
+{
+    if (m_pLink)
+        m_pLink->SetDocument(document);
+    if (m_pAnchor)
+        m_pAnchor->SetDocument(document);
+}
+
 void CFolioObj::SetLink(std::unique_ptr<CHyperLink> link)
 {
     m_pLink = std::move(link);

@@ -215,6 +215,9 @@ class CFolioObj : public CObject {
     QString GetLinkHref(int mode) const;
 
     CHyperLink* GetAnchorLink() const { return m_pAnchor.get(); }
+    // Binds the link and the anchor to the document their page names resolve against (a
+    // copy keeps the document of its source, which may not outlive it).
+    void BindLinks(IArchiveDocument* document);
     void SetAnchor(std::unique_ptr<CHyperLink> anchor);
     std::unique_ptr<CHyperLink> TakeAnchor();
     bool HasAnchor() const { return m_pAnchor != nullptr; }

@@ -92,6 +92,9 @@ void CLinkMap::AddHotSpots(std::unique_ptr<CFolioObj>& object)
     if (!object)
         return;
     if (IsHotSpotShape(*object) && CarriesSomething(*object)) {
+        // A copied hot spot's links still name the document of their source, which may be
+        // a map that goes before this one: they live on the hot-spot page from now on.
+        object->BindLinks(m_pHotSpots.get());
         m_pHotSpots->AddObject(std::move(object));
         RecalcBounds();
         return;
@@ -156,14 +159,19 @@ void CLinkMap::WriteMap(CHTMLStream& out, int mode)
     for (const auto& spot : spots) {
         // The areas resolve their links against the page being written.
         CFolioDoc* own = spot->GetDocument();
+        const auto restore = [&] {
+            spot->SetDocument(own);
+            spot->BindLinks(m_pHotSpots.get());
+        };
         spot->SetDocument(GetDocument());
+        spot->BindLinks(GetDocument());
         try {
             spot->WriteMapArea(out, mode);
         } catch (...) {
-            spot->SetDocument(own);
+            restore();
             throw;
         }
-        spot->SetDocument(own);
+        restore();
     }
     DecHTMLIndent();
     WriteIndent(out);
