@@ -182,10 +182,10 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kFormatLeftJustify, true},
                           {kEditUndo, false},
                           {kCloseWindow, true},
+                          {kPreviewWebSite, true},
+                          {kSaveToInternet, true},
+                          {kSaveToHardDrive, true},
                           // What later work brings is greyed until then.
-                          {kPreviewWebSite, false},
-                          {kSaveToInternet, false},
-                          {kSaveToHardDrive, false},
                           {kPrintPage, false},
                           {kSiteProperties, false},
                           {57635, false},

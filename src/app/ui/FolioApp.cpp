@@ -4,6 +4,7 @@
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "common/UserPreferences.h"
+#include "documents/Publishing.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 
@@ -105,6 +106,9 @@ void CFolioApp::InstallHandlers()
     m_handlers[kHelp] = {[this] { OnHelp(); }, {}};
     m_handlers[kTipOfTheDay] = {[this] { OnTipOfTheDay(); }, {}};
     m_handlers[kAppAbout] = {[this] { OnAppAbout(); }, {}};
+    m_handlers[kPreviewWebSite] = {
+        [this] { OnPreviewWebSite(); },
+        [this](QAction& a) { a.setEnabled(m_pMainFrame && m_pMainFrame->IsSiteOpen()); }};
     m_handlers[kAppExit] = {[this] {
                                 if (m_pMainFrame)
                                     m_pMainFrame->close();
@@ -120,9 +124,30 @@ const SCommandHandler* CFolioApp::FindHandler(UINT id) const
 
 void CFolioApp::OpenURL(const QString& address, bool, bool)
 {
-    // The address goes to the browser as it is: quoting equals signs would corrupt paths
-    // and queries that hold them.
-    shell_dialogs::OpenExternal(address);
+    // The address goes to the browser as one argument and otherwise as it is: quoting
+    // equals signs would corrupt paths and queries that hold them. Only a file path made
+    // with "\" separators gets "/" ones.
+    QString target = address;
+    if (!target.contains(QStringLiteral("://")))
+        target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!shell_dialogs::OpenExternal(target))
+        shell_dialogs::MessageBox(
+            m_pMainFrame.get(),
+            QStringLiteral("The web browser could not be started to show:\n\n%1").arg(target),
+            QMessageBox::Warning, QMessageBox::Ok);
+}
+
+void CFolioApp::OnPreviewWebSite()
+{
+    if (!m_pMainFrame || !m_pMainFrame->IsSiteOpen())
+        return;
+    CWebSiteDoc& site = m_pMainFrame->GetWebSiteDoc();
+    if (publishing::PreviewWebSite(site) != CWebSiteDoc::kBuildSucceeded) {
+        shell_dialogs::MessageBox(m_pMainFrame.get(), site.GetErrorText(), QMessageBox::Warning,
+                                  QMessageBox::Ok);
+        return;
+    }
+    OpenURL(CWebSiteDoc::GetPreviewStartPath(), true, true);
 }
 
 void CFolioApp::ShowHelpTopic(const QString& topic)

@@ -65,8 +65,12 @@ class CFolioApp {
     // ---- Services ----
 
     // Shows an address in the browser. There is no built-in browser window yet, so every
-    // address goes to the desktop's browser, as one argument and unchanged.
+    // address goes to the desktop's browser, as one argument and unchanged but for "\"
+    // separators of a file path; a browser that cannot start is reported.
     void OpenURL(const QString& address, bool external, bool quoteEquals);
+    // Web > Preview Web Site: builds the site into its preview folder and shows the home
+    // page; a failed build shows the site's error text.
+    void OnPreviewWebSite();
     // Whether the preview window can show addresses itself (not yet).
     bool HasIE471() const { return false; }
     // The help pages of "Help" in the program folder: the index for an empty topic.

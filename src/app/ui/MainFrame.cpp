@@ -1,4 +1,5 @@
 #include "app/ui/MainFrame.h"
+#include "app/ui/SharedDialogs.h"
 
 #include "app/StartupRules.h"
 #include "app/ui/ChildFrame.h"
@@ -263,6 +264,8 @@ void CMainFrame::InstallFrameHandlers()
                                          AddNewPage(1);
                                  },
                                  {}};
+    m_frameHandlers[kSaveToHardDrive] = {[this] { OnSaveWebSite(false); }, whenOpen};
+    m_frameHandlers[kSaveToInternet] = {[this] { OnSaveWebSite(true); }, whenOpen};
     m_frameHandlers[kDeletePage] = {[this] { ConfirmDeletePage(); }, whenPageView};
     m_frameHandlers[kPrintSetup] = {[this] { m_app.OnFilePrintSetup(); },
                                     [this](QAction& a) { a.setEnabled(GetActiveView(false) != nullptr); }};
@@ -743,6 +746,31 @@ bool CMainFrame::AskYesNo(const QString& text)
 void CMainFrame::ShowError(const QString& text)
 {
     CErrorDlg(this).ShowError(text);
+}
+
+void CMainFrame::OnSaveWebSite(bool toInternet)
+{
+    if (!IsSiteOpen())
+        return;
+    const int result = toInternet ? publishing::SaveWebSiteToInternet(m_site, *this)
+                                  : publishing::SaveWebSiteToHardDrive(m_site, *this);
+    if (result != CWebSiteDoc::kBuildSucceeded)
+        ShowError(m_site.GetErrorText());
+}
+
+bool CMainFrame::AskHardDriveFolder(QString& folder, bool& testAfterSaving)
+{
+    CSaveToHardDriveDlg dialog(this);
+    if (dialog.DoModal() != kIdOk)
+        return false;
+    folder = dialog.RememberFolder();
+    testAfterSaving = dialog.GetTestAfterSaving();
+    return true;
+}
+
+void CMainFrame::OpenInBrowser(const QString& path)
+{
+    m_app.OpenURL(path, true, false);
 }
 
 void CMainFrame::ShowInformation(const QString& text) const

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/AppCommands.h"
+#include "documents/Publishing.h"
 #include "documents/SiteServices.h"
 #include "documents/WebSiteDoc.h"
 #include "imaging/ImagingServices.h"
@@ -49,7 +50,8 @@ class CMainFrame : public QMainWindow,
                    public site_services::IPageWindows,
                    public services::IProgressService,
                    public services::IImagingNotices,
-                   public link_services::ILinkNotifier {
+                   public link_services::ILinkNotifier,
+                   public publishing::IPublishingHost {
     Q_OBJECT
   public:
     static constexpr UINT kTitleStringId = 128; // "Lattica"
@@ -87,6 +89,10 @@ class CMainFrame : public QMainWindow,
     void AddNewPage(int count);
     // A page name none of the site's pages has (see startup::MakePageName).
     std::optional<QString> MakePageName(int number, const QString& base = QString()) const;
+    // File > Save Web Site to Hard Drive and to Internet; a failed build shows the site's
+    // error text.
+    void OnSaveWebSite(bool toInternet);
+
     // Asks (dialog 286) and deletes the active page view's page.
     void ConfirmDeletePage();
     void SetHighlightMode(int mode);
@@ -154,6 +160,9 @@ class CMainFrame : public QMainWindow,
     site_services::IPageWindow* OpenPageWindow(CFolioDoc& page) override;
     std::unique_ptr<services::IProgressBar> CreateProgressBar(int low, int high, int step) override;
     void ShowInformation(const QString& text) const override;
+    bool AskHardDriveFolder(QString& folder, bool& testAfterSaving) override;
+    void OpenInBrowser(const QString& path) override;
+    void* OwnerWindow() override { return this; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
