@@ -7,6 +7,9 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWebEngineView>
 #include <optional>
 
 using namespace app_test;
@@ -62,8 +65,38 @@ TEST_F(PublishingCommandsTest, SaveToHardDriveOpensTheChosenFoldersHomePageUncha
     EXPECT_EQ(dialogs.opened, QStringList());
 }
 
-TEST_F(PublishingCommandsTest, PreviewOpensTheBuiltHomePageOrShowsWhyItFailed)
+TEST_F(PublishingCommandsTest, PreviewOpensOneWindowOnTheBuiltHomePage)
 {
+    ASSERT_TRUE(app->HasIE471()) << "the embedded browser's helper program is installed";
+    const auto previews = [this] {
+        int count = 0;
+        for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList())
+            count += qobject_cast<CWebChildFrame*>(window) != nullptr;
+        return count;
+    };
+    for (int run = 0; run < 2; ++run) {
+        Frame().RunCommand(kPreviewWebSite);
+        Settle();
+        ASSERT_NE(Frame().GetActiveWebView(), nullptr);
+        EXPECT_EQ(previews(), 1) << "an open preview is replaced";
+    }
+    EXPECT_EQ(Frame().GetActiveWebView()->Browser()->url().toLocalFile(), CWebSiteDoc::GetPreviewStartPath());
+    EXPECT_EQ(Frame().CurrentMenuId(), kPreviewMenu);
+    Frame().UpdateCommandUI();
+    EXPECT_TRUE(Frame().Action(CWebView::kWebBack)->isEnabled());
+    EXPECT_TRUE(Frame().Action(kPrintPage)->isEnabled());
+    EXPECT_EQ(dialogs.opened, QStringList());
+
+    // A non-external address goes to the preview as its start.
+    app->OpenURL(Path(QStringLiteral("elsewhere.html")), false, false);
+    Settle();
+    EXPECT_EQ(CWebSiteDoc::GetPreviewStartPath(), Path(QStringLiteral("elsewhere.html")));
+    EXPECT_EQ(previews(), 1);
+}
+
+TEST_F(PublishingCommandsTest, PreviewInTheBrowserOrShowsWhyItFailed)
+{
+    app->SetPreviewAvailable(false);
     Frame().RunCommand(kPreviewWebSite);
     const QString home = publishing::WorkingFolder(Frame().GetWebSiteDoc(), CWebSiteDoc::kPreviewFolderId) +
                          QStringLiteral("/index.htm");

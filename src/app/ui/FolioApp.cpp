@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -122,8 +123,28 @@ const SCommandHandler* CFolioApp::FindHandler(UINT id) const
     return it == m_handlers.end() ? nullptr : &it->second;
 }
 
-void CFolioApp::OpenURL(const QString& address, bool, bool)
+bool CFolioApp::HasIE471() const
 {
+    if (m_previewAvailable)
+        return *m_previewAvailable;
+    static const bool found = [] {
+        const QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+        if (!helper.isEmpty())
+            return QFileInfo(helper).isExecutable();
+        return QFileInfo(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) +
+                         QStringLiteral("/QtWebEngineProcess"))
+            .isExecutable();
+    }();
+    return found;
+}
+
+void CFolioApp::OpenURL(const QString& address, bool external, bool)
+{
+    if (!external && HasIE471() && m_pMainFrame) {
+        CWebSiteDoc::SetPreviewStartPath(address);
+        m_pMainFrame->OpenPreviewWindow();
+        return;
+    }
     // The address goes to the browser as one argument and otherwise as it is: quoting
     // equals signs would corrupt paths and queries that hold them. Only a file path made
     // with "\" separators gets "/" ones.
@@ -147,7 +168,10 @@ void CFolioApp::OnPreviewWebSite()
                                   QMessageBox::Ok);
         return;
     }
-    OpenURL(CWebSiteDoc::GetPreviewStartPath(), true, true);
+    if (HasIE471())
+        m_pMainFrame->OpenPreviewWindow();
+    else
+        OpenURL(CWebSiteDoc::GetPreviewStartPath(), true, true);
 }
 
 void CFolioApp::ShowHelpTopic(const QString& topic)

@@ -1,11 +1,11 @@
 #include "app/ui/MainFrame.h"
-#include "app/ui/SharedDialogs.h"
 
 #include "app/StartupRules.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/ClientBackgroundWnd.h"
 #include "app/ui/ErrorDlg.h"
 #include "app/ui/FolioApp.h"
+#include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -332,6 +333,20 @@ void CMainFrame::InstallFrameHandlers()
     };
     m_viewHandlers[kEditUndo] = pageView(&CFolioView::OnEditUndo, &CFolioView::OnUpdateEditUndo);
     m_viewHandlers[kEditRedo] = pageView(&CFolioView::OnEditRedo, &CFolioView::OnUpdateEditRedo);
+    const auto whenWebView = [this](QAction& a) { a.setEnabled(GetActiveWebView() != nullptr); };
+    for (UINT id : {CWebView::kWebBack, CWebView::kWebForward, CWebView::kWebStop, CWebView::kWebRefresh,
+                    CWebView::kWebGoTo, CWebView::kWebBackToPreview}) {
+        m_viewHandlers[id] = {[this, id] {
+                                  if (CWebView* view = GetActiveWebView())
+                                      view->RunCommand(id);
+                              },
+                              whenWebView};
+    }
+    m_viewHandlers[kPrintPage] = {[this] {
+                                      if (CWebView* view = GetActiveWebView())
+                                          view->PrintPage();
+                                  },
+                                  whenWebView};
     m_viewHandlers[kCloseWindow] = {[this] {
                                         if (QMdiSubWindow* window = m_mdi->currentSubWindow())
                                             window->close();
@@ -346,8 +361,10 @@ const SCommandHandler* CMainFrame::ViewHandler(UINT id) const
     const auto it = m_viewHandlers.find(id);
     if (it == m_viewHandlers.end())
         return nullptr;
-    // Edit commands belong to page views only.
-    if (id != kCloseWindow && !GetActiveFolioView())
+    // Edit commands belong to page views only, the Web commands and printing to previews.
+    const bool previewCommand = CWebView::IsWebCommand(id) || id == kPrintPage;
+    if (id != kCloseWindow &&
+        !(previewCommand ? GetActiveWebView() != nullptr : GetActiveFolioView() != nullptr))
         return nullptr;
     return &it->second;
 }
@@ -771,6 +788,66 @@ bool CMainFrame::AskHardDriveFolder(QString& folder, bool& testAfterSaving)
 void CMainFrame::OpenInBrowser(const QString& path)
 {
     m_app.OpenURL(path, true, false);
+}
+
+void CMainFrame::SetPaneText(int pane, const QString& text)
+{
+    if (pane == 0) {
+        statusBar()->showMessage(text);
+        return;
+    }
+    if (!m_addressPane) {
+        m_addressPane = new QLabel(this);
+        statusBar()->addPermanentWidget(m_addressPane);
+    }
+    m_addressPane->setText(text);
+}
+
+QString CMainFrame::PaneText(int pane) const
+{
+    if (pane == 0)
+        return statusBar()->currentMessage();
+    return m_addressPane ? m_addressPane->text() : QString();
+}
+
+void CMainFrame::ShowMessage(const QString& text)
+{
+    shell_dialogs::MessageBox(this, text, QMessageBox::Warning, QMessageBox::Ok);
+}
+
+int CMainFrame::RunDialog(QDialog& dialog)
+{
+    return shell_dialogs::RunModal(dialog);
+}
+
+CWebView* CMainFrame::GetActiveWebView() const
+{
+    return qobject_cast<CWebView*>(GetActiveView(false));
+}
+
+bool CMainFrame::OpenPreviewWindow()
+{
+    for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+        if (qobject_cast<CWebChildFrame*>(window)) {
+            window->close();
+            delete window;
+            break;
+        }
+    }
+    UINT error = 0;
+    std::unique_ptr<CWebView> view = CWebView::Create(*this, error);
+    if (!view) {
+        ShowMessage(LoadString(error) + QLatin1Char('\n'));
+        return false;
+    }
+    SetPendingView(view.release());
+    auto* window = new CWebChildFrame(*this);
+    m_mdi->addSubWindow(window);
+    window->resize(m_mdi->viewport()->size());
+    window->show();
+    m_mdi->setActiveSubWindow(window);
+    ScheduleUpdatePass();
+    return true;
 }
 
 void CMainFrame::ShowInformation(const QString& text) const

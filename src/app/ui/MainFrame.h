@@ -17,6 +17,7 @@
 #include "documents/Publishing.h"
 #include "documents/SiteServices.h"
 #include "documents/WebSiteDoc.h"
+#include "documents/ui/WebView.h"
 #include "imaging/ImagingServices.h"
 #include "objects/LinkServices.h"
 #include "platform/Geometry.h"
@@ -34,6 +35,7 @@ class CChildFrame;
 class CClientBackgroundWnd;
 class CFolioApp;
 class CFolioView;
+class QLabel;
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
@@ -51,7 +53,8 @@ class CMainFrame : public QMainWindow,
                    public services::IProgressService,
                    public services::IImagingNotices,
                    public link_services::ILinkNotifier,
-                   public publishing::IPublishingHost {
+                   public publishing::IPublishingHost,
+                   public IPreviewShell {
     Q_OBJECT
   public:
     static constexpr UINT kTitleStringId = 128; // "Lattica"
@@ -163,6 +166,16 @@ class CMainFrame : public QMainWindow,
     bool AskHardDriveFolder(QString& folder, bool& testAfterSaving) override;
     void OpenInBrowser(const QString& path) override;
     void* OwnerWindow() override { return this; }
+    void SetPaneText(int pane, const QString& text) override;
+    QString PaneText(int pane) const;
+    void ShowMessage(const QString& text) override;
+    int RunDialog(QDialog& dialog) override;
+
+    // Closes an open preview window and opens one on the preview start path; false (with
+    // the reason shown) when none could be made.
+    bool OpenPreviewWindow();
+    // The active window's preview view, or nullptr.
+    CWebView* GetActiveWebView() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -198,6 +211,7 @@ class CMainFrame : public QMainWindow,
     UINT m_nMenuId = 0;
     QPointer<QMdiSubWindow> m_lastActive;
     QWidget* m_pendingView = nullptr;
+    QLabel* m_addressPane = nullptr; // the status bar's second pane, made when first used
     bool m_bTitlePending = false;
     int m_nTitleUpdates = 0;
     bool m_bUpdatePending = false;
