@@ -117,6 +117,11 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
         JoinRemote({settings.remoteFolder,
                     settings.placement == 0 ? QFileInfo(QDir::cleanPath(siteFolder)).fileName() : QString()});
     const bool sftp = settings.protocol == Protocol::Sftp;
+    // An SFTP server is only trusted by a host key already known.
+    if (sftp && !QFileInfo(settings.knownHostsFile).isFile()) {
+        error = QStringLiteral("The server's host key cannot be checked: no list of known host keys.");
+        return false;
+    }
     const int port = settings.port > 0 ? settings.port : DefaultPort(settings.protocol);
     const QString origin = QStringLiteral("%1://%2:%3/")
                                .arg(sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"),

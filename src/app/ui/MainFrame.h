@@ -165,7 +165,7 @@ class CMainFrame : public QMainWindow,
     void ShowInformation(const QString& text) const override;
     bool AskHardDriveFolder(QString& folder, bool& testAfterSaving) override;
     void OpenInBrowser(const QString& path) override;
-    void* OwnerWindow() override { return this; }
+    void* OwnerWindow() override { return static_cast<QWidget*>(this); }
     void SetPaneText(int pane, const QString& text) override;
     QString PaneText(int pane) const;
     void ShowMessage(const QString& text) override;
