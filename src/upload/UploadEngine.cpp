@@ -97,8 +97,10 @@ QString EncodeRemotePath(const QString& relative)
 }
 
 bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QString& error,
-                const std::function<bool(int, int)>& progress)
+                const std::function<bool(int, int)>& progress, int* connections)
 {
+    if (connections)
+        *connections = 0;
     QStringList files;
     if (!CollectSiteFiles(siteFolder, files, error))
         return false;
@@ -209,6 +211,9 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
         errorBuffer[0] = '\0';
         const CURLcode code = curl_easy_perform(c);
         curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+        long made = 0;
+        if (connections && curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK)
+            *connections += static_cast<int>(made);
         if (code != CURLE_OK) {
             const QString detail = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
             error = QStringLiteral("%1 could not be sent: %2").arg(files[i], detail);

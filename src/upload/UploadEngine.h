@@ -41,8 +41,9 @@ bool CollectSiteFiles(const QString& siteFolder, QStringList& files, QString& er
 QString EncodeRemotePath(const QString& relative);
 
 // Sends the folder; true when every file arrived. progress(done, total) may return false
-// to cancel.
+// to cancel. connections, when given, counts the connections made: for FTP one control
+// connection for the whole site (unless the server drops it) and each file's data one.
 bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QString& error,
-                const std::function<bool(int, int)>& progress = {});
+                const std::function<bool(int, int)>& progress = {}, int* connections = nullptr);
 
 } // namespace upload

@@ -152,7 +152,10 @@ TEST_F(UploadEngineTest, TheServerTreeEqualsTheSiteInBothPlacementsAndAgain)
                                (placement == 0 ? QStringLiteral("/My Site") : QString());
         for (int round = 0; round < 2; ++round) {
             QString error;
-            ASSERT_TRUE(upload::UploadSite(m_site, s, error)) << error.toStdString();
+            int connections = 0;
+            ASSERT_TRUE(upload::UploadSite(m_site, s, error, {}, &connections)) << error.toStdString();
+            EXPECT_EQ(connections, static_cast<int>(local.size()) + 1)
+                << "one login for the whole site, one data connection per file";
             EXPECT_EQ(Tree(remote), local) << "placement " << placement << " round " << round;
         }
     }
@@ -184,6 +187,41 @@ TEST_F(UploadEngineTest, FailuresNameTheirCause)
         EXPECT_FALSE(error.contains(QStringLiteral("s3cret"))) << "the password is never shown";
     }
     EXPECT_TRUE(Tree(m_home + QStringLiteral("/www")).empty());
+}
+
+TEST_F(UploadEngineTest, SitetoolUploadsWithThePasswordOnStandardInput)
+{
+    const QStringList args{QStringLiteral("upload"),
+                           m_site,
+                           "--protocol",
+                           "ftps",
+                           "--host",
+                           "127.0.0.1",
+                           "--port",
+                           QString::number(m_port),
+                           "--user",
+                           "site",
+                           "--folder",
+                           "tool",
+                           "--placement",
+                           "1",
+                           "--ca-file",
+                           m_cert};
+    for (const auto& [password, exitCode] :
+         {std::pair<QByteArray, int>{"s3cret pass\n", 0}, {"wrong\n", 1}}) {
+        QProcess tool;
+        tool.start(QStringLiteral(SITETOOL), args);
+        ASSERT_TRUE(tool.waitForStarted());
+        tool.write(password);
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QByteArray said = tool.readAllStandardError();
+        EXPECT_EQ(tool.exitCode(), exitCode) << said.toStdString();
+        EXPECT_FALSE(said.contains("s3cret"));
+        if (exitCode != 0)
+            EXPECT_TRUE(said.contains("denied")) << said.toStdString();
+    }
+    EXPECT_EQ(Tree(m_home + QStringLiteral("/tool")), Tree(m_site));
 }
 
 TEST(UploadNames, LinksAreNotSentAndUnsafeNamesStopTheUpload)

@@ -4,16 +4,25 @@
 //                             [--html 32|40|both] [--png] [--transparent N] [--links]
 //     sitetool dump FILE.lsf
 //     sitetool build FILE.lsf OUTDIR [--long] [--now TIME]
+//     sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U
+//                         [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]
+//                         [--key F]
 //
 // build writes the site's web pages into OUTDIR (".html" names with --long; the pages'
 // creation dates from TIME, an ISO 8601 UTC time, with --now), leaves the site file as it
 // was, and prints the home page's file.
+//
+// upload sends the built site in DIR with the upload library's engine. The password is
+// read from standard input (one line), never from the arguments. Exit 0 when every file
+// arrived, else 1 with the reason.
 #include "SiteSample.h"
 
 #include "platform/Clock.h"
+#include "upload/UploadEngine.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTextStream>
 
 #include <cstdio>
 #include <optional>
@@ -25,7 +34,10 @@ int Usage()
     std::fputs("usage: sitetool sample OUT.lsf [--pages N] [--pictures M] [--seed S] [--title T]...\n"
                "                       [--html 32|40|both] [--png] [--transparent N] [--links]\n"
                "       sitetool dump FILE.lsf\n"
-               "       sitetool build FILE.lsf OUTDIR [--long] [--now TIME]\n",
+               "       sitetool build FILE.lsf OUTDIR [--long] [--now TIME]\n"
+               "       sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U\n"
+               "                       [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]\n"
+               "                       [--key F]   (the password on standard input)\n",
                stderr);
     return 2;
 }
@@ -81,6 +93,57 @@ int Build(const QStringList& args)
 
 } // namespace
 
+int Upload(const QStringList& args)
+{
+    upload::SUploadSettings s;
+    bool haveProtocol = false;
+    for (int at = 3; at < args.size(); ++at) {
+        if (at + 1 >= args.size())
+            return Usage();
+        const QString& option = args[at];
+        const QString value = args[++at];
+        if (option == QLatin1String("--protocol")) {
+            haveProtocol = true;
+            if (value == QLatin1String("ftps"))
+                s.protocol = upload::Protocol::Ftps;
+            else if (value == QLatin1String("sftp"))
+                s.protocol = upload::Protocol::Sftp;
+            else if (value == QLatin1String("ftp"))
+                s.protocol = upload::Protocol::Ftp;
+            else
+                return Usage();
+        } else if (option == QLatin1String("--host")) {
+            s.host = value;
+        } else if (option == QLatin1String("--port")) {
+            s.port = value.toInt();
+        } else if (option == QLatin1String("--user")) {
+            s.user = value;
+        } else if (option == QLatin1String("--folder")) {
+            s.remoteFolder = value;
+        } else if (option == QLatin1String("--placement")) {
+            s.placement = value == QLatin1String("1") ? 1 : 0;
+        } else if (option == QLatin1String("--ca-file")) {
+            s.caFile = value;
+        } else if (option == QLatin1String("--known-hosts")) {
+            s.knownHostsFile = value;
+        } else if (option == QLatin1String("--key")) {
+            s.privateKeyFile = value;
+        } else {
+            return Usage();
+        }
+    }
+    if (!haveProtocol || s.host.isEmpty() || s.user.isEmpty())
+        return Usage();
+    QTextStream in(stdin);
+    s.password = in.readLine();
+    QString error;
+    if (!upload::UploadSite(args[2], s, error)) {
+        std::fprintf(stderr, "sitetool: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -122,6 +185,8 @@ int main(int argc, char** argv)
     }
     if (command == QLatin1String("build"))
         return Build(args);
+    if (command == QLatin1String("upload"))
+        return Upload(args);
     if (command == QLatin1String("dump") && args.size() == 3) {
         QString text;
         if (!sitetool::DumpSiteFile(path, text, &error)) {
