@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -112,6 +114,23 @@ TEST_F(WebViewTest, WithoutABuildThereIsNoWindow)
     EXPECT_EQ(CWebView::Create(shell, error), nullptr);
     EXPECT_EQ(error, CWebView::kNoStartPathStringId);
     EXPECT_EQ(LoadString(error), QStringLiteral("Unable to read web page file!"));
+}
+
+TEST_F(WebViewTest, FilesDroppedOnThePreviewAreRefusedAndTheBrowserFillsIt)
+{
+    UINT error = 0;
+    std::unique_ptr<CWebView> view = CWebView::Create(shell, error);
+    ASSERT_NE(view, nullptr);
+    view->resize(300, 200);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Browser()->geometry(), view->rect());
+    EXPECT_FALSE(view->Browser()->acceptDrops());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("some.gif")))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 TEST_F(WebViewTest, ShowsTheBuiltSiteAndKeepsEveryWindowInside)
