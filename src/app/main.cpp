@@ -5,9 +5,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    // The preview's browser: its sandbox cannot run as root, and it shares OpenGL
+    // contexts with the widgets, which Qt needs to know before the application exists.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lattica 2.0"));
     QApplication::setOrganizationName(QStringLiteral("HalvardMedia"));

@@ -19,6 +19,7 @@ enum class Answer { Yes, No, Cancel };
 enum class TitleReason : int {
     Opened = 3, // also after a failed open
     Saved = 4,
+    PreviewTitle = 6, // the preview's page title changed
     Closed = 7,
 };
 

@@ -222,6 +222,8 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     void SetHomePage(const QString& storageName) { SetHomePage(&storageName); }
     DWORD GetVersion() const { return m_nVersion; }
     const QString& GetErrorText() const { return m_strErrorText; }
+    // Publishing reports its own failures (the upload lock, the upload library) here.
+    void SetErrorText(const QString& text) { m_strErrorText = text; }
     const QString& GetBuildFolder() const { return m_strBuildFolder; }
     // 1 when the last close closed the site, 0 when it was cancelled or its save failed.
     int GetCloseResult() const { return m_nCloseResult; }

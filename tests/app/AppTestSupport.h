@@ -6,6 +6,7 @@
 #include "app/ui/ErrorDlg.h"
 #include "app/ui/FolioApp.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "common/UserPreferences.h"
 #include "editor/UndoManager.h"
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -86,6 +89,19 @@ class CFakeDialogs {
         return answer(dialog);
     }
 };
+
+// Types the name into the picker and presses OK.
+inline std::function<int(QDialog&)> TypeAndOk(const QString& name, bool check = false)
+{
+    return [name, check](QDialog& dialog) {
+        auto& picker = dynamic_cast<CSaveToHardDriveDlg&>(dialog);
+        picker.NameEdit()->setText(name);
+        if (check && picker.TestCheckBox())
+            picker.TestCheckBox()->setChecked(true);
+        picker.accept();
+        return picker.result();
+    };
+}
 
 class CFakeHooks : public IStartupHooks {
   public:

@@ -16,23 +16,6 @@
 
 using namespace app_test;
 
-namespace {
-
-// Types the name into the picker and presses OK.
-std::function<int(QDialog&)> TypeAndOk(const QString& name, bool check = false)
-{
-    return [name, check](QDialog& dialog) {
-        auto& picker = dynamic_cast<CSaveToHardDriveDlg&>(dialog);
-        picker.NameEdit()->setText(name);
-        if (check && picker.TestCheckBox())
-            picker.TestCheckBox()->setChecked(true);
-        picker.accept();
-        return picker.result();
-    };
-}
-
-} // namespace
-
 class DialogsTest : public AppTest {
   protected:
     void SetUp() override
@@ -89,6 +72,22 @@ TEST_F(DialogsTest, FolderPickerOkRules)
     }
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("New Site"))).isDir()) << "Yes made the folder";
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("Declined"))));
+}
+
+TEST_F(DialogsTest, FolderPickerSaysWhenTheFolderCannotBeMadeAndStaysOpen)
+{
+    CSaveToHardDriveDlg picker;
+    picker.setDirectory(dir.path());
+    const QString path = QDir::cleanPath(Path(QStringLiteral("file.txt/Site")));
+    dialogs.Then(TypeAndOk(QStringLiteral("file.txt/Site")));
+    dialogs.Answer(QMessageBox::Yes);
+    dialogs.Answer(QMessageBox::Ok);
+    EXPECT_EQ(picker.DoModal(), kIdCancel);
+    ASSERT_EQ(dialogs.shown.size(), 3);
+    EXPECT_TRUE(dialogs.shown[2].endsWith(QStringLiteral("The folder %1 could not be created.").arg(path)))
+        << dialogs.shown[2].toStdString();
+    EXPECT_FALSE(picker.result() == QDialog::Accepted) << "still open";
+    EXPECT_TRUE(picker.GetChosenFolder().isEmpty());
 }
 
 TEST_F(DialogsTest, FolderPickerRemembersTheFolderAndTheCheckBox)

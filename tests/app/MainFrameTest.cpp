@@ -186,10 +186,10 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kSavePageAsGraphic, true},
                           // Cut needs a selection.
                           {57635, false},
+                          {kPreviewWebSite, true},
+                          {kSaveToInternet, true},
+                          {kSaveToHardDrive, true},
                           // What later work brings is greyed until then.
-                          {kPreviewWebSite, false},
-                          {kSaveToInternet, false},
-                          {kSaveToHardDrive, false},
                           {kSiteProperties, false},
                           {kViewGalleries, false}});
     EXPECT_TRUE(MenuHolds(frame, kDeletePage));

@@ -20,13 +20,22 @@
 //     sitetool graphic FILE.lsf PAGE OUT.bmp
 //     sitetool print FILE.lsf PAGE OUT.pdf [--actual]
 //     sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp
+//     sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U
+//                         [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]
+//                         [--key F]
+//
+// upload sends the built site in DIR with the upload library's engine. The password is
+// read from standard input (one line), never from the arguments. Exit 0 when every file
+// arrived, else 1 with the reason.
 #include "PageCommands.h"
 #include "SiteSample.h"
 
 #include "platform/Clock.h"
+#include "upload/UploadEngine.h"
 
 #include <QApplication>
 #include <QStringList>
+#include <QTextStream>
 
 #include <cstdio>
 #include <optional>
@@ -47,7 +56,10 @@ int Usage()
                "       sitetool paste FOLDER\n"
                "       sitetool graphic FILE.lsf PAGE OUT.bmp\n"
                "       sitetool print FILE.lsf PAGE OUT.pdf [--actual]\n"
-               "       sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp\n",
+               "       sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp\n"
+               "       sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U\n"
+               "                       [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]\n"
+               "                       [--key F]   (the password on standard input)\n",
                stderr);
     return 2;
 }
@@ -135,6 +147,57 @@ int Insert(const QStringList& args)
 
 } // namespace
 
+int Upload(const QStringList& args)
+{
+    upload::SUploadSettings s;
+    bool haveProtocol = false;
+    for (int at = 3; at < args.size(); ++at) {
+        if (at + 1 >= args.size())
+            return Usage();
+        const QString& option = args[at];
+        const QString value = args[++at];
+        if (option == QLatin1String("--protocol")) {
+            haveProtocol = true;
+            if (value == QLatin1String("ftps"))
+                s.protocol = upload::Protocol::Ftps;
+            else if (value == QLatin1String("sftp"))
+                s.protocol = upload::Protocol::Sftp;
+            else if (value == QLatin1String("ftp"))
+                s.protocol = upload::Protocol::Ftp;
+            else
+                return Usage();
+        } else if (option == QLatin1String("--host")) {
+            s.host = value;
+        } else if (option == QLatin1String("--port")) {
+            s.port = value.toInt();
+        } else if (option == QLatin1String("--user")) {
+            s.user = value;
+        } else if (option == QLatin1String("--folder")) {
+            s.remoteFolder = value;
+        } else if (option == QLatin1String("--placement")) {
+            s.placement = value == QLatin1String("1") ? 1 : 0;
+        } else if (option == QLatin1String("--ca-file")) {
+            s.caFile = value;
+        } else if (option == QLatin1String("--known-hosts")) {
+            s.knownHostsFile = value;
+        } else if (option == QLatin1String("--key")) {
+            s.privateKeyFile = value;
+        } else {
+            return Usage();
+        }
+    }
+    if (!haveProtocol || s.host.isEmpty() || s.user.isEmpty())
+        return Usage();
+    QTextStream in(stdin);
+    s.password = in.readLine();
+    QString error;
+    if (!upload::UploadSite(args[2], s, error)) {
+        std::fprintf(stderr, "sitetool: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     // Pages draw text and pictures with the system's fonts: a GUI application, offscreen
@@ -192,6 +255,8 @@ int main(int argc, char** argv)
         return Build(args);
     if (command == QLatin1String("insert"))
         return Insert(args);
+    if (command == QLatin1String("upload"))
+        return Upload(args);
     if (command == QLatin1String("dump") && args.size() == 3) {
         QString text;
         if (!sitetool::DumpSiteFile(path, text, &error)) {

@@ -4,11 +4,13 @@
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "common/UserPreferences.h"
+#include "documents/Publishing.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -105,6 +107,9 @@ void CFolioApp::InstallHandlers()
     m_handlers[kHelp] = {[this] { OnHelp(); }, {}};
     m_handlers[kTipOfTheDay] = {[this] { OnTipOfTheDay(); }, {}};
     m_handlers[kAppAbout] = {[this] { OnAppAbout(); }, {}};
+    m_handlers[kPreviewWebSite] = {
+        [this] { OnPreviewWebSite(); },
+        [this](QAction& a) { a.setEnabled(m_pMainFrame && m_pMainFrame->IsSiteOpen()); }};
     m_handlers[kAppExit] = {[this] {
                                 if (m_pMainFrame)
                                     m_pMainFrame->close();
@@ -118,11 +123,55 @@ const SCommandHandler* CFolioApp::FindHandler(UINT id) const
     return it == m_handlers.end() ? nullptr : &it->second;
 }
 
-void CFolioApp::OpenURL(const QString& address, bool, bool)
+bool CFolioApp::HasIE471() const
 {
-    // The address goes to the browser as it is: quoting equals signs would corrupt paths
-    // and queries that hold them.
-    shell_dialogs::OpenExternal(address);
+    if (m_previewAvailable)
+        return *m_previewAvailable;
+    static const bool found = [] {
+        const QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+        if (!helper.isEmpty())
+            return QFileInfo(helper).isExecutable();
+        return QFileInfo(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) +
+                         QStringLiteral("/QtWebEngineProcess"))
+            .isExecutable();
+    }();
+    return found;
+}
+
+void CFolioApp::OpenURL(const QString& address, bool external, bool)
+{
+    if (!external && HasIE471() && m_pMainFrame) {
+        CWebSiteDoc::SetPreviewStartPath(address);
+        m_pMainFrame->OpenPreviewWindow();
+        return;
+    }
+    // The address goes to the browser as one argument and otherwise as it is: quoting
+    // equals signs would corrupt paths and queries that hold them. Only a file path made
+    // with "\" separators gets "/" ones.
+    QString target = address;
+    if (!target.contains(QStringLiteral("://")))
+        target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!shell_dialogs::OpenExternal(target))
+        shell_dialogs::MessageBox(
+            m_pMainFrame.get(),
+            QStringLiteral("The web browser could not be started to show:\n\n%1").arg(target),
+            QMessageBox::Warning, QMessageBox::Ok);
+}
+
+void CFolioApp::OnPreviewWebSite()
+{
+    if (!m_pMainFrame || !m_pMainFrame->IsSiteOpen())
+        return;
+    CWebSiteDoc& site = m_pMainFrame->GetWebSiteDoc();
+    if (publishing::PreviewWebSite(site) != CWebSiteDoc::kBuildSucceeded) {
+        shell_dialogs::MessageBox(m_pMainFrame.get(), site.GetErrorText(), QMessageBox::Warning,
+                                  QMessageBox::Ok);
+        return;
+    }
+    if (HasIE471())
+        m_pMainFrame->OpenPreviewWindow();
+    else
+        OpenURL(CWebSiteDoc::GetPreviewStartPath(), true, true);
 }
 
 void CFolioApp::ShowHelpTopic(const QString& topic)

@@ -64,11 +64,19 @@ class CFolioApp {
 
     // ---- Services ----
 
-    // Shows an address in the browser. There is no built-in browser window yet, so every
-    // address goes to the desktop's browser, as one argument and unchanged.
+    // Shows an address: in the preview window when it can start and external is not set
+    // (the address becomes the preview start path), else in the desktop's browser, as one
+    // argument and unchanged but for "\" separators of a file path; a browser that cannot
+    // start is reported.
     void OpenURL(const QString& address, bool external, bool quoteEquals);
-    // Whether the preview window can show addresses itself (not yet).
-    bool HasIE471() const { return false; }
+    // Web > Preview Web Site: builds the site into its preview folder and shows the home
+    // page; a failed build shows the site's error text.
+    void OnPreviewWebSite();
+    // Whether the preview window can show addresses itself: the embedded browser's helper
+    // program is installed. Worked out once per run.
+    bool HasIE471() const;
+    // Replaces the answer of HasIE471 (tests); nullopt puts it back.
+    void SetPreviewAvailable(std::optional<bool> available) { m_previewAvailable = available; }
     // The help pages of "Help" in the program folder: the index for an empty topic.
     void ShowHelpTopic(const QString& topic);
     void OnHelp() { ShowHelpTopic(QString()); }
@@ -91,6 +99,7 @@ class CFolioApp {
     std::unique_ptr<CMainFrame> m_pMainFrame;
     CCommandLineInfo m_cmdInfo;
     std::optional<SDisplayInfo> m_display;
+    std::optional<bool> m_previewAvailable;
     IStartupHooks m_noHooks;
     IStartupHooks* m_hooks = &m_noHooks;
     std::map<UINT, SCommandHandler> m_handlers;

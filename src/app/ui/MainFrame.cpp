@@ -8,6 +8,7 @@
 #include "app/ui/ErrorDlg.h"
 #include "app/ui/FolioApp.h"
 #include "app/ui/PageListBar.h"
+#include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
@@ -27,6 +28,7 @@
 #include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -423,6 +425,8 @@ void CMainFrame::InstallFrameHandlers()
                                          AddNewPage(1);
                                  },
                                  {}};
+    m_frameHandlers[kSaveToHardDrive] = {[this] { OnSaveWebSite(false); }, whenOpen};
+    m_frameHandlers[kSaveToInternet] = {[this] { OnSaveWebSite(true); }, whenOpen};
     m_frameHandlers[kDeletePage] = {[this] { ConfirmDeletePage(); }, whenPageView};
     m_frameHandlers[kPrintSetup] = {[this] { m_app.OnFilePrintSetup(); },
                                     [this](QAction& a) { a.setEnabled(GetActiveView(false) != nullptr); }};
@@ -519,10 +523,15 @@ void CMainFrame::InstallFrameHandlers()
     m_viewHandlers[kInsertBackgroundFromFile] = always(&CFolioView::OnInsertBackgroundFromFile);
     m_viewHandlers[kInsertBackgroundFromScan] = always(&CFolioView::OnInsertBackgroundFromScan);
     m_viewHandlers[kPrintPage] = {[this] {
-                                      if (CFolioView* view = GetActiveFolioView())
+                                      if (CWebView* web = GetActiveWebView())
+                                          web->PrintPage();
+                                      else if (CFolioView* view = GetActiveFolioView())
                                           view->OnFilePrint();
                                   },
-                                  {}};
+                                  [this](QAction& a) {
+                                      a.setEnabled(GetActiveWebView() != nullptr ||
+                                                   GetActiveFolioView() != nullptr);
+                                  }};
     m_viewHandlers[kSavePageAsGraphic] = {[this] {
                                               if (CFolioView* view = GetActiveFolioView())
                                                   view->OnFileSaveAsGraphic();
@@ -551,6 +560,15 @@ void CMainFrame::InstallFrameHandlers()
         {kMoveBackward, &CFolioView::OnObjectMoveBackward}};
     for (const auto& [id, run] : zOrderCommands)
         m_viewHandlers[id] = pageView(run, &CFolioView::OnUpdateZOrder);
+    const auto whenWebView = [this](QAction& a) { a.setEnabled(GetActiveWebView() != nullptr); };
+    for (UINT id : {CWebView::kWebBack, CWebView::kWebForward, CWebView::kWebStop, CWebView::kWebRefresh,
+                    CWebView::kWebGoTo, CWebView::kWebBackToPreview}) {
+        m_viewHandlers[id] = {[this, id] {
+                                  if (CWebView* view = GetActiveWebView())
+                                      view->RunCommand(id);
+                              },
+                              whenWebView};
+    }
     m_viewHandlers[kCloseWindow] = {[this] {
                                         if (QMdiSubWindow* window = m_mdi->currentSubWindow())
                                             window->close();
@@ -565,8 +583,10 @@ const SCommandHandler* CMainFrame::ViewHandler(UINT id) const
     const auto it = m_viewHandlers.find(id);
     if (it == m_viewHandlers.end())
         return nullptr;
-    // Edit commands belong to page views only.
-    if (id != kCloseWindow && !GetActiveFolioView())
+    // Edit commands belong to page views only, the Web commands and printing to previews.
+    const bool previewCommand = CWebView::IsWebCommand(id) || id == kPrintPage;
+    if (id != kCloseWindow &&
+        !(previewCommand ? GetActiveWebView() != nullptr : GetActiveFolioView() != nullptr))
         return nullptr;
     return &it->second;
 }
@@ -1072,6 +1092,91 @@ bool CMainFrame::AskYesNo(const QString& text)
 void CMainFrame::ShowError(const QString& text)
 {
     CErrorDlg(this).ShowError(text);
+}
+
+void CMainFrame::OnSaveWebSite(bool toInternet)
+{
+    if (!IsSiteOpen())
+        return;
+    const int result = toInternet ? publishing::SaveWebSiteToInternet(m_site, *this)
+                                  : publishing::SaveWebSiteToHardDrive(m_site, *this);
+    if (result != CWebSiteDoc::kBuildSucceeded)
+        ShowError(m_site.GetErrorText());
+}
+
+bool CMainFrame::AskHardDriveFolder(QString& folder, bool& testAfterSaving)
+{
+    CSaveToHardDriveDlg dialog(this);
+    if (dialog.DoModal() != kIdOk)
+        return false;
+    folder = dialog.RememberFolder();
+    testAfterSaving = dialog.GetTestAfterSaving();
+    return true;
+}
+
+void CMainFrame::OpenInBrowser(const QString& path)
+{
+    m_app.OpenURL(path, true, false);
+}
+
+void CMainFrame::SetPaneText(int pane, const QString& text)
+{
+    if (pane == 0) {
+        statusBar()->showMessage(text);
+        return;
+    }
+    if (!m_addressPane) {
+        m_addressPane = new QLabel(this);
+        statusBar()->addPermanentWidget(m_addressPane);
+    }
+    m_addressPane->setText(text);
+}
+
+QString CMainFrame::PaneText(int pane) const
+{
+    if (pane == 0)
+        return statusBar()->currentMessage();
+    return m_addressPane ? m_addressPane->text() : QString();
+}
+
+void CMainFrame::ShowMessage(const QString& text)
+{
+    shell_dialogs::MessageBox(this, text, QMessageBox::Warning, QMessageBox::Ok);
+}
+
+int CMainFrame::RunDialog(QDialog& dialog)
+{
+    return shell_dialogs::RunModal(dialog);
+}
+
+CWebView* CMainFrame::GetActiveWebView() const
+{
+    return qobject_cast<CWebView*>(GetActiveView(false));
+}
+
+bool CMainFrame::OpenPreviewWindow()
+{
+    for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+        if (qobject_cast<CWebChildFrame*>(window)) {
+            window->close();
+            delete window;
+            break;
+        }
+    }
+    UINT error = 0;
+    std::unique_ptr<CWebView> view = CWebView::Create(*this, error);
+    if (!view) {
+        ShowMessage(LoadString(error) + QLatin1Char('\n'));
+        return false;
+    }
+    SetPendingView(view.release());
+    auto* window = new CWebChildFrame(*this);
+    m_mdi->addSubWindow(window);
+    window->resize(m_mdi->viewport()->size());
+    window->show();
+    m_mdi->setActiveSubWindow(window);
+    ScheduleUpdatePass();
+    return true;
 }
 
 void CMainFrame::ShowInformation(const QString& text) const

@@ -14,10 +14,12 @@
 #pragma once
 
 #include "app/AppCommands.h"
+#include "documents/Publishing.h"
 #include "documents/SiteServices.h"
 #include "documents/WebSiteDoc.h"
 #include "editor/EditorShell.h"
 #include "gallery/ArtDatabase.h"
+#include "documents/ui/WebView.h"
 #include "imaging/ImagingServices.h"
 #include "objects/LinkServices.h"
 #include "platform/Geometry.h"
@@ -41,6 +43,7 @@ class CMyStatusBar;
 class CMyToolBar;
 class CFolioApp;
 class CFolioView;
+class QLabel;
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
@@ -57,7 +60,9 @@ class CMainFrame : public QMainWindow,
                    public site_services::IPageWindows,
                    public services::IProgressService,
                    public services::IImagingNotices,
-                   public link_services::ILinkNotifier {
+                   public link_services::ILinkNotifier,
+                   public publishing::IPublishingHost,
+                   public IPreviewShell {
     Q_OBJECT
   public:
     static constexpr UINT kTitleStringId = 128; // "Lattica"
@@ -97,6 +102,10 @@ class CMainFrame : public QMainWindow,
     void AddNewPage(int count);
     // A page name none of the site's pages has (see startup::MakePageName).
     std::optional<QString> MakePageName(int number, const QString& base = QString()) const;
+    // File > Save Web Site to Hard Drive and to Internet; a failed build shows the site's
+    // error text.
+    void OnSaveWebSite(bool toInternet);
+
     // Asks (dialog 286) and deletes the active page view's page.
     void ConfirmDeletePage();
     void SetHighlightMode(int mode);
@@ -184,6 +193,19 @@ class CMainFrame : public QMainWindow,
     site_services::IPageWindow* OpenPageWindow(CFolioDoc& page) override;
     std::unique_ptr<services::IProgressBar> CreateProgressBar(int low, int high, int step) override;
     void ShowInformation(const QString& text) const override;
+    bool AskHardDriveFolder(QString& folder, bool& testAfterSaving) override;
+    void OpenInBrowser(const QString& path) override;
+    void* OwnerWindow() override { return static_cast<QWidget*>(this); }
+    void SetPaneText(int pane, const QString& text) override;
+    QString PaneText(int pane) const;
+    void ShowMessage(const QString& text) override;
+    int RunDialog(QDialog& dialog) override;
+
+    // Closes an open preview window and opens one on the preview start path; false (with
+    // the reason shown) when none could be made.
+    bool OpenPreviewWindow();
+    // The active window's preview view, or nullptr.
+    CWebView* GetActiveWebView() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -259,6 +281,7 @@ class CMainFrame : public QMainWindow,
     UINT m_nMenuId = 0;
     QPointer<QMdiSubWindow> m_lastActive;
     QWidget* m_pendingView = nullptr;
+    QLabel* m_addressPane = nullptr; // the status bar's second pane, made when first used
     bool m_bTitlePending = false;
     int m_nTitleUpdates = 0;
     bool m_bUpdatePending = false;

@@ -114,11 +114,18 @@ void CSaveToHardDriveDlg::accept()
                             .replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)),
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setTextFormat(Qt::PlainText);
-        if (shell_dialogs::RunModal(box) == QMessageBox::Yes && QDir().mkdir(path)) {
+        if (shell_dialogs::RunModal(box) != QMessageBox::Yes) {
+            QFileDialog::accept();
+            return;
+        }
+        if (QDir().mkdir(path)) {
             AcceptFolder(path);
             return;
         }
-        QFileDialog::accept();
+        // Said, and the dialog stays open for another name.
+        shell_dialogs::MessageBox(
+            this, QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(path)),
+            QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
     if (info.isDir())

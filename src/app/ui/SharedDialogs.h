@@ -54,7 +54,8 @@ class CSaveToHardDriveDlg : public QFileDialog {
     // OK: an empty name does nothing; a name with "?" or "*", or ending in "." or a
     // separator, goes to the standard handling; otherwise the typed name (taken as it is
     // when absolute, else in the current folder) is accepted when it is a folder or when
-    // it did not exist and was created after asking; a file leaves the dialog open.
+    // it did not exist and was created after asking; a file, or a folder that cannot be
+    // created (which is said), leaves the dialog open.
     void accept() override;
     // The selection in the file list changed to these paths: one folder puts its name into
     // the name box, one file empties it, anything else leaves it.

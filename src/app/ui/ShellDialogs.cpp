@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QUrl>
 
 namespace shell_dialogs {
@@ -47,13 +48,16 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text, QMe
     return static_cast<QMessageBox::StandardButton>(RunModal(box));
 }
 
-void OpenExternal(const QString& address)
+bool OpenExternal(const QString& address)
 {
     if (Opener()) {
         Opener()(address);
-        return;
+        return true;
     }
-    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+    // A file goes as a file URL, so blanks, "=" and "#" in its name stay part of the name.
+    const QUrl url =
+        QDir::isAbsolutePath(address) ? QUrl::fromLocalFile(address) : QUrl::fromUserInput(address);
+    return QDesktopServices::openUrl(url);
 }
 
 void InstallUrlOpener(std::function<void(const QString&)> opener)

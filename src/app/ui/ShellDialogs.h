@@ -23,7 +23,8 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text, QMe
                                        QMessageBox::StandardButtons buttons);
 
 // Shows the address (a web address or a file) in the desktop's browser, as one argument.
-void OpenExternal(const QString& address);
+// False when no browser could be started.
+bool OpenExternal(const QString& address);
 void InstallUrlOpener(std::function<void(const QString&)> opener);
 
 } // namespace shell_dialogs
