@@ -1,6 +1,7 @@
 // Records of animated pictures, HTML fragments and groups of objects from arbitrary bytes.
 // The first byte picks the class (low two bits) and the page's layout version (the rest);
-// the rest is the record. A record that reads must store and read back again.
+// the rest is the record. A record that reads must store, read back and store the same
+// bytes again.
 #include "documents/FolioDoc.h"
 #include "objects/AnimationObject.h"
 #include "objects/CompoundObject.h"
@@ -62,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again->Serialize(in);
     if (!in.AtEnd())
         std::abort();
-    if (kind == 0 && !again->IsSameImage(object.get()))
+    // What was read back stores the same bytes again.
+    again->SetDocument(&current);
+    CArchive outAgain(CArchive::store, {}, &current);
+    again->Serialize(outAgain);
+    if (outAgain.TakeBuffer() != stored)
         std::abort();
     again->SetDocument(nullptr);
     object->SetDocument(nullptr);

@@ -583,10 +583,12 @@ const SCommandHandler* CMainFrame::ViewHandler(UINT id) const
     const auto it = m_viewHandlers.find(id);
     if (it == m_viewHandlers.end())
         return nullptr;
-    // Edit commands belong to page views only, the Web commands and printing to previews.
-    const bool previewCommand = CWebView::IsWebCommand(id) || id == kPrintPage;
-    if (id != kCloseWindow &&
-        !(previewCommand ? GetActiveWebView() != nullptr : GetActiveFolioView() != nullptr))
+    // Edit commands belong to page views only, the Web commands to previews; both print.
+    const bool hasPage = GetActiveFolioView() != nullptr;
+    const bool hasPreview = GetActiveWebView() != nullptr;
+    const bool takes = id == kCloseWindow || (id == kPrintPage && (hasPage || hasPreview)) ||
+                       (CWebView::IsWebCommand(id) ? hasPreview : hasPage);
+    if (!takes)
         return nullptr;
     return &it->second;
 }
