@@ -5,7 +5,7 @@
 
 #include "objects/DrawRect.h"
 
-#include "gallery/ContentProps.h"
+#include "common/ContentProps.h"
 #include "platform/Geometry.h"
 #include "platform/Types.h"
 

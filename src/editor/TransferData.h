@@ -12,8 +12,8 @@
 // length, terminator or an object of an unknown class gives no item.
 #pragma once
 
+#include "common/ContentProps.h"
 #include "editor/EditorServices.h"
-#include "gallery/ContentProps.h"
 #include "objects/FolioObj.h"
 #include "platform/Geometry.h"
 #include "platform/Types.h"

@@ -15,8 +15,8 @@
 // was there before, and the Take calls hand the old value out for undo actions.
 #pragma once
 
+#include "common/ContentProps.h"
 #include "editor/EditorServices.h"
-#include "gallery/ContentProps.h"
 #include "imaging/MaskedBitmap.h"
 #include "platform/Archive.h"
 #include "platform/ColorRef.h"

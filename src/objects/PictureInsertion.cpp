@@ -1,9 +1,9 @@
 // Picture files into picture objects.
 #include "objects/PictureInsertion.h"
 
+#include "common/ContentProps.h"
 #include "common/FileUtils.h"
 #include "documents/SiteServices.h"
-#include "gallery/ContentProps.h"
 #include "imaging/LeadBitmap.h"
 #include "imaging/PngTransparency.h"
 #include "objects/AnimationObject.h"

@@ -3,9 +3,9 @@
 // that reopen with their texts.
 #include "support/TestSupport.h"
 
+#include "common/ContentProps.h"
 #include "documents/FolioDoc.h"
 #include "documents/WebSiteDoc.h"
-#include "gallery/ContentProps.h"
 #include "objects/HyperLink.h"
 #include "objects/LinkServices.h"
 #include "platform/Archive.h"

@@ -1,4 +1,4 @@
-#include "gallery/ContentProps.h"
+#include "common/ContentProps.h"
 
 #include "platform/Archive.h"
 
