@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -588,4 +589,24 @@ TEST(SiteFiles, ExtensionInAnyLetterCase)
     const QString pattern = filter.mid(filter.indexOf('(') + 1).chopped(1);
     EXPECT_EQ(QDir(dir.path()).entryList({pattern}, QDir::Files, QDir::Name),
               (QStringList{"a.lsf", "b.LSF", "c.Lsf"}));
+}
+
+TEST_F(MainFrameTest, NewPageWindowsOpenInsideTheWindowArea)
+{
+    ASSERT_TRUE(Start());
+    Frame().resize(900, 600);
+    Frame().RunCommand(kFileNew);
+    Settle();
+    for (int i = 0; i < 4; ++i) {
+        Frame().RunCommand(kNewPage);
+        Settle();
+    }
+    auto* area = Frame().findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    const QRect inside(QPoint(0, 0), area->viewport()->size());
+    ASSERT_EQ(area->subWindowList().size(), 5);
+    for (QMdiSubWindow* window : area->subWindowList())
+        EXPECT_TRUE(inside.contains(window->geometry()))
+            << window->windowTitle().toStdString() << " at " << window->geometry().x() << ","
+            << window->geometry().y() << " in " << inside.width() << "x" << inside.height();
 }

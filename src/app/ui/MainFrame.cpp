@@ -729,6 +729,13 @@ site_services::IPageWindow* CMainFrame::OpenPageWindow(CFolioDoc& page)
     const QSize area = m_mdi->viewport()->size();
     window->resize(std::max(320, area.width() * 2 / 3), std::max(240, area.height() * 2 / 3));
     window->show();
+    // The area's own placement may put a new window partly beyond its right or bottom
+    // edge when the area is narrow (a docked bar beside it): keep it inside where it fits.
+    const QRect placed = window->geometry();
+    const int x = std::max(0, std::min(placed.x(), area.width() - placed.width()));
+    const int y = std::max(0, std::min(placed.y(), area.height() - placed.height()));
+    if (x != placed.x() || y != placed.y())
+        window->move(x, y);
     m_mdi->setActiveSubWindow(window);
     return window;
 }
