@@ -13,7 +13,7 @@
 #pragma once
 
 #include "common/ContentProps.h"
-#include "editor/EditorServices.h"
+#include "objects/EditorServices.h"
 #include "objects/FolioObj.h"
 #include "platform/Geometry.h"
 #include "platform/Types.h"

@@ -16,8 +16,8 @@
 #pragma once
 
 #include "common/ContentProps.h"
-#include "editor/EditorServices.h"
 #include "imaging/MaskedBitmap.h"
+#include "objects/EditorServices.h"
 #include "platform/Archive.h"
 #include "platform/ColorRef.h"
 #include "platform/Geometry.h"

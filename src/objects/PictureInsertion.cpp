@@ -1,9 +1,10 @@
 // Picture files into picture objects.
 #include "objects/PictureInsertion.h"
 
+#include <QDebug>
+
 #include "common/ContentProps.h"
 #include "common/FileUtils.h"
-#include "documents/SiteServices.h"
 #include "imaging/LeadBitmap.h"
 #include "imaging/PngTransparency.h"
 #include "objects/AnimationObject.h"
@@ -31,7 +32,7 @@ void ShowError(const QString& text)
     if (g_messages)
         g_messages->ShowError(text);
     else
-        site_services::Shell().ShowError(text);
+        qWarning().noquote() << text;
 }
 
 } // namespace picture_insertion

@@ -12,7 +12,8 @@ class CGraphicObject;
 
 namespace picture_insertion {
 
-// Where the messages of picture insertion go; the default is the program's error dialog.
+// Where the messages of picture insertion go: the program installs its error dialog;
+// without one they are logged.
 class IMessages {
   public:
     virtual ~IMessages() = default;

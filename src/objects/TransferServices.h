@@ -8,7 +8,7 @@
 // and content kind 0.
 #pragma once
 
-#include "editor/EditorServices.h"
+#include "objects/EditorServices.h"
 #include "platform/Geometry.h"
 
 #include <QString>

@@ -5,16 +5,17 @@
 #include "editor/ui/PageTools.h"
 
 #include "documents/FolioDoc.h"
-#include "editor/EditorServices.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "objects/DrawRect.h"
+#include "objects/EditorServices.h"
 #include "objects/GraphicObject.h"
 
 #include <gtest/gtest.h>
 
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -146,34 +147,29 @@ TEST_F(PageDropTest, AGalleryPictureLandsAtTheDropPointAsOneStep)
     EXPECT_EQ(page->GetObjectList().size(), 2u);
 }
 
-class CRecordingInserter : public IPictureFileInserter {
-  public:
-    bool InsertPictureFromFile(CFolioDoc&, const QString& path, CPoint at) override
-    {
-        calls.emplace_back(path, at);
-        return true;
-    }
-    std::vector<std::pair<QString, CPoint>> calls;
-};
-
 TEST_F(PageDropTest, FilesCascadeFromTheDropPoint)
 {
-    CRecordingInserter inserter;
-    services::InstallPictureFileInserter(&inserter);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
     QStringList files;
-    for (int i = 0; i < 11; ++i)
-        files << QStringLiteral("/pictures/p%1.png").arg(i);
-    files << QStringLiteral("/notes/readme.TXT");
+    for (int i = 0; i < 11; ++i) {
+        files << folder.filePath(QStringLiteral("p%1.png").arg(i));
+        ASSERT_TRUE(Plain(10, 8, qRgb(0, 20 * i, 0)).save(files.back()));
+    }
+    files << folder.filePath(QStringLiteral("readme.TXT"));
+    const std::size_t before = page->GetObjectList().size();
     view->verticalScrollBar()->setValue(10);
     view->DropFiles(files, CPoint(100, 50));
-    services::InstallPictureFileInserter(nullptr);
-    ASSERT_EQ(inserter.calls.size(), 11u) << "text files wait for text objects";
+    const auto& objects = page->GetObjectList();
+    ASSERT_EQ(objects.size(), before + 11) << "text files wait for text objects";
     const CPoint p(100, 50 + view->verticalScrollBar()->value());
-    EXPECT_EQ(inserter.calls[0].second, p);
-    EXPECT_EQ(inserter.calls[1].second, p + CSize(20, 20));
-    EXPECT_EQ(inserter.calls[2].second, p + CSize(40, 40));
-    EXPECT_EQ(inserter.calls[10].second, p + CSize(0, 20));
-    EXPECT_EQ(inserter.calls[10].first, files[10]);
+    const auto topLeft = [&](std::size_t n) { return objects[before + n]->GetBounds(false).TopLeft(); };
+    EXPECT_EQ(topLeft(0), p);
+    EXPECT_EQ(topLeft(1), p + CSize(20, 20));
+    EXPECT_EQ(topLeft(2), p + CSize(40, 40));
+    EXPECT_EQ(topLeft(10), p + CSize(0, 20));
+    EXPECT_EQ(objects[before + 10]->GetBounds(false).Size(), CSize(10, 8));
+    EXPECT_EQ(CUndoManager::Of(*page)->GetCount(), 11) << "each file is a step of its own";
 }
 
 } // namespace

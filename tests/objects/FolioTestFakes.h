@@ -5,7 +5,7 @@
 #include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "documents/PageServices.h"
-#include "editor/EditorServices.h"
+#include "objects/EditorServices.h"
 #include "objects/FolioObj.h"
 #include "platform/Codec1252.h"
 

@@ -153,6 +153,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     services::InstallProgress(this);
     services::InstallImagingNotices(this);
     link_services::InstallNotifier(this);
+    picture_insertion::InstallMessages(this);
     services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
     services::InstallPackedPictures(&m_packedPictures);
     services::InstallEditorShell(&m_editorShell);
@@ -171,6 +172,7 @@ CMainFrame::~CMainFrame()
     services::InstallPackedPictures(nullptr);
     services::InstallEditorShell(nullptr);
     services::InstallDragDrop(nullptr);
+    picture_insertion::InstallMessages(nullptr);
     link_services::InstallNotifier(nullptr);
     services::InstallImagingNotices(nullptr);
     services::InstallProgress(nullptr);

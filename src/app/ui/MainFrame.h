@@ -17,11 +17,12 @@
 #include "documents/Publishing.h"
 #include "documents/SiteServices.h"
 #include "documents/WebSiteDoc.h"
+#include "documents/ui/WebView.h"
 #include "editor/EditorShell.h"
 #include "gallery/ArtDatabase.h"
-#include "documents/ui/WebView.h"
 #include "imaging/ImagingServices.h"
 #include "objects/LinkServices.h"
+#include "objects/PictureInsertion.h"
 #include "platform/Geometry.h"
 #include "platform/services.h"
 
@@ -61,6 +62,7 @@ class CMainFrame : public QMainWindow,
                    public services::IProgressService,
                    public services::IImagingNotices,
                    public link_services::ILinkNotifier,
+                   public picture_insertion::IMessages,
                    public publishing::IPublishingHost,
                    public IPreviewShell {
     Q_OBJECT

@@ -1239,7 +1239,7 @@ void CFolioView::DropFiles(const QStringList& paths, CPoint clientPoint)
         // Text files become text objects once those exist.
         if (kTextExtensions.contains(suffix))
             continue;
-        services::PictureFileInserter().InsertPictureFromFile(*m_pDocument, paths[i], GetCascadePoint(at, i));
+        InsertPictureFromFile(m_selection, kPictureProps, GetCascadePoint(at, i), paths[i]);
     }
     m_pDocument->RecalcPageSize(nullptr, nullptr);
     m_pDocument->SetModifiedFlag(true);

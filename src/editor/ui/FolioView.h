@@ -10,8 +10,8 @@
 
 #include "documents/FolioDoc.h"
 #include "editor/ActivePageView.h"
-#include "editor/EditorServices.h"
 #include "editor/PageSelection.h"
+#include "objects/EditorServices.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

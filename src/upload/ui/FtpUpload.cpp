@@ -1,5 +1,5 @@
-// The upload library's entry: the program calls it with the built site's folder; it asks
-// for the server and login and sends the site.
+// The upload library's entry: the program calls it with the built site's folder; its
+// dialog asks for the server and login and sends the site.
 #include "upload/FtpUpload.h"
 
 #include "upload/ui/UploadDlg.h"

@@ -76,20 +76,3 @@ IDragDrop* DragDrop();
 void InstallDragDrop(IDragDrop* dragDrop);
 
 } // namespace services
-
-class CFolioDoc;
-
-// Puts a picture file on a page with its top-left corner at a page point, as one step of
-// the page's history. The picture insertion installs its own; the default loads the file
-// into a new picture object.
-class IPictureFileInserter {
-  public:
-    virtual ~IPictureFileInserter() = default;
-    virtual bool InsertPictureFromFile(CFolioDoc& page, const QString& path, CPoint at) = 0;
-};
-
-namespace services {
-IPictureFileInserter& PictureFileInserter();
-// nullptr restores the default.
-void InstallPictureFileInserter(IPictureFileInserter* inserter);
-} // namespace services
