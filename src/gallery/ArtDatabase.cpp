@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtEndian>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -99,16 +103,22 @@ std::optional<ArtMap> ReadArtMap(const QByteArray& bytes)
     return map;
 }
 
-QByteArray WriteArtMap(const ArtMap& map)
+namespace {
+
+constexpr int kMapBuckets = 17;
+constexpr QLatin1String kDataFileName("graphics.dat");
+constexpr QLatin1String kMapFileName("map.dat");
+
+template <typename Entries> QByteArray WriteEntries(const Entries& entries, std::size_t count)
 {
     QByteArray out;
-    if (map.size() < 0xFFFF) {
-        PutU16(out, static_cast<quint16>(map.size()));
+    if (count < 0xFFFF) {
+        PutU16(out, static_cast<quint16>(count));
     } else {
         PutU16(out, 0xFFFF);
-        PutU32(out, static_cast<quint32>(map.size()));
+        PutU32(out, static_cast<quint32>(count));
     }
-    for (const auto& [name, entry] : map) {
+    for (const auto& [name, entry] : entries) {
         const QByteArray bytes = name.toUtf8();
         if (bytes.size() < 0xFF) {
             out.append(static_cast<char>(bytes.size()));
@@ -127,6 +137,159 @@ QByteArray WriteArtMap(const ArtMap& map)
     return out;
 }
 
+quint32 NameHash(const QString& name)
+{
+    quint32 hash = 0;
+    for (const char byte : name.toUtf8())
+        hash = hash * 33 + static_cast<quint8>(byte);
+    return hash;
+}
+
+// Copies the file into the open output; the bytes copied, or -1 on a read or write error.
+qint64 AppendFile(const QString& path, QIODevice& out)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    constexpr qint64 kPiece = 64 * 1024;
+    qint64 copied = 0;
+    while (true) {
+        const QByteArray piece = in.read(kPiece);
+        if (piece.isEmpty())
+            return in.error() == QFileDevice::NoError ? copied : -1;
+        if (out.write(piece) != piece.size())
+            return -1;
+        copied += piece.size();
+    }
+}
+
+} // namespace
+
+QByteArray WriteArtMap(const ArtMap& map)
+{
+    return WriteEntries(map, map.size());
+}
+
+ArtEntryList ArtMapFileOrder(const ArtEntryList& added)
+{
+    std::vector<ArtEntryList> buckets(kMapBuckets);
+    for (const auto& entry : added)
+        buckets[NameHash(entry.first) % kMapBuckets].push_back(entry);
+    ArtEntryList ordered;
+    ordered.reserve(added.size());
+    for (const ArtEntryList& bucket : buckets)
+        ordered.insert(ordered.end(), bucket.rbegin(), bucket.rend());
+    return ordered;
+}
+
+QByteArray WriteArtMap(const ArtEntryList& added)
+{
+    return WriteEntries(ArtMapFileOrder(added), added.size());
+}
+
+QStringList ArtFolderFiles(const QString& folder)
+{
+    QStringList files;
+    const QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& info : entries) {
+        const QString name = info.fileName();
+        if (name.compare(kDataFileName, Qt::CaseInsensitive) == 0 ||
+            name.compare(kMapFileName, Qt::CaseInsensitive) == 0 || !info.isFile())
+            continue;
+        files << name;
+    }
+    // Byte order of the names as stored on disk.
+    std::sort(files.begin(), files.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    for (QString& name : files)
+        name = dir.filePath(name);
+    return files;
+}
+
+SArtPackResult WriteArtDatabase(const QString& destinationFolder, const QStringList& files)
+{
+    SArtPackResult result;
+    const QDir dir(destinationFolder);
+    // Which files go in, and whether they fit the map's 32-bit offsets.
+    QStringList chosen;
+    QStringList names;
+    quint64 total = 0;
+    for (const QString& path : files) {
+        const QFileInfo info(path);
+        const QString name = info.fileName().toUpper();
+        if (names.contains(name)) {
+            result.leftOut << path;
+            continue;
+        }
+        if (!info.isFile()) {
+            result.error = path;
+            return result;
+        }
+        total += static_cast<quint64>(info.size());
+        if (total > kMaxArtDatabaseSize) {
+            result.error = path;
+            return result;
+        }
+        chosen << path;
+        names << name;
+    }
+
+    QSaveFile data(dir.filePath(kDataFileName));
+    if (!data.open(QIODevice::WriteOnly)) {
+        result.error = data.fileName();
+        return result;
+    }
+    ArtEntryList packed;
+    quint64 offset = 0;
+    for (qsizetype i = 0; i < chosen.size(); ++i) {
+        const qint64 copied = AppendFile(chosen[i], data);
+        // A file that grew since it was measured could push the offsets past 32 bits.
+        if (copied < 0 || offset + static_cast<quint64>(copied) > kMaxArtDatabaseSize) {
+            data.cancelWriting();
+            result.error = chosen[i];
+            return result;
+        }
+        packed.emplace_back(names[i], SArtEntry{static_cast<DWORD>(copied), static_cast<DWORD>(offset)});
+        offset += static_cast<quint64>(copied);
+    }
+
+    const QString mapPath = dir.filePath(kMapFileName);
+    std::optional<QSaveFile> map;
+    if (!packed.empty()) {
+        map.emplace(mapPath);
+        const QByteArray bytes = WriteArtMap(packed);
+        if (!map->open(QIODevice::WriteOnly) || map->write(bytes) != bytes.size()) {
+            map->cancelWriting();
+            data.cancelWriting();
+            result.error = mapPath;
+            return result;
+        }
+    }
+    // An old map goes before the data it described, so no map ever points into other
+    // bytes; the new one follows the data.
+    if (QFile::exists(mapPath) && !QFile::remove(mapPath)) {
+        if (map)
+            map->cancelWriting();
+        data.cancelWriting();
+        result.error = mapPath;
+        return result;
+    }
+    if (!data.commit()) {
+        if (map)
+            map->cancelWriting();
+        result.error = data.fileName();
+        return result;
+    }
+    if (map && !map->commit()) {
+        result.error = mapPath;
+        return result;
+    }
+    result.packed = std::move(packed);
+    return result;
+}
+
 QString ExtractionExtension(const QString& name)
 {
     static const QRegularExpression kExtension(QStringLiteral("\\.([A-Za-z0-9]{1,4})$"));
@@ -143,7 +306,7 @@ QString ExtractPackedPicture(const QString& path)
     const QString name = path.mid(cut + 1);
     if (name.isEmpty())
         return {};
-    QFile mapFile(QDir(folder).filePath(QStringLiteral("map.dat")));
+    QFile mapFile(QDir(folder).filePath(kMapFileName));
     if (!mapFile.open(QIODevice::ReadOnly))
         return {};
     const std::optional<ArtMap> map = ReadArtMap(mapFile.readAll());
@@ -152,7 +315,7 @@ QString ExtractPackedPicture(const QString& path)
     const auto found = map->find(name.toUpper());
     if (found == map->end())
         return {};
-    QFile data(QDir(folder).filePath(QStringLiteral("graphics.dat")));
+    QFile data(QDir(folder).filePath(kDataFileName));
     if (!data.open(QIODevice::ReadOnly) || !data.seek(found->second.offset) ||
         static_cast<quint64>(data.size()) < quint64{found->second.offset} + found->second.length)
         return {};
