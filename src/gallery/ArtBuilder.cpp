@@ -43,32 +43,58 @@ QString RemoteNameFor(const QString& path, const QString& contentFolder)
     return QString(relative).replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
-std::unique_ptr<CGraphicObject> MakeBrowserThumbnail(const QString& path, CPoint position,
-                                                     const CContentProps& props)
+namespace {
+
+// Shrinks the object's picture into the thumbnail cell and to 8 bits; false on failure.
+bool MakeThumbnailOf(CGraphicObject& object, const CContentProps& props)
 {
-    auto object = std::make_unique<CGraphicObject>(CRect(position.x, position.y, position.x, position.y));
-    if (!object->LoadFromFile(path, 0, 0))
-        return nullptr;
-    object->SetContentProps(props);
-    std::unique_ptr<CLeadBitmap> bitmap = object->GetImage();
+    object.SetContentProps(props);
+    std::unique_ptr<CLeadBitmap> bitmap = object.GetImage();
     if (!bitmap)
-        return nullptr;
-    object->SetRemoteFileRect(CRect(0, 0, bitmap->Width(), bitmap->Height()));
+        return false;
+    object.SetRemoteFileRect(CRect(0, 0, bitmap->Width(), bitmap->Height()));
 
     if (bitmap->Width() > kThumbnailWidth || bitmap->Height() > kThumbnailHeight) {
         CRect size(0, 0, bitmap->Width(), bitmap->Height());
         FitRectInRect(size, CRect(0, 0, kThumbnailWidth, kThumbnailHeight), false);
         if (bitmap->Size(std::max(1, size.Width()), std::max(1, size.Height()), CLeadBitmap::kSizeResample) !=
             CLeadBitmap::kSuccess)
-            return nullptr;
+            return false;
     }
     if (bitmap->BitsPerPixel() > 8 &&
         bitmap->ColorRes(*bitmap, 8, CLeadBitmap::kColorResFixedPalette | CLeadBitmap::kColorResDither) !=
             CLeadBitmap::kSuccess)
+        return false;
+    if (object.SetImage(std::move(bitmap)) != CGraphicObject::kSuccess)
+        return false;
+    object.FitToImage();
+    return true;
+}
+
+CRect At(CPoint position)
+{
+    return CRect(position.x, position.y, position.x, position.y);
+}
+
+} // namespace
+
+std::unique_ptr<CGraphicObject> MakeBrowserThumbnail(const QString& path, CPoint position,
+                                                     const CContentProps& props)
+{
+    auto object = std::make_unique<CGraphicObject>(At(position));
+    if (!object->LoadFromFile(path, 0, 0) || !MakeThumbnailOf(*object, props))
         return nullptr;
-    if (object->SetImage(std::move(bitmap)) != CGraphicObject::kSuccess)
+    return object;
+}
+
+std::unique_ptr<CGraphicObject> MakeBitmapThumbnail(const CLeadBitmap& picture, CPoint position,
+                                                    const CContentProps& props)
+{
+    auto object = std::make_unique<CGraphicObject>(At(position));
+    std::unique_ptr<CLeadBitmap> copy = picture.Clone();
+    if (!copy || object->SetImage(std::move(copy)) != CGraphicObject::kSuccess ||
+        !MakeThumbnailOf(*object, props))
         return nullptr;
-    object->FitToImage();
     return object;
 }
 

@@ -14,6 +14,7 @@
 
 class CFolioDoc;
 class CGraphicObject;
+class CLeadBitmap;
 
 namespace art_builder {
 
@@ -35,6 +36,10 @@ QString RemoteNameFor(const QString& path, const QString& contentFolder);
 // remote rectangle the picture's own size; nullptr when the file is no picture we read.
 std::unique_ptr<CGraphicObject> MakeBrowserThumbnail(const QString& path, CPoint position,
                                                      const CContentProps& props);
+
+// The same for a picture in memory (a gallery item that stands for no file).
+std::unique_ptr<CGraphicObject> MakeBitmapThumbnail(const CLeadBitmap& picture, CPoint position,
+                                                    const CContentProps& props);
 
 // Appends one thumbnail per readable picture file of the folder to the page, at
 // (10, 10), (20, 20) and so on, each naming its file relative to the content folder.
