@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -215,11 +216,12 @@ SArtPackResult WriteArtDatabase(const QString& destinationFolder, const QStringL
     // Which files go in, and whether they fit the map's 32-bit offsets.
     QStringList chosen;
     QStringList names;
+    QSet<QString> taken;
     quint64 total = 0;
     for (const QString& path : files) {
         const QFileInfo info(path);
         const QString name = info.fileName().toUpper();
-        if (names.contains(name)) {
+        if (taken.contains(name)) {
             result.leftOut << path;
             continue;
         }
@@ -234,6 +236,7 @@ SArtPackResult WriteArtDatabase(const QString& destinationFolder, const QStringL
         }
         chosen << path;
         names << name;
+        taken.insert(name);
     }
 
     QSaveFile data(dir.filePath(kDataFileName));

@@ -14,6 +14,7 @@
 #include "gallery/ArtDatabase.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/GraphicObject.h"
+#include "platform/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -454,6 +455,9 @@ void MakeEffects(const CArtWriter& out)
 
 void GenerateArt(const QDir& contentRoot)
 {
+    // Page names are made from the time: a set time makes every build of the art the same.
+    const CFixedClock clock(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
+    const CClockOverride useClock(clock);
     const CArtWriter out(contentRoot);
     MakeBackgrounds(out);
     MakeButtons(out);
