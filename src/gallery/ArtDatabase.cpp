@@ -1,7 +1,10 @@
 #include "gallery/ArtDatabase.h"
 
+#include "platform/Paths.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -305,7 +308,10 @@ QString ExtractPackedPicture(const QString& path)
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     if (cut <= 0)
         return {};
-    const QString folder = path.left(cut);
+    // Stored names use "\" and may differ in case from the folders on disk.
+    QString folder = paths::ToSlashes(path.left(cut));
+    if (!QFileInfo(folder).isDir())
+        folder = paths::LookupPath(QString(), folder).value_or(folder);
     const QString name = path.mid(cut + 1);
     if (name.isEmpty())
         return {};

@@ -224,6 +224,14 @@ TEST_F(ArtExtractionTest, APackedPictureIsCopiedOutUnderItsExtension)
     EXPECT_NE(second, path);
     QFile::remove(path);
     QFile::remove(second);
+    // A remote name relative to a gallery's folder: "\" inside, the folder in other case.
+    ASSERT_TRUE(QDir(art.path()).mkdir("Weather"));
+    for (const char* name : {"graphics.dat", "map.dat"})
+        ASSERT_TRUE(QFile::copy(art.filePath(name), art.filePath(QStringLiteral("Weather/") + name)));
+    const QString nested = ExtractPackedPicture(art.path() + "/WEATHER\\a.gif");
+    ASSERT_FALSE(nested.isEmpty());
+    EXPECT_EQ(ReadFile(nested), QByteArray(300, 'a'));
+    QFile::remove(nested);
 }
 
 TEST_F(ArtExtractionTest, FailuresLeaveNoFile)
