@@ -93,7 +93,10 @@ TEST(ShippedArt, EveryPageHoldsItsItemsAndFindsItsFiles)
                 continue;
             }
             ++pictures;
+            // Buttons, signs, rules and bullets are see-through GIFs, and so are their thumbnails.
             const QString remote = object->GetRemoteFileName();
+            if (remote.endsWith(QLatin1String(".gif")) && spec.style != 0x0D02)
+                EXPECT_NE(object->GetTransparencyMode(), 0) << what.toStdString();
             // Relative to the tab's folder, not a path of the machine that made it.
             EXPECT_FALSE(remote.isEmpty() || remote.startsWith(QLatin1Char('/')) ||
                          remote.contains(QLatin1Char('/')))

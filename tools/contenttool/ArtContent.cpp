@@ -30,7 +30,7 @@ namespace {
 using art_builder::CollectBrowserImages;
 using art_builder::MakeBitmapThumbnail;
 
-const QString kTangoFolder = QStringLiteral("/usr/share/icons/Tango/scalable");
+constexpr QLatin1String kTangoFolder("/usr/share/icons/Tango/scalable");
 
 // The tabs' content properties: kind, tab properties shifted by 8, behaviours.
 const CContentProps kBackgroundProps(0x0D02, 4);

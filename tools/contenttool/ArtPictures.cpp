@@ -99,7 +99,7 @@ template <typename Draw> QImage Keyed(int width, int height, Draw draw)
         for (int x = 0; x < width; ++x) {
             const int alpha = qAlpha(from[x]);
             if (alpha < 128) {
-                to[x] = kKeyColor.rgb();
+                to[x] = kKeyRgb;
                 continue;
             }
             // Laid on white, then kept off the key colour.

@@ -5,13 +5,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRgb>
 #include <QString>
 
 namespace art_pictures {
 
 // The colour that stands for "see-through" in the keyed pictures; no drawn pixel that
 // shows has it.
-inline const QColor kKeyColor(255, 255, 255);
+constexpr QRgb kKeyRgb = 0xFFFFFFFF;
 
 // A texture that tiles without seams: fractal noise between the two colours. cellsX and
 // cellsY set the grain (cells per tile in each direction), octaves its detail, fibres
