@@ -229,6 +229,24 @@ TEST(ShippedArt, ContactSheet)
     }
     p.end();
     EXPECT_TRUE(sources.save(QDir(folder).filePath(QStringLiteral("gallery-art-sources.png"))));
+
+    // The special effects, twice their size, each under its keyword.
+    const auto effects = LoadPage(QStringLiteral("FxDt"));
+    const int across = 8, boxW = 170, boxH = 160;
+    const int count = int(effects->GetObjectList().size());
+    QImage fx(across * boxW, (count + across - 1) / across * boxH, QImage::Format_RGB32);
+    fx.fill(Qt::white);
+    QPainter f(&fx);
+    for (int i = 0; i < count; ++i) {
+        CFolioObj& item = *effects->GetObjectList()[std::size_t(i)];
+        const int x = (i % across) * boxW, y = (i / across) * boxH;
+        const CSize size = item.GetNaturalSize();
+        item.DrawScaled(f, CRect(x + 8, y + 8, x + 8 + 2 * size.cx, y + 8 + 2 * size.cy));
+        f.setPen(Qt::black);
+        f.drawText(QRect(x, y + 144, boxW, 16), Qt::AlignCenter, item.GetWizardType());
+    }
+    f.end();
+    EXPECT_TRUE(fx.save(QDir(folder).filePath(QStringLiteral("gallery-effects.png"))));
 }
 
 } // namespace

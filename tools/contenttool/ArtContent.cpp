@@ -440,6 +440,11 @@ void MakeEffects(const CArtWriter& out)
         if (sample.FromImage(EffectSample(), 24) != CLeadBitmap::kSuccess ||
             special_effects::ApplyEffectToBitmap(sample, keyword, argument) != CLeadBitmap::kSuccess)
             Fail(QStringLiteral("effect ") + keyword);
+        // A palette made for each picture: the fixed one's dithering would hide the
+        // gentler effects (lighten, saturation) that the items are there to show.
+        if (sample.BitsPerPixel() > 8 &&
+            sample.ColorRes(sample, 8, CLeadBitmap::kColorResOptimizedPalette) != CLeadBitmap::kSuccess)
+            Fail(QStringLiteral("effect ") + keyword);
         ++index;
         auto item = MakeBitmapThumbnail(sample, CPoint(10 * index, 10 * index), kEffectProps);
         if (!item)
