@@ -1,0 +1,11 @@
+// The pictures of the start-up windows (splash, welcome, tip of the day): SVG files in
+// ":/startup", each rendered at its own pixel size. A picture is named by its number
+// ("277") or, for the picture buttons, by the button's name and its state letter
+// ("NEWSITEU").
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The picture rendered on white at its own size; null when the resource is missing.
+QImage LoadStartupPicture(const QString& name);
