@@ -78,8 +78,8 @@ def welcome_background():
 
 
 def welcome_title():
-    body = (text(0, 32, 30, "Welcome to Lattica", "#ffffff", "bold") +
-            text(298, 32, 30, "2.0", "#f6b73c", "bold"))
+    body = (f'<text x="0" y="31" font-family="{FONT}" font-size="25" font-weight="bold" fill="#ffffff">'
+            'Welcome to Lattica <tspan fill="#f6b73c">2.0</tspan></text>')
     write("469", svg(350, 44, body))
 
 
@@ -149,7 +149,7 @@ def buttons():
              '<rect x="23" y="19" width="12" height="5" fill="#2a7ab0" opacity="0.5"/>')
     button("NEWSITE", 220, 46, "New Web Site", 16, plus)
     button("OPENSITE", 220, 46, "Open Web Site", 16, folder)
-    button("OPENTEMPL", 220, 46, "Open Page Template", 16, pages)
+    button("OPENTEMPL", 220, 46, "Open Page Template", 14, pages)
     button("OPENRECENT", 120, 28, "Open Recent", 12)
     button("WELCOMECANCEL", 80, 28, "Cancel", 12)
     button("TIPSNEXT", 90, 30, "Next Tip", 12)

@@ -29,6 +29,14 @@ QPoint Centre(QWidget* widget)
     return widget->rect().center();
 }
 
+// Whether the button shows the picture of that state (compared inside its rounded corners).
+bool ShowsPicture(CHoverButton& button, CHoverButton::State state)
+{
+    const QRect inside = button.rect().adjusted(6, 6, -6, -6);
+    const QImage shot = button.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(inside);
+    return shot == button.Picture(state).convertToFormat(QImage::Format_RGB32).copy(inside);
+}
+
 // Shows the window with the mouse over none of its buttons (the pointer stays where an
 // earlier window left it).
 void ShowWithMouseAside(CWelcomeDlg& dialog)
@@ -100,8 +108,7 @@ TEST_F(WelcomeDlgTest, ButtonStatesFollowTheMouseButton)
     QTest::mousePress(newSite, Qt::LeftButton, {}, Centre(newSite));
     EXPECT_EQ(newSite->GetState(), CHoverButton::kDown);
     EXPECT_EQ(dialog.PreviewIndex(), 0) << "leaving the over state says the mouse left";
-    const QImage shot = newSite->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shot, newSite->Picture(CHoverButton::kDown).convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(ShowsPicture(*newSite, CHoverButton::kDown));
     QTest::mouseRelease(newSite, Qt::LeftButton, {}, Centre(newSite));
     EXPECT_EQ(newSite->GetState(), CHoverButton::kUp);
     EXPECT_EQ(dialog.result(), CWelcomeDlg::kResultNewSite);
@@ -122,8 +129,7 @@ TEST_F(WelcomeDlgTest, DisabledButtonKeepsItsPictureAndSaysNothing)
     EXPECT_EQ(recent->GetState(), CHoverButton::kDisabled);
     EXPECT_EQ(entered.count() + left.count(), 0);
     EXPECT_EQ(dialog.PreviewIndex(), 0);
-    const QImage shot = recent->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shot, recent->Picture(CHoverButton::kDisabled).convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(ShowsPicture(*recent, CHoverButton::kDisabled));
     EXPECT_TRUE(host.log.isEmpty());
 }
 

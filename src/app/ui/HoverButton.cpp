@@ -9,7 +9,6 @@
 CHoverButton::CHoverButton(QWidget* parent, int id) : QAbstractButton(parent), m_id(id)
 {
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -17,7 +16,7 @@ bool CHoverButton::Setup(const QString& name)
 {
     static constexpr char kLetters[] = {'U', 'O', 'D', 'X'};
     for (int i = 0; i < 4; ++i)
-        m_pictures[i] = LoadStartupPicture(name + QLatin1Char(kLetters[i]));
+        m_pictures[i] = LoadStartupPicture(name + QLatin1Char(kLetters[i]), true);
     setObjectName(name);
     if (!m_pictures[kUp].isNull())
         resize(m_pictures[kUp].size());

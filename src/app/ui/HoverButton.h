@@ -2,7 +2,8 @@
 // after the button: NAME + "U" (up), "O" (the mouse over it), "D" (pressed) and "X"
 // (disabled). It tells its parent when the mouse enters it (Entered) and leaves it (Left),
 // so the welcome window can show a preview of what the button does. A disabled button
-// keeps its disabled picture and tells nothing.
+// keeps its disabled picture and tells nothing. The pictures may have transparent corners,
+// where the window behind the button shows.
 #pragma once
 
 #include <QAbstractButton>

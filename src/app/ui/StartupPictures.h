@@ -7,5 +7,6 @@
 #include <QImage>
 #include <QString>
 
-// The picture rendered on white at its own size; null when the resource is missing.
-QImage LoadStartupPicture(const QString& name);
+// The picture rendered at its own size, on white or, with transparent, on nothing (for
+// pictures drawn over another one); null when the resource is missing.
+QImage LoadStartupPicture(const QString& name, bool transparent = false);

@@ -64,18 +64,10 @@ CWelcomeDlg::CWelcomeDlg(IWelcomeHost& host, QWidget* parent) : QDialog(parent),
         m_background = QImage(600, 400, QImage::Format_RGB32);
         m_background.fill(Qt::white);
     }
-    const QImage title = LoadStartupPicture(QString::number(kTitleId));
+    const QImage title = LoadStartupPicture(QString::number(kTitleId), true);
     if (!title.isNull()) {
-        // The title picture is drawn without its white ground.
-        QImage keyed = title.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < keyed.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-            for (int x = 0; x < keyed.width(); ++x)
-                if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
-                    line[x] = 0;
-        }
         QPainter painter(&m_background);
-        painter.drawImage(kTitleAt, keyed);
+        painter.drawImage(kTitleAt, title);
     }
     setFixedSize(m_background.size());
 
