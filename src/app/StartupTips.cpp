@@ -6,7 +6,6 @@
 #include "platform/StringTable.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <ctime>
 
 namespace {
@@ -19,15 +18,6 @@ const QString kTimeStamp = QStringLiteral("TimeStamp");
 bool IsContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-QString Decode(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return codec1252::Decode(bytes);
 }
 
 } // namespace
@@ -54,9 +44,10 @@ CStartupTips::CStartupTips(CProfile& profile, const QString& path) : m_profile(p
         m_profile.WriteProfileString(kSectionName, kTimeStamp, stamp);
     }
     if (position < 0 || !m_file.seek(position)) {
+        // Reported by the dialog; the tips start again at the first.
         m_bReadFailed = true;
-        m_file.seek(0);
-        return;
+        if (!m_file.seek(0))
+            return;
     }
     NextTip();
 }
@@ -146,7 +137,7 @@ bool CStartupTips::NextTip()
         const char first = part->front();
         if (first == ' ' || first == '\t' || first == '\n' || first == ';')
             continue;
-        m_strTip = Decode(*part);
+        m_strTip = codec1252::DecodeUtf8Or1252(*part);
         return true;
     }
 }

@@ -45,8 +45,8 @@ class CStartupTips {
     // Reads the next tip. False when the file holds no tip line at all or cannot be read
     // (the tip is then empty); Next is of no use any more.
     bool NextTip();
-    // True when the file could be read again from its beginning, or when a seek to the
-    // stored position failed (string 232 is to be shown).
+    // True when the stored position could not be sought, or the file could not be read
+    // again from its beginning: string 232 is to be shown.
     bool ReadFailed() const { return m_bReadFailed; }
     bool HasTipLines() const { return m_bHasTips; }
 

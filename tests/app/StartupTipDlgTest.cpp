@@ -155,6 +155,7 @@ TEST_F(StartupTipDlgTest, ABadPositionSaysTroubleAndStillOpens)
                                CStartupTips::TimeStampText(path));
     profile.WriteProfileInt(QStringLiteral("Tip"), QStringLiteral("FilePos"), -5);
     CStartupTipDlg dialog(nullptr, &profile, path);
+    EXPECT_EQ(dialog.Tip(), QStringLiteral("one\n"));
     dialogs.Answer(QMessageBox::Ok);
     dialog.DoModal();
     ASSERT_EQ(dialogs.shown.size(), 2);
