@@ -43,6 +43,7 @@ TEST_F(StartupShotsTest, Splash)
     Save(*CSplashWnd::Current(), QStringLiteral("startup-splash"));
     CSplashWnd::HideSplashScreen();
     CSplashWnd::EnableSplashScreen(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(StartupShotsTest, WelcomeInEachHoverState)

@@ -101,8 +101,12 @@ TEST_F(StartupWindowsTest, SplashTipAndWelcomeByTheCommandLine)
         profile.WriteProfileInt(QStringLiteral("Tip"), QStringLiteral("StartUp"), c.startUp);
         seen.clear();
         QueueAnswers();
+        profile.WriteProfileInt(QStringLiteral("Tip"), QStringLiteral("FilePos"), 0);
         ASSERT_TRUE(StartWithWindows(c.args));
         EXPECT_EQ(seen, c.seen);
+        // A tip is used up only when it was shown.
+        const bool tipShown = c.seen.contains(tip);
+        EXPECT_EQ(StoredInt("FilePos").value_or(0) > 0, tipShown);
         CSplashWnd::HideSplashScreen();
         app.reset();
         Settle();
