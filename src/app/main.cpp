@@ -1,4 +1,5 @@
 #include "app/ui/FolioApp.h"
+#include "app/ui/StartupWindows.h"
 #include "documents/ui/BuildSiteDlg.h"
 #include "editor/UndoManager.h"
 #include "objects/ui/ObjectUiServices.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     CBuildSiteProgress buildProgress;
 
     CFolioApp folio;
+    CStartupWindows startupWindows(folio);
+    folio.SetStartupHooks(&startupWindows);
     QStringList args = QApplication::arguments();
     if (!args.isEmpty())
         args.removeFirst();

@@ -1,5 +1,7 @@
 #include "platform/Codec1252.h"
 
+#include <QStringDecoder>
+
 namespace codec1252 {
 namespace {
 
@@ -78,6 +80,15 @@ QByteArray EncodeWithReferences(const QString& text)
         out.append("&#").append(QByteArray::number(static_cast<uint>(cp))).append(';');
     }
     return out;
+}
+
+QString DecodeUtf8Or1252(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return Decode(bytes);
 }
 
 }  // namespace codec1252

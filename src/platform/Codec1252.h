@@ -18,6 +18,9 @@ std::optional<unsigned char> FromUnicode(char16_t ch);
 QString Decode(const QByteArray& bytes);
 QString Decode(const char* data, qsizetype size);
 
+// A text file's bytes: UTF-8 when they are valid UTF-8, else Windows-1252.
+QString DecodeUtf8Or1252(const QByteArray& bytes);
+
 // True when every UTF-16 unit of the text has a byte.
 bool CanEncode(const QString& text);
 

@@ -47,16 +47,6 @@ class CHiddenSelection {
     bool m_wasHidden = false;
 };
 
-// UTF-8 when the bytes are valid UTF-8, else Windows-1252.
-QString DecodeTextFile(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return codec1252::Decode(bytes);
-}
-
 } // namespace
 
 CTextObject::CTextObject()
@@ -265,7 +255,7 @@ bool CTextObject::LoadTextFile(const QString& path, IFolioView* view)
         return false;
     }
     if (extension == u"txt" || extension == u"htm" || extension == u"html") {
-        m_pEditCtrl->StreamInText(DecodeTextFile(file.readAll()));
+        m_pEditCtrl->StreamInText(codec1252::DecodeUtf8Or1252(file.readAll()));
     } else if (extension == u"rtf") {
         m_pEditCtrl->StreamInRtf(file.readAll());
     } else {

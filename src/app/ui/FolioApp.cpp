@@ -59,8 +59,13 @@ bool CFolioApp::InitInstance(const QStringList& args, const QString& startFolder
     m_cmdInfo = CCommandLineInfo();
     m_cmdInfo.ParseCommandLine(args, startFolder);
 
+    m_hooks->EnableSplashScreen(m_cmdInfo.m_bShowSplash);
+
     CUserPreferences& preferences = CUserPreferences::Instance();
 
+    // The splash window is up while the frame builds its bars and galleries.
+    if (m_cmdInfo.m_bShowSplash)
+        m_hooks->ShowSplashScreen();
     m_pMainFrame = std::make_unique<CMainFrame>(*this, CSize(display.screen.width(), display.screen.height()),
                                                 display.bitsPerPixel);
     if (!m_pMainFrame) {
@@ -68,8 +73,6 @@ bool CFolioApp::InitInstance(const QStringList& args, const QString& startFolder
                                   QMessageBox::Ok);
         return false;
     }
-    if (m_cmdInfo.m_bShowSplash)
-        m_hooks->ShowSplashScreen();
     if (!startup::KeepDebugMenu())
         for (UINT menu : {kFrameMenu, kPageMenu, kPreviewMenu})
             m_pMainFrame->RemoveDebugMenu(menu);

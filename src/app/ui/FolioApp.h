@@ -31,6 +31,8 @@ struct SDisplayInfo {
 class IStartupHooks {
   public:
     virtual ~IStartupHooks() = default;
+    // Whether the command line lets the splash window show.
+    virtual void EnableSplashScreen(bool) {}
     virtual void ShowSplashScreen() {}
     virtual void ShowStartupTip() {}
     virtual void ShowTipOfTheDay() {}
