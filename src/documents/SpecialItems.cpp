@@ -8,14 +8,21 @@
 #include "objects/HTMLColor.h"
 #include "objects/HTMLObject.h"
 #include "objects/HTMLWriter.h"
+#include "platform/Paths.h"
 #include "platform/StringTable.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
 #include <algorithm>
 
 namespace special_items {
+
+namespace {
+// More is no gallery item's code.
+constexpr qint64 kMaxAppletCode = 1 << 20;
+} // namespace
 
 // ---- Services ----
 
@@ -409,6 +416,33 @@ bool ApplyCoolText(CHTMLObject& object, CPoint at, CoolTextKind kind, const SCoo
         CRect(bounds.left, bounds.top, bounds.left + result->size.cx, bounds.top + result->size.cy));
     object.SetHTMLCode(ReplaceInsertParams(object.GetHTML(), result->block));
     return true;
+}
+
+// ---- The shipped applet items ----
+
+std::unique_ptr<CHTMLObject> MakeAppletItem(const QString& keyword)
+{
+    static const std::pair<const char*, const char*> files[] = {
+        {"SLIDESHOW", "SlideShow.htm"}, {"SCROLLLEFT", "ScrollLeft.htm"},
+        {"TRACKER", "Tracker.htm"},     {"TRACKFADE", "TrackFade.htm"},
+        {"COALESCE", "Coalesce.htm"},   {"COALESCEMULTI", "CoalesceMulti.htm"},
+    };
+    const auto found = std::find_if(std::begin(files), std::end(files),
+                                    [&](const auto& entry) { return keyword == QLatin1String(entry.first); });
+    if (found == std::end(files))
+        return nullptr;
+    const std::optional<QString> path =
+        paths::FindReadable(QStringLiteral("Resource/Applets/") + QLatin1String(found->second));
+    if (!path)
+        return nullptr;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxAppletCode)
+        return nullptr;
+    auto item = std::make_unique<CHTMLObject>(CRect(0, 0, 0, 0));
+    item->SetHTMLCode(QString::fromUtf8(file.readAll()));
+    item->SetWizardType(keyword);
+    item->GetAttachedFiles() << QString::fromLatin1(kAppletScriptPath);
+    return item;
 }
 
 } // namespace special_items

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class CFolioDoc;
@@ -135,6 +136,16 @@ std::optional<SCoolTextResult> BuildCoolText(CoolTextKind kind, const SCoolTextA
 // code. False, and the object unchanged, when no line is taken.
 bool ApplyCoolText(CHTMLObject& object, CPoint at, CoolTextKind kind, const SCoolTextAnswers& answers,
                    const ITextMeasurer& measurer);
+
+// ---- The shipped applet items ----
+
+// The script that runs slide shows and text effects in browsers, in portable form.
+inline constexpr char kAppletScriptPath[] = "$\\Resource\\Applets\\lattica-applets.js";
+// The gallery item of a slide-show or text-effect keyword, as shipped in the program
+// folder's Resource/Applets: an HTML fragment with the item's code, the keyword as its
+// type text and the script as its attached file. nullptr for another keyword or when the
+// code cannot be read.
+std::unique_ptr<CHTMLObject> MakeAppletItem(const QString& keyword);
 
 // The text-effect kind of a keyword; nullopt for another keyword.
 std::optional<CoolTextKind> CoolTextKindOf(const QString& keyword);
