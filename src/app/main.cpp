@@ -1,5 +1,7 @@
 #include "app/ui/FolioApp.h"
+#include "app/ui/SharedDialogs.h"
 #include "documents/ui/BuildSiteDlg.h"
+#include "documents/ui/SpecialItemDialogs.h"
 #include "editor/UndoManager.h"
 #include "objects/ui/ObjectUiServices.h"
 
@@ -20,6 +22,17 @@ int main(int argc, char** argv)
     CObjectUiServices objectServices;
     CUndoManager::InstallAsPageHistory();
     CBuildSiteProgress buildProgress;
+    // The dialogs of special gallery items, over the active window, with the shared
+    // colour dialog.
+    CSpecialItemDialogService specialItemDialogs([] { return QApplication::activeWindow(); },
+                                                 [](QWidget* parent, COLORREF& color) {
+                                                     CFOColorDialog dialog(color, 0, parent);
+                                                     if (dialog.DoModal() != kIdOk)
+                                                         return false;
+                                                     color = dialog.GetColor();
+                                                     return true;
+                                                 });
+    special_items::InstallDialogs(&specialItemDialogs);
 
     CFolioApp folio;
     QStringList args = QApplication::arguments();
@@ -29,5 +42,6 @@ int main(int argc, char** argv)
         return 0;
     const int result = app.exec();
     folio.ExitInstance();
+    special_items::InstallDialogs(nullptr);
     return result;
 }
