@@ -172,8 +172,14 @@ QString PromptPageName(const QString& title)
 
 QString ModDateText(const QDate& date)
 {
+    // The date format of the string table in strftime's conversions, read as Qt's.
+    QString format = LoadString(kModDateFormatId);
+    format.replace(QLatin1String("%A"), QLatin1String("dddd"))
+        .replace(QLatin1String("%B"), QLatin1String("MMMM"))
+        .replace(QLatin1String("%d"), QLatin1String("dd"))
+        .replace(QLatin1String("%Y"), QLatin1String("yyyy"));
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return LoadString(kModDateLeadId) + english.toString(date, QStringLiteral("dddd, MMMM dd, yyyy"));
+    return LoadString(kModDateLeadId) + english.toString(date, format);
 }
 
 // ---- Applet code ----

@@ -47,6 +47,7 @@ constexpr unsigned kSlideShowCaptionId = 216;
 constexpr unsigned kUserNamePlaceholderId = 303;
 constexpr unsigned kPageNamePlaceholderId = 304;
 constexpr unsigned kModDateLeadId = 61448;
+constexpr unsigned kModDateFormatId = 61470;
 constexpr unsigned kSlideShowBadFileId = 61458;
 
 // What a drag of a special item carries.

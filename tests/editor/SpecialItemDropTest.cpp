@@ -364,6 +364,7 @@ TEST_F(SpecialItemDropTest, SiteIndexWidthPlaceAndReplacement)
     EXPECT_EQ(indexes, 1);
     // The old one went as one Clear step, the new one came as another.
     EXPECT_EQ(CUndoManager::Of(other)->GetCount(), steps + 2);
+    EXPECT_EQ(CUndoManager::Of(other)->GetUndoName(), "Insert text object");
     CUndoManager::Of(other)->Undo();
     CUndoManager::Of(other)->Undo();
     EXPECT_EQ(other.GetObjectList().back()->GetPosition().top, 300);
