@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     // colour dialog.
     CSpecialItemDialogService specialItemDialogs([] { return QApplication::activeWindow(); },
                                                  [](QWidget* parent, COLORREF& color) {
-                                                     CFOColorDialog dialog(color, 0, parent);
+                                                     CFOColorDialog dialog(0, 0, parent);
                                                      if (dialog.DoModal() != kIdOk)
                                                          return false;
                                                      color = dialog.GetColor();

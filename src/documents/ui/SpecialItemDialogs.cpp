@@ -54,7 +54,7 @@ CColorSwatch* Swatch(int id, COLORREF color, QWidget* parent)
 
 bool ChooseColorPlain(QWidget* parent, COLORREF& color)
 {
-    const QColor chosen = QColorDialog::getColor(Qt::white, parent);
+    const QColor chosen = QColorDialog::getColor(QColor(), parent);
     if (!chosen.isValid())
         return false;
     color = RGB(chosen.red(), chosen.green(), chosen.blue());
