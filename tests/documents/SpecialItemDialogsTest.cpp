@@ -102,6 +102,7 @@ TEST(SpecialItemDialogs, EmailAndPrompt)
     EXPECT_EQ(prompt.windowTitle(), "Visitor Counter");
     ASSERT_NE(prompt.findChild<QLabel*>("static1259"), nullptr);
     EXPECT_EQ(prompt.findChild<QLabel*>("static1259")->text(), "Type the name shown on the counter:");
+    EXPECT_EQ(prompt.findChild<QLabel*>("static1259")->textFormat(), Qt::PlainText);
     prompt.UserEdit()->setText("Ann");
     EXPECT_EQ(prompt.GetUserText(), "Ann");
     Shot(prompt, "HTMLPromptDlg");

@@ -259,6 +259,8 @@ CHTMLPromptDlg::CHTMLPromptDlg(const QString& caption, const QString& prompt, QW
 {
     setWindowTitle(caption);
     auto* text = new QLabel(prompt, this);
+    // The prompt comes from the item's code: shown as it is written, never as markup.
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("static1259"));
     text->setWordWrap(true);
     m_edit->setObjectName(QStringLiteral("edit1261"));
