@@ -1,6 +1,8 @@
 #include "app/ui/FolioApp.h"
+#include "app/ui/SharedDialogs.h"
 #include "app/ui/StartupWindows.h"
 #include "documents/ui/BuildSiteDlg.h"
+#include "documents/ui/SpecialItemDialogs.h"
 #include "editor/UndoManager.h"
 #include "objects/ui/ObjectUiServices.h"
 
@@ -21,6 +23,17 @@ int main(int argc, char** argv)
     CObjectUiServices objectServices;
     CUndoManager::InstallAsPageHistory();
     CBuildSiteProgress buildProgress;
+    // The dialogs of special gallery items, over the active window, with the shared
+    // colour dialog.
+    CSpecialItemDialogService specialItemDialogs([] { return QApplication::activeWindow(); },
+                                                 [](QWidget* parent, COLORREF& color) {
+                                                     CFOColorDialog dialog(0, 0, parent);
+                                                     if (dialog.DoModal() != kIdOk)
+                                                         return false;
+                                                     color = dialog.GetColor();
+                                                     return true;
+                                                 });
+    special_items::InstallDialogs(&specialItemDialogs);
 
     CFolioApp folio;
     CStartupWindows startupWindows(folio);
@@ -32,5 +45,6 @@ int main(int argc, char** argv)
         return 0;
     const int result = app.exec();
     folio.ExitInstance();
+    special_items::InstallDialogs(nullptr);
     return result;
 }

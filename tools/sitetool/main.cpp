@@ -20,6 +20,7 @@
 //     sitetool graphic FILE.lsf PAGE OUT.bmp
 //     sitetool print FILE.lsf PAGE OUT.pdf [--actual]
 //     sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp
+//     sitetool special FILE.lsf PAGE TYPE [options]  (see SpecialCommand.cpp)
 //     sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U
 //                         [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]
 //                         [--key F]
@@ -29,6 +30,7 @@
 // arrived, else 1 with the reason.
 #include "PageCommands.h"
 #include "SiteSample.h"
+#include "SpecialCommand.h"
 
 #include "platform/Clock.h"
 #include "upload/UploadEngine.h"
@@ -57,6 +59,7 @@ int Usage()
                "       sitetool graphic FILE.lsf PAGE OUT.bmp\n"
                "       sitetool print FILE.lsf PAGE OUT.pdf [--actual]\n"
                "       sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp\n"
+               "       sitetool special FILE.lsf PAGE TYPE [--code FILE] [--at X,Y] [answers]\n"
                "       sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U\n"
                "                       [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]\n"
                "                       [--key F]   (the password on standard input)\n",
@@ -257,6 +260,10 @@ int main(int argc, char** argv)
         return Insert(args);
     if (command == QLatin1String("upload"))
         return Upload(args);
+    if (command == QLatin1String("special")) {
+        const int status = sitetool::SpecialCommand(args);
+        return status == 2 ? Usage() : status;
+    }
     if (command == QLatin1String("dump") && args.size() == 3) {
         QString text;
         if (!sitetool::DumpSiteFile(path, text, &error)) {

@@ -1189,6 +1189,10 @@ bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPo
         switch (item->GetContentType()) {
         case transfer_type::kObject:
         case transfer_type::kSelection: {
+            if (kind == 7) {
+                DropSpecialItem(*item, at);
+                break;
+            }
             const bool background = (kind == 1 || kind == 3) && item->GetContentProps() &&
                                     item->GetContentProps()->IsKind(kContentBackgrounds);
             // Page backgrounds, swatches and special items are placed by their own

@@ -260,6 +260,8 @@ class CFolioView : public QAbstractScrollArea,
     // commands do not take them.
     bool DropLink(CTransferData& item, CPoint pagePoint);
     bool DropSoundFile(CTransferData& item, CPoint pagePoint);
+    // A special gallery item (behaviour item) dropped at a page point (FolioViewSpecial.cpp).
+    bool DropSpecialItem(CTransferData& item, CPoint pagePoint);
 
     // ---- Diagnostics ----
 
