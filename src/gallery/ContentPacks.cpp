@@ -177,6 +177,8 @@ bool CContentPack::Load(const CRegKey& packs, const QString& keyName, int packIn
     if (installDir.startsWith(u'$'))
         ExpandPortablePath(installDir);
     installDir = paths::ToSlashes(installDir);
+    while (installDir.size() > 1 && installDir.endsWith(u'/'))
+        installDir.chop(1);
     const auto ver = ReadDword(key, QStringLiteral("Version"));
     if (!ver || *ver == 0)
         return false;

@@ -14,11 +14,6 @@ int Kind(const CContentProps& props)
     return props.GetCategory();
 }
 
-CSize Max(CSize a, CSize b)
-{
-    return CSize(std::max(a.cx, b.cx), std::max(a.cy, b.cy));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
