@@ -269,13 +269,14 @@ void CMyTabCtrl::ShowPrompt(const QString& text) const
 
 void CMyTabCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    CMultiRowTabCtrl::mouseMoveEvent(event);
-    ShowPrompt(PromptAt(event->position().toPoint()));
-}
-
-void CMyTabCtrl::leaveEvent(QEvent* event)
-{
-    CMultiRowTabCtrl::leaveEvent(event);
+    // Taken here: the bar under the control has prompts of its own. Over the browser's
+    // window its panes have given theirs already.
+    event->accept();
+    const QPoint point = event->position().toPoint();
+    CBrowser* current = GetCurrentBrowser();
+    if (current && current->GetWindow() && current->GetWindow()->geometry().contains(point))
+        return;
+    ShowPrompt(PromptAt(point));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -78,7 +78,6 @@ class CMyTabCtrl : public CMultiRowTabCtrl, public CGalleryTabSet {
 
   protected:
     void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
   private:
     static int SideIndex(DWORD side);

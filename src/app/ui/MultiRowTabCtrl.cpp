@@ -167,6 +167,16 @@ CRect CMultiRowTabCtrl::AdjustRect(bool larger, const CRect& rect) const
 
 void CMultiRowTabCtrl::Relayout()
 {
+    m_layoutWidth = -1;
+    EnsureLayout();
+    update();
+}
+
+void CMultiRowTabCtrl::EnsureLayout() const
+{
+    if (m_layoutWidth == width() && m_rects.size() == m_items.size())
+        return;
+    m_layoutWidth = width();
     m_rects.assign(m_items.size(), CRect());
     const auto rows = Rows(width());
     const int h = TabHeight();
@@ -187,16 +197,17 @@ void CMultiRowTabCtrl::Relayout()
             x += w;
         }
     }
-    update();
 }
 
 CRect CMultiRowTabCtrl::GetItemRect(int index) const
 {
+    EnsureLayout();
     return index >= 0 && index < int(m_rects.size()) ? m_rects[size_t(index)] : CRect();
 }
 
 int CMultiRowTabCtrl::HitTest(const QPoint& point) const
 {
+    EnsureLayout();
     for (int i = 0; i < int(m_rects.size()); ++i)
         if (m_rects[size_t(i)].PtInRect(CPoint(point.x(), point.y())))
             return i;
@@ -221,6 +232,7 @@ void CMultiRowTabCtrl::mousePressEvent(QMouseEvent* event)
 
 void CMultiRowTabCtrl::paintEvent(QPaintEvent*)
 {
+    EnsureLayout();
     QPainter painter(this);
     painter.setFont(m_font);
     const QColor face = palette().color(QPalette::Button);

@@ -86,10 +86,14 @@ class CMultiRowTabCtrl : public QWidget {
     // Rows of tab indexes for the width, in the order they are shown from the top.
     std::vector<std::vector<int>> Rows(int controlWidth) const;
     void Relayout();
+    // Lays the tabs out again when the width changed since (a hidden control gets its
+    // resize events only once shown).
+    void EnsureLayout() const;
 
     std::vector<Item> m_items;
     std::vector<QPixmap> m_images;
-    std::vector<CRect> m_rects;
+    mutable std::vector<CRect> m_rects;
+    mutable int m_layoutWidth = -1;
     int m_nCurSel = -1;
     CSize m_padding{6, 3};
     QFont m_font;
