@@ -4,6 +4,7 @@
 #include "app/ui/GalleryBar.h"
 #include "app/ui/MainFrame.h"
 #include "gallery/ContentPacks.h"
+#include "gallery/ui/BitmapButton.h"
 #include "gallery/ui/Browser.h"
 #include "gallery/ui/BrowserHost.h"
 #include "gallery/ui/HueButtonPane.h"
@@ -83,6 +84,13 @@ TEST_F(GalleryTabsTest, PriorityGalleriesComeFirstThenTheRestThenTheStandardTabs
                                                   "Special FX", "Sounds", "Links", "My Stuff"}));
     for (int i = 0; i < bar.Tabs().GetItemCount(); ++i)
         EXPECT_EQ(bar.Tabs().GetItemImage(i), i);
+    // The pack's pictures are missing: grey, so wholly transparent, of the standard ones' size.
+    ASSERT_EQ(bar.Tabs().ImageList().size(), 10u);
+    for (const QPixmap& picture : bar.Tabs().ImageList())
+        EXPECT_EQ(picture.size(), QSize(16, 16));
+    const QImage missing = bar.Tabs().ImageList().front().toImage();
+    EXPECT_EQ(qAlpha(missing.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(missing.pixel(15, 15)), 0);
     EXPECT_EQ(bar.FindBrowser(kContentLinks, 0), bar.Tabs().GetBrowser(8));
     EXPECT_EQ(bar.FindBrowser(kContentBackgrounds, 1), nullptr);
     EXPECT_EQ(bar.GetSitePageList(), nullptr);
@@ -288,6 +296,10 @@ TEST_F(GalleryBarTest, PromptsOverTheTabsAndTheHueButtons)
     ASSERT_NE(button, nullptr);
     MoveMouse(button, QPoint(3, 3));
     EXPECT_EQ(Frame().Prompt(), LoadString(1136));
+    // Over the close box.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(static_cast<QWidget*>(Bar().CloseButton()), &enter);
+    EXPECT_EQ(Frame().Prompt(), QStringLiteral("Press this to hide the Galleries."));
 }
 
 TEST_F(GalleryBarTest, SidesSizesAndSmallThumbnails)

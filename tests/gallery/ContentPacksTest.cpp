@@ -3,8 +3,11 @@
 #include "support/ContentPackFixture.h"
 #include "support/TestSupport.h"
 
+#include "platform/Paths.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -256,6 +259,52 @@ TEST_F(ContentPacksTest, TheIteratorStartsAgainAfterTheEnd)
     EXPECT_EQ(it.Next()->GetTitle(), QStringLiteral("C"));
     EXPECT_EQ(it.Next(), nullptr);
     EXPECT_EQ(it.Next()->GetTitle(), QStringLiteral("B"));
+}
+
+} // namespace
+
+namespace {
+
+// The pack the build wrote into its program folder.
+TEST(ShippedContentPacks, ThePackOfTheProgramFolder)
+{
+    const QString content = paths::ProgramFolder();
+    QTemporaryDir user;
+    CProfile profile(user.path(), content);
+    CContentPackInfo info(profile.ContentPacksKey(), content);
+    ASSERT_EQ(info.GetPackCount(), 1);
+    EXPECT_EQ(info.GetCurrentPack(), 0);
+    const CContentPack* pack = info.GetPack(0);
+    EXPECT_EQ(pack->displayName, QStringLiteral("Lattica Art"));
+    EXPECT_EQ(pack->installDir, content);
+    EXPECT_EQ(pack->version, 1u);
+    struct Row {
+        const char* title;
+        DWORD style;
+        DWORD behaviors;
+        const char* page;
+    };
+    const Row rows[] = {{"Backgrounds", 0xD02, 4, "BackDt"},
+                        {"Buttons", 0xD01, 4, "ButtonDt"},
+                        {"Clip Art", 0xD00, 1, "ClipDt"},
+                        {"Lines", 0xC09, 0, "LineDt"},
+                        {"Signs", 0x103, 0, "SignDt"}};
+    ASSERT_EQ(pack->items.size(), std::size(rows));
+    for (const Row& row : rows) {
+        const auto it = std::find_if(pack->items.begin(), pack->items.end(),
+                                     [&](const CContentItem& item) { return item.GetTitle() == row.title; });
+        ASSERT_NE(it, pack->items.end()) << row.title;
+        EXPECT_EQ(it->GetContentProps(), CContentProps(row.style, row.behaviors)) << row.title;
+        EXPECT_EQ(it->GetPgvName(), QString::fromLatin1(row.page));
+        EXPECT_TRUE(QFileInfo::exists(content + QStringLiteral("/TabPics/") + it->GetTabPicName()))
+            << row.title;
+    }
+    EXPECT_TRUE(info.LoadPrefs());
+    int shown = 0;
+    CContentPackIterator walk(info);
+    for (const CContentItem* item = walk.First(); item; item = walk.Next())
+        ++shown;
+    EXPECT_EQ(shown, 5);
 }
 
 } // namespace
