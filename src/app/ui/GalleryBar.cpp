@@ -243,17 +243,17 @@ void CMyTabCtrl::MoveToFit(bool force)
     update();
 }
 
-QString CMyTabCtrl::PromptAt(const QPoint& point) const
+QString CMyTabCtrl::PromptAt(const QPoint& point)
 {
-    CBrowser* current = GetBrowser(-1);
-    QString prompt = current ? current->GetDescription() : QString();
+    CBrowser* current = GetCurrentBrowser();
+    if (!current)
+        return {};
+    const QPoint screen = mapToGlobal(point);
     QString supplied;
-    if (current && current->GetPrompt(const_cast<CMyTabCtrl*>(this),
-                                      CPoint(mapToGlobal(point).x(), mapToGlobal(point).y()), supplied))
+    if (current->GetPrompt(this, CPoint(screen.x(), screen.y()), supplied))
         return supplied;
-    if (CBrowser* under = GetBrowser(HitTest(point)); under && HitTest(point) >= 0)
-        prompt = under->GetDescription();
-    return prompt;
+    const int under = HitTest(point);
+    return (under >= 0 ? GetBrowser(under) : current)->GetDescription();
 }
 
 void CMyTabCtrl::SetPromptSink(std::function<void(const QString&)> sink)

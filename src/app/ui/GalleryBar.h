@@ -62,7 +62,7 @@ class CMyTabCtrl : public CMultiRowTabCtrl, public CGalleryTabSet {
     // The label colour of a tab (-1: the selected one).
     COLORREF GetTabColor(int index, bool active) const;
     // The status-bar prompt for a point of the control.
-    QString PromptAt(const QPoint& point) const;
+    QString PromptAt(const QPoint& point);
     // Where the prompts go.
     void SetPromptSink(std::function<void(const QString&)> sink);
     // Whether MoveToFit has placed the control in its bar yet.
