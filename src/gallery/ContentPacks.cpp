@@ -269,7 +269,12 @@ bool CContentPackInfo::LoadPrefs(const QString& prefsPath)
         ShowCurrentPack();
         return true;
     }
-    CArchive ar(CArchive::load, file.read(kMaxPrefsSize));
+    return LoadPrefsFrom(file.read(kMaxPrefsSize));
+}
+
+bool CContentPackInfo::LoadPrefsFrom(const QByteArray& bytes)
+{
+    CArchive ar(CArchive::load, bytes);
     try {
         DWORD version = 0;
         ar >> version;

@@ -27,6 +27,7 @@
 #include "common/ContentProps.h"
 #include "platform/Types.h"
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -91,6 +92,8 @@ class CContentPackInfo {
     // the program's data); false for a file of another version or one cut short.
     bool LoadPrefs();
     bool LoadPrefs(const QString& prefsPath);
+    // The same from the file's bytes.
+    bool LoadPrefsFrom(const QByteArray& bytes);
 
     int GetPackCount() const { return int(m_packs.size()); }
     int GetCurrentPack() const { return m_current; }
