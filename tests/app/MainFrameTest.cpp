@@ -192,7 +192,8 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kSaveToHardDrive, true},
                           // What later work brings is greyed until then.
                           {kSiteProperties, false},
-                          {kViewGalleries, false}});
+                          // The gallery bar is there: its View item works.
+                          {kViewGalleries, true}});
     EXPECT_TRUE(MenuHolds(frame, kDeletePage));
 
     // Another kind of window: the preview's menus.

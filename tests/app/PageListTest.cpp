@@ -272,9 +272,10 @@ TEST_F(PageListTest, ViewPageListHidesAndShowsTheBar)
     EXPECT_FALSE(action->isChecked());
     Frame().RunCommand(kViewPageList);
     EXPECT_EQ(Bar().size(), size);
-    // No gallery bar yet: its View item stays greyed.
+    // The gallery bar's View item is its own: the page list's leaves it alone.
     Frame().UpdateCommandUI();
-    EXPECT_FALSE(Frame().Action(kViewGalleries)->isEnabled());
+    EXPECT_TRUE(Frame().Action(kViewGalleries)->isEnabled());
+    EXPECT_TRUE(Frame().Action(kViewGalleries)->isChecked());
 }
 
 TEST_F(PageListTest, TheLayoutReturnsAtTheNextStart)

@@ -141,6 +141,8 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     CreateMenus();
     InstallFrameHandlers();
     CreateToolBars();
+    CreateGalleryBar();
+    InstallGalleryHandlers();
     ShowMenu(kFrameMenu);
     OnUpdateTitle();
     bar_layout::LoadBarLayout(preferences, *this, *m_barHost, GalleryBar(), m_pageList);

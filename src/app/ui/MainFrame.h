@@ -38,6 +38,8 @@ class CChildFrame;
 class CClientBackgroundWnd;
 class CDockedBarHost;
 class CFODockedBar;
+class CGalleryBar;
+class CGalleryTabSet;
 class CPageListBar;
 class CFormatToolBar;
 class CMyStatusBar;
@@ -134,6 +136,8 @@ class CMainFrame : public QMainWindow,
     CPageListBar& PageListBar() const { return *m_pageList; }
     // The gallery bar; nullptr while there is none.
     CFODockedBar* GalleryBar() const { return m_galleryBar; }
+    // The galleries of the gallery bar; nullptr while there is no bar.
+    CGalleryTabSet* GalleryTabs() const;
     CMyToolBar& MainToolBar() const { return *m_mainToolBar; }
     CFormatToolBar& FormatToolBar() const { return *m_formatToolBar; }
     CMyStatusBar& StatusBar() const { return *m_statusBar; }
@@ -245,6 +249,9 @@ class CMainFrame : public QMainWindow,
     void CreateMenus();
     QMenu* BuildMenu(const app_commands::SMenuItem& item);
     void InstallFrameHandlers();
+    // The gallery bar with its tabs, and the commands that work on the galleries.
+    void CreateGalleryBar();
+    void InstallGalleryHandlers();
     void ShowMenu(UINT menuId);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ScheduleUpdatePass();
@@ -269,7 +276,8 @@ class CMainFrame : public QMainWindow,
     QMdiArea* m_mdi;
     CDockedBarHost* m_barHost;
     CPageListBar* m_pageList = nullptr;
-    CFODockedBar* m_galleryBar = nullptr; // none yet
+    CFODockedBar* m_galleryBar = nullptr; // the gallery bar; none while it could not be made
+    CGalleryBar* m_gallery = nullptr;
     CMyStatusBar* m_statusBar = nullptr;
     CMyToolBar* m_mainToolBar = nullptr;
     CFormatToolBar* m_formatToolBar = nullptr;

@@ -1,0 +1,37 @@
+#include "gallery/BrowserContents.h"
+
+#include <map>
+
+namespace browser_contents {
+
+namespace {
+
+std::map<int, Factory>& Factories()
+{
+    static std::map<int, Factory> factories;
+    return factories;
+}
+
+} // namespace
+
+void RegisterFactory(int kind, Factory factory)
+{
+    if (factory)
+        Factories()[kind] = std::move(factory);
+    else
+        Factories().erase(kind);
+}
+
+std::unique_ptr<CBrowserContents> Create(const CContentProps& props, CContentsSite* site)
+{
+    const auto& factories = Factories();
+    auto it = factories.find(props.GetCategory());
+    if (it == factories.end())
+        it = factories.find(kAnyContentKind);
+    if (it != factories.end())
+        if (std::unique_ptr<CBrowserContents> contents = it->second(props, site))
+            return contents;
+    return std::make_unique<CEmptyContents>(site);
+}
+
+} // namespace browser_contents

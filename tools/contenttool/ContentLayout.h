@@ -1,0 +1,50 @@
+// What the program folder's shipped content pack holds: one content item per gallery
+// tab, with the folders its art lies in. The generators of the art and the writer of the
+// pack description both read this table, so the two always agree.
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace content_layout {
+
+inline constexpr const char* kPackKey = "Lattica Art";
+inline constexpr const char* kPackName = "Lattica Art";
+inline constexpr const char* kPackDescription = "The art that comes with Lattica";
+inline constexpr const char* kInstallDir = "$";
+inline constexpr unsigned kPackVersion = 1;
+
+struct SGalleryTab {
+    const char* key;         // the item's key
+    const char* title;       // "DisplayName"
+    const char* page;        // "PgvName": the gallery page in Browsers/
+    unsigned category;       // "ContentCategory"
+    unsigned tabProperties;  // "ContentTabProperties"
+    unsigned behaviors;      // "ContentBehaviors"
+    const char* path;        // "Path": the art folder, inside the program folder
+    const char* tabPicture;  // "TabPicName" in TabPics/
+    const char* description; // "Description"
+};
+
+inline constexpr std::array<SGalleryTab, 5> kPackTabs = {{
+    {"Backgrounds", "Backgrounds", "BackDt", 2, 0x0D, 4, "ART\\Backgrounds", "Back_Tab.bmp",
+     "This gallery contains backgrounds for your page."},
+    {"Buttons", "Buttons", "ButtonDt", 1, 0x0D, 4, "ART\\Buttons", "Button_Tab.bmp",
+     "This gallery contains buttons you can add to your page."},
+    {"Lines", "Lines", "LineDt", 9, 0x0C, 0, "ART\\Lines", "Line_Tab.bmp",
+     "This gallery contains lines and bullets you can add to your page."},
+    {"Signs", "Signs", "SignDt", 3, 0x01, 0, "ART\\Signs", "Sign_Tab.bmp",
+     "This gallery contains signs you can add to your page."},
+    {"ClipArt", "Clip Art", "ClipDt", 0, 0x0D, 1, "ART\\ClipArt", "Clip_Tab.bmp",
+     "This gallery contains clip art you can add to your page."},
+}};
+
+// The pictures of the standard tabs, beside those of the pack's tabs.
+inline constexpr std::array<const char*, 5> kStandardTabPictures = {
+    "Text_Tab.bmp", "Special_Tab.bmp", "Sound_Tab.bmp", "Links_Tab.bmp", "MyStuff_Tab.bmp"};
+
+// The folders of the program folder.
+inline constexpr const char* kBrowsersFolder = "Browsers";
+inline constexpr const char* kTabPicsFolder = "TabPics";
+
+} // namespace content_layout

@@ -1,0 +1,9 @@
+// The generators of contenttool, each writing its part of the program folder.
+#pragma once
+
+#include <QDir>
+
+// "contentpacks.ini": the shipped pack with one item per gallery tab.
+void WriteContentPacks(const QDir& contentRoot);
+// TabPics/: every tab picture, rendered from its drawing in sources/TabPics.
+void WriteTabPictures(const QDir& contentRoot, const QDir& sources);
