@@ -209,7 +209,8 @@ class CTransparentColorAction
 };
 
 // Whether the object's link is enabled (1) or disabled (0).
-class CLinkEnabledAction : public CObjectValueAction<int, &CFolioObj::GetLinkFlag, &CFolioObj::SetLinkEnabled> {
+class CLinkEnabledAction
+    : public CObjectValueAction<int, &CFolioObj::GetLinkFlag, &CFolioObj::SetLinkEnabled> {
   public:
     CLinkEnabledAction(CFolioObj* target, const QString& name, int enabled)
         : CObjectValueAction(target, name, enabled, 1)
@@ -229,7 +230,8 @@ class CObjHTMLBeforeAction
   public:
     using CObjectValueAction::CObjectValueAction;
 };
-class CObjHTMLAfterAction : public CObjectValueAction<QString, &CFolioObj::GetHTMLAfter, &CFolioObj::SetHTMLAfter> {
+class CObjHTMLAfterAction
+    : public CObjectValueAction<QString, &CFolioObj::GetHTMLAfter, &CFolioObj::SetHTMLAfter> {
   public:
     using CObjectValueAction::CObjectValueAction;
 };
@@ -252,8 +254,8 @@ class CHTMLSourceAction
 };
 
 // Whether an animation plays once (0) or continuously (1).
-class CAnimationLoopAction
-    : public CTypedValueAction<CAnimationObject, int, &CAnimationObject::GetLoop, &CAnimationObject::SetLoop> {
+class CAnimationLoopAction : public CTypedValueAction<CAnimationObject, int, &CAnimationObject::GetLoop,
+                                                      &CAnimationObject::SetLoop> {
   public:
     using CTypedValueAction::CTypedValueAction;
 };
@@ -269,11 +271,13 @@ class CPageHTMLAfterHeadAction
   public:
     using CPageValueAction::CPageValueAction;
 };
-class CPageHTMLBodyAction : public CPageValueAction<&CFolioDoc::GetBodyStartHTML, &CFolioDoc::SetBodyStartHTML> {
+class CPageHTMLBodyAction
+    : public CPageValueAction<&CFolioDoc::GetBodyStartHTML, &CFolioDoc::SetBodyStartHTML> {
   public:
     using CPageValueAction::CPageValueAction;
 };
-class CPageHTMLBodyTagAction : public CPageValueAction<&CFolioDoc::GetBodyTagHTML, &CFolioDoc::SetBodyTagHTML> {
+class CPageHTMLBodyTagAction
+    : public CPageValueAction<&CFolioDoc::GetBodyTagHTML, &CFolioDoc::SetBodyTagHTML> {
   public:
     using CPageValueAction::CPageValueAction;
 };
@@ -286,8 +290,9 @@ class CSetLinkAction : public CParkedSwapAction<CHyperLink, &CFolioObj::GetLink,
 };
 
 // The object's anchor.
-class CSetAnchorAction : public CParkedSwapAction<CHyperLink, &CFolioObj::GetAnchorLink, &CFolioObj::TakeAnchor,
-                                                  &CFolioObj::SetAnchor, kDeferredAnchor> {
+class CSetAnchorAction
+    : public CParkedSwapAction<CHyperLink, &CFolioObj::GetAnchorLink, &CFolioObj::TakeAnchor,
+                               &CFolioObj::SetAnchor, kDeferredAnchor> {
   public:
     using CParkedSwapAction::CParkedSwapAction;
 };
@@ -297,7 +302,8 @@ class CSetAnchorAction : public CParkedSwapAction<CHyperLink, &CFolioObj::GetAnc
 class CSoundAction : public CParkedSwapAction<CSoundObject, &CFolioObj::GetSound, &CFolioObj::TakeSound,
                                               &CFolioObj::SetSound, kDeferredSound> {
   public:
-    CSoundAction(CFolioObj* target, const QString& name, std::unique_ptr<CSoundObject> sound, bool play = false)
+    CSoundAction(CFolioObj* target, const QString& name, std::unique_ptr<CSoundObject> sound,
+                 bool play = false)
         : CParkedSwapAction(target, name, std::move(sound)), m_bPlay(play)
     {
     }
@@ -361,7 +367,8 @@ class CImageChangeAction : public CUndoAction {
 // before the last Do. The action owns both lists.
 class CAnimationFramesAction : public CUndoAction {
   public:
-    CAnimationFramesAction(CAnimationObject* target, const QString& name, std::unique_ptr<CLeadBitmapList> frames);
+    CAnimationFramesAction(CAnimationObject* target, const QString& name,
+                           std::unique_ptr<CLeadBitmapList> frames);
     ~CAnimationFramesAction() override;
     CRect Do(CFolioDoc& page) override;
     CRect Undo(CFolioDoc& page) override;

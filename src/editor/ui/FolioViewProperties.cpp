@@ -88,7 +88,8 @@ void CFolioView::OnInsertSoundFromFile()
     CUndoManager* history = CUndoManager::Of(*m_pDocument);
     const auto& items = m_selection.GetList().items;
     CFolioObj* target = items.size() == 1 ? items.front() : nullptr;
-    const QString path = services::EditorShell().GetOpenFileName(LoadString(kSoundFilterId), QStringLiteral("*.wav"));
+    const QString path =
+        services::EditorShell().GetOpenFileName(LoadString(kSoundFilterId), QStringLiteral("*.wav"));
     if (path.isEmpty() || !CheckWavFileName(path))
         return;
     // An object plays its sound once, the page loops its background sound.
@@ -96,8 +97,8 @@ void CFolioView::OnInsertSoundFromFile()
         LoadSound(path, target ? CSoundObject::kPlayOnce : CSoundObject::kPlayLoop);
     if (!sound || !history)
         return;
-    history->AddAction(std::make_unique<CSoundAction>(target, LoadString(kSetSoundId), std::move(sound), true),
-                       true);
+    history->AddAction(
+        std::make_unique<CSoundAction>(target, LoadString(kSetSoundId), std::move(sound), true), true);
 }
 
 void CFolioView::OnUpdateInsertSoundFromFile(QAction& action) const
@@ -105,7 +106,8 @@ void CFolioView::OnUpdateInsertSoundFromFile(QAction& action) const
     const auto& items = m_selection.GetList().items;
     bool enable = items.empty();
     if (items.size() == 1)
-        enable = !dynamic_cast<CHTMLObject*>(items.front()) && !dynamic_cast<CAnimationObject*>(items.front());
+        enable =
+            !dynamic_cast<CHTMLObject*>(items.front()) && !dynamic_cast<CAnimationObject*>(items.front());
     action.setEnabled(m_pDocument && enable);
 }
 
@@ -188,11 +190,12 @@ bool CFolioView::DropLink(CTransferData& item, CPoint pagePoint)
     if (!link)
         return false;
     if (url.compare(QLatin1String("#Anchor"), Qt::CaseInsensitive) == 0) {
-        history->AddAction(std::make_unique<CSetAnchorAction>(target, QStringLiteral("Set Anchor"), std::move(link)),
-                           true);
+        history->AddAction(
+            std::make_unique<CSetAnchorAction>(target, QStringLiteral("Set Anchor"), std::move(link)), true);
         return true;
     }
-    history->AddAction(std::make_unique<CSetLinkAction>(target, LoadString(kSetLinkId), std::move(link)), true);
+    history->AddAction(std::make_unique<CSetLinkAction>(target, LoadString(kSetLinkId), std::move(link)),
+                       true);
     OnUpdate(nullptr, view_hint::kObject, target);
     return true;
 }
@@ -326,7 +329,8 @@ void CFolioView::OnObjectRemoveBackground()
     if (!m_pDocument)
         return;
     if (CUndoManager* history = CUndoManager::Of(*m_pDocument))
-        history->AddAction(std::make_unique<CBackgroundAction>(kWhite, LoadString(kRemoveBackgroundId)), true);
+        history->AddAction(std::make_unique<CBackgroundAction>(kWhite, LoadString(kRemoveBackgroundId)),
+                           true);
 }
 
 void CFolioView::OnUpdateObjectRemoveBackground(QAction& action) const
@@ -362,9 +366,9 @@ void CFolioView::OnObjectMergeSelected()
 void CFolioView::OnUpdateObjectMergeSelected(QAction& action) const
 {
     const auto& items = m_selection.GetList().items;
-    action.setEnabled(items.size() >= 2 && std::all_of(items.begin(), items.end(), [](const CFolioObj* object) {
-                          return object->IsMergeCandidate();
-                      }));
+    action.setEnabled(items.size() >= 2 &&
+                      std::all_of(items.begin(), items.end(),
+                                  [](const CFolioObj* object) { return object->IsMergeCandidate(); }));
 }
 
 // ---- Status-bar hint ----

@@ -94,8 +94,8 @@ CTransparencyColorDlg::CTransparencyColorDlg(CGraphicObject* copy, QWidget* pare
                      QFrame::Sunken);
     m_sample = area(&CTransparencyColorDlg::PaintSample, "static1196", DialogRect(*this, 234, 15, 60, 25),
                     QFrame::Plain);
-    m_swatchArea = area(&CTransparencyColorDlg::PaintSwatches, "static1199", DialogRect(*this, 226, 55, 165, 162),
-                        QFrame::Sunken);
+    m_swatchArea = area(&CTransparencyColorDlg::PaintSwatches, "static1199",
+                        DialogRect(*this, 226, 55, 165, 162), QFrame::Sunken);
     group->lower();
 
     if (!copy)
