@@ -106,7 +106,7 @@ CTransparencyColorDlg::CTransparencyColorDlg(CGraphicObject* copy, QWidget* pare
     std::unique_ptr<CLeadBitmap> working = copy->GetImage();
     if (!working || working->ReduceTo256Colors(false, false) != CLeadBitmap::kSuccess ||
         working->OptimizePalette() != CLeadBitmap::kSuccess ||
-        copy->ReplaceImage(*working, true) != CLeadBitmap::kSuccess)
+        copy->ReplaceImage(*working, true) != CGraphicObject::kSuccess)
         return;
     m_pCopy = copy;
     m_pWorking = std::move(working);
