@@ -114,6 +114,18 @@ CTransparencyColorDlg::CTransparencyColorDlg(CGraphicObject* copy, QWidget* pare
         m_palette = shown->Palette();
     else
         m_palette = m_pWorking->Palette();
+    // The swatches show the entries the picture uses: a palette grown to 256 entries by
+    // the reduction ends after the last one a pixel refers to.
+    const QImage& pixels = m_pWorking->Image();
+    if (pixels.format() == QImage::Format_Indexed8) {
+        int used = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            const uchar* row = pixels.constScanLine(y);
+            for (int x = 0; x < pixels.width(); ++x)
+                used = std::max(used, int(row[x]) + 1);
+        }
+        m_palette = m_palette.mid(0, std::min<qsizetype>(used, m_palette.size()));
+    }
     m_nSelected = FindPaletteIndex(m_crColor);
 }
 
