@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -413,6 +415,63 @@ TEST_F(PropertySheetTest, AttachedFilesListEveryPathOnceAndHandTheListOver)
     EXPECT_EQ(html->GetAttachedFiles().size(), 2);
     History().Undo();
     EXPECT_EQ(html->GetAttachedFiles(), QStringList{present});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertySheetTest, LockedObjectsOpenWithTheirEditsDisabled)
+{
+    picture->SetSizeLocked(1);
+    Open(*picture);
+    EXPECT_FALSE(Find<QLineEdit>("edit1153")->isEnabled());
+    EXPECT_FALSE(Find<QLineEdit>("edit1154")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>("edit1152")->isEnabled());
+    Click(Find<QCheckBox>("check1242"));
+    EXPECT_TRUE(Find<QLineEdit>("edit1153")->isEnabled());
+    Click(sheet->OkButton());
+    Close();
+    EXPECT_FALSE(picture->IsSizeLocked());
+}
+
+TEST_F(PropertySheetTest, PlaceHolderLoadResizesWithRestoreOriginalSize)
+{
+    auto object = std::make_unique<CHTMLObject>(CRect(10, 10, 60, 40));
+    CHTMLObject* html = object.get();
+    page->AddObject(std::move(object));
+    Open(*html);
+    ShowPage(property_page::kPlaceHolder);
+    auto* holder = dynamic_cast<CPropertyGraphic*>(sheet->FindPage(property_page::kPlaceHolder));
+    const QString file = dir.filePath(QStringLiteral("holder.png"));
+    ASSERT_TRUE(Gradient(30, 20).save(file));
+    EXPECT_FALSE(holder->LoadPlaceHolder(dir.filePath(QStringLiteral("none.png"))));
+    ASSERT_EQ(shell.errors.size(), 1);
+    EXPECT_EQ(shell.errors.front(), QStringLiteral("Unable to load the file \"none.png\""));
+    ASSERT_TRUE(holder->LoadPlaceHolder(file));
+    EXPECT_TRUE(Find<QCheckBox>("check1163")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("edit1162")->text(), QStringLiteral("30"));
+    Click(sheet->OkButton());
+    Close();
+    EXPECT_EQ(html->GetBounds(false), CRect(10, 10, 40, 30));
+    EXPECT_EQ(html->GetBitsPerPixel(), 8);
+}
+
+TEST_F(PropertySheetTest, PagesAsTheUserSeesThem)
+{
+    Open(*picture);
+    sheet->resize(420, 360);
+    const QString folder = QDir::temp().filePath(QStringLiteral("lattica-sheet"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < sheet->GetPageCount(); ++i) {
+        ASSERT_TRUE(sheet->SetActivePage(i));
+        QApplication::processEvents();
+        const QImage shot = sheet->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        shot.save(folder + QStringLiteral("/page%1.png").arg(sheet->GetPage(i)->GetDialogId()));
+    }
+    sheet->reject();
+    Close();
 }
 
 } // namespace
