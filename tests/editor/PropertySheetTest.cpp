@@ -10,6 +10,7 @@
 #include "editor/ui/ObjectPropertySheet.h"
 #include "editor/ui/PropertyPages.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/AnimationObject.h"
 #include "objects/BackgroundObject.h"
 #include "objects/DrawRect.h"
 #include "objects/GraphicObject.h"
@@ -472,6 +473,36 @@ TEST_F(PropertySheetTest, PagesAsTheUserSeesThem)
     }
     sheet->reject();
     Close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertySheetTest, AnimationLoopAndSoundRemovalUndoneByALoad)
+{
+    auto object = std::make_unique<CAnimationObject>(CRect(200, 10, 260, 60));
+    CAnimationObject* animation = object.get();
+    page->AddObject(std::move(object));
+    ASSERT_EQ(animation->GetLoop(), CAnimationObject::kLoopContinuously);
+    Open(*animation);
+    ShowPage(property_page::kAnimation);
+    Click(Find<QRadioButton>("radio1155"));
+    Click(sheet->OkButton());
+    Close();
+    EXPECT_EQ(animation->GetLoop(), CAnimationObject::kLoopOnce);
+    EXPECT_EQ(History().GetUndoName(), QStringLiteral("Animated Graphic Properties"));
+
+    picture->SetSound(std::make_unique<CSoundObject>());
+    Open(*picture);
+    ShowPage(property_page::kSound);
+    Click(Find<QCheckBox>("check1157"));
+    ASSERT_TRUE(dynamic_cast<CPropertySound*>(sheet->FindPage(property_page::kSound))->LoadSound(wav));
+    EXPECT_FALSE(Find<QCheckBox>("check1157")->isChecked());
+    Click(sheet->OkButton());
+    Close();
+    ASSERT_TRUE(picture->HasSound());
+    EXPECT_TRUE(picture->GetSound()->GetFileName().endsWith(QLatin1String("bell.wav")));
 }
 
 } // namespace
