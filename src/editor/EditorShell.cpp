@@ -1,5 +1,27 @@
 #include "editor/EditorShell.h"
 
+QString IEditorShell::GetOpenFileName(const QString&, const QString&)
+{
+    return {};
+}
+
+QStringList IEditorShell::GetOpenFileNames(const QString&)
+{
+    return {};
+}
+
+bool IEditorShell::AskOkCancel(const QString&)
+{
+    return false;
+}
+
+bool IEditorShell::AskYesNo(const QString&)
+{
+    return false;
+}
+
+void IEditorShell::SetStatusPrompt(const QString&) {}
+
 namespace {
 
 class CHeadlessEditorShell : public IEditorShell {

@@ -7,6 +7,7 @@
 #include "platform/ColorRef.h"
 
 #include <QString>
+#include <QStringList>
 
 class IEditorShell {
   public:
@@ -21,6 +22,19 @@ class IEditorShell {
     virtual bool AskFitOnOneSheet(bool current) = 0;
     // A colour from the colour dialog; false when the user cancelled.
     virtual bool ChooseColor(COLORREF& color) = 0;
+
+    // The object property commands and sheets. Headless: no file is chosen, every
+    // question is answered No (or Cancel) and the status text goes nowhere.
+    // An existing file to open, or an empty string; filter as the string table writes
+    // it ("Wave Files (*.wav)|*.wav|...").
+    virtual QString GetOpenFileName(const QString& filter, const QString& initialName);
+    // Several existing files to open; none when the user cancelled.
+    virtual QStringList GetOpenFileNames(const QString& filter);
+    // A question with OK and Cancel (true for OK) or with Yes and No (true for Yes).
+    virtual bool AskOkCancel(const QString& text);
+    virtual bool AskYesNo(const QString& text);
+    // The hint in the status bar's first pane.
+    virtual void SetStatusPrompt(const QString& text);
 };
 
 namespace services {

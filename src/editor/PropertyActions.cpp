@@ -1,57 +1,11 @@
 #include "editor/PropertyActions.h"
 
-#include "editor/DeferredDelete.h"
+#include "editor/EditorShell.h"
 #include "imaging/LeadBitmap.h"
-#include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
-#include "objects/HyperLink.h"
+#include "platform/StringTable.h"
 
-// ---- CSetLinkAction ----
-
-CSetLinkAction::CSetLinkAction(CFolioObj* target, const QString& name, std::unique_ptr<CHyperLink> link)
-    : CUndoAction(name), m_pTarget(target), m_pNew(link.get())
-{
-    ParkDeferred(std::move(link), kDeferredLink);
-}
-
-CSetLinkAction::~CSetLinkAction()
-{
-    RegisterDeferredDelete(m_pNew, kDeferredLink);
-    RegisterDeferredDelete(m_pOld, kDeferredLink);
-}
-
-void CSetLinkAction::PutLink(CHyperLink* link)
-{
-    std::unique_ptr<CHyperLink> current = m_pTarget->TakeLink();
-    const CHyperLink* taken = current.get();
-    ParkDeferred(std::move(current), kDeferredLink);
-    // A link this action does not know (set outside the history) is left to the next
-    // sweep, which deletes it as nothing refers to it.
-    if (taken && taken != m_pNew && taken != m_pOld)
-        RegisterDeferredDelete(taken, kDeferredLink);
-    m_pTarget->SetLink(ReclaimDeferred(link));
-}
-
-CRect CSetLinkAction::Do(CFolioDoc&)
-{
-    // The old link is whatever the object carries now.
-    CHyperLink* current = m_pTarget->GetLink();
-    if (current != m_pNew)
-        m_pOld = current;
-    PutLink(m_pNew);
-    return m_pTarget->GetBounds(false);
-}
-
-CRect CSetLinkAction::Undo(CFolioDoc&)
-{
-    PutLink(m_pOld);
-    return m_pTarget->GetBounds(false);
-}
-
-bool CSetLinkAction::RefersTo(const CObject* p) const
-{
-    return p && (p == m_pNew || p == m_pOld);
-}
+#include <QFileInfo>
 
 // ---- CImageChangeAction ----
 
@@ -83,4 +37,81 @@ CRect CImageChangeAction::Undo(CFolioDoc&)
         m_pTarget->Invalidate();
     }
     return m_pTarget->GetBounds(false);
+}
+
+// ---- CAnimationFramesAction ----
+
+CAnimationFramesAction::CAnimationFramesAction(CAnimationObject* target, const QString& name,
+                                               std::unique_ptr<CLeadBitmapList> frames)
+    : CUndoAction(name), m_pTarget(target), m_pNew(std::move(frames))
+{
+}
+
+CAnimationFramesAction::~CAnimationFramesAction() = default;
+
+CRect CAnimationFramesAction::Do(CFolioDoc&)
+{
+    if (!m_pTarget || !m_pNew)
+        return {};
+    m_pTarget->Invalidate();
+    m_pOld = m_pTarget->MakeBitmapList(false);
+    m_pTarget->SetFramesFromList(m_pNew.get());
+    m_pTarget->Invalidate();
+    return m_pTarget->GetBounds(false);
+}
+
+CRect CAnimationFramesAction::Undo(CFolioDoc&)
+{
+    if (!m_pTarget)
+        return {};
+    if (m_pOld) {
+        m_pTarget->Invalidate();
+        m_pTarget->SetFramesFromList(m_pOld.get());
+        m_pTarget->Invalidate();
+    }
+    return m_pTarget->GetBounds(false);
+}
+
+// ---- CAttachedFilesAction ----
+
+CAttachedFilesAction::CAttachedFilesAction(CHTMLObject* target, const QString& name, const QStringList& files)
+    : CUndoAction(name), m_pTarget(target), m_new(files)
+{
+}
+
+CRect CAttachedFilesAction::Do(CFolioDoc&)
+{
+    m_old = m_pTarget->GetAttachedFiles();
+    m_pTarget->GetAttachedFiles() = m_new;
+    return m_pTarget->GetBounds(false);
+}
+
+CRect CAttachedFilesAction::Undo(CFolioDoc&)
+{
+    m_pTarget->GetAttachedFiles() = m_old;
+    return m_pTarget->GetBounds(false);
+}
+
+bool IsSamePicture(CGraphicObject& a, CGraphicObject& b)
+{
+    const std::unique_ptr<CLeadBitmap> first = a.GetImage();
+    const std::unique_ptr<CLeadBitmap> second = b.GetImage();
+    if (!first || !second)
+        return !first && !second;
+    return first->BitsPerPixel() == second->BitsPerPixel() && first->Image() == second->Image();
+}
+
+bool IsWavFileName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.size() >= 5 && name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive);
+}
+
+bool CheckWavFileName(const QString& path)
+{
+    constexpr UINT kNotWavId = 175;
+    if (IsWavFileName(path))
+        return true;
+    services::EditorShell().ReportError(LoadString(kNotWavId).replace(QStringLiteral("%s"), path));
+    return false;
 }

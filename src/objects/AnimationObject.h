@@ -85,6 +85,8 @@ class CAnimationObject : public CGraphicObject {
     // the still picture it shows.
     void WriteImageFiles(QString& path, QString& name, bool scaleToDisplay) override;
     UINT GetPropertiesTitleId() const override { return kPropertiesTitle; }
+    // The pages of its property sheet, in tab order.
+    void AddPropertyPages(PropertyPageArray& pages) override;
     QString MakeImageFileName(UINT number) const override;
 
     int GetFrameCount() const { return static_cast<int>(m_frames.size()); }

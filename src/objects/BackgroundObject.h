@@ -39,6 +39,8 @@ class CBackgroundObject : public CGraphicObject {
     void WriteHTML32(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
                      int objectNumber) override;
     UINT GetPropertiesTitleId() const override;
+    // The pages of its property sheet, in tab order.
+    void AddPropertyPages(PropertyPageArray& pages) override;
     // "BKIM" and the number in four digits.
     QString MakeImageFileName(UINT number) const override;
 

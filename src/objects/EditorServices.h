@@ -34,6 +34,44 @@ class IObjectPropertyPage {
 
 using PropertyPageArray = std::vector<std::unique_ptr<IObjectPropertyPage>>;
 
+// The page an object asks for: the dialog that the property sheet makes for it (by its
+// dialog id, e.g. 263 General) and, for a page that opens files, the string id of its
+// file filter. The sheet builds the page's controls; objects name pages only.
+class CPropertyPageRef : public IObjectPropertyPage {
+  public:
+    explicit CPropertyPageRef(UINT dialogId, UINT filterId = 0) : m_nDialogId(dialogId), m_nFilterId(filterId)
+    {
+    }
+    bool HasHelp() const override { return m_bHelp; }
+    void SetHasHelp(bool help) override { m_bHelp = help; }
+    UINT GetDialogId() const { return m_nDialogId; }
+    UINT GetFilterId() const { return m_nFilterId; }
+
+  private:
+    UINT m_nDialogId;
+    UINT m_nFilterId;
+    bool m_bHelp = true;
+};
+
+// The dialog ids of the object property pages.
+namespace property_page {
+constexpr UINT kGeneral = 263;
+constexpr UINT kSound = 264;
+constexpr UINT kLink = 265;
+constexpr UINT kGraphic = 266;
+constexpr UINT kText = 267;
+constexpr UINT kBackground = 268;
+constexpr UINT kBackgroundSound = 269;
+constexpr UINT kObjectHTML = 327;
+constexpr UINT kPageHTML = 329;
+constexpr UINT kHTMLContent = 330;
+constexpr UINT kPlaceHolder = 332;
+constexpr UINT kAttachedFiles = 333;
+constexpr UINT kAnimation = 405;
+// The file filter of the HTML object's Attached Files page.
+constexpr UINT kAllFilesFilter = 61449;
+} // namespace property_page
+
 // Runs the object property sheet.
 class IObjectPropertySheets {
   public:

@@ -589,7 +589,9 @@ UINT CGraphicObject::GetDataSize() const
 
 int CGraphicObject::ReplaceImage(const CLeadBitmap& bitmap, bool optimise)
 {
-    if (!HasImage())
+    // The picture the object holds, whatever its kind says about having one for the
+    // build (an HTML object's placeholder is replaced too).
+    if (!CGraphicObject::HasImage())
         return kFailure;
     auto copy = std::make_unique<CLeadBitmap>();
     if (copy->Copy(bitmap) != CLeadBitmap::kSuccess)

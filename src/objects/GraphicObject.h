@@ -138,6 +138,8 @@ class CGraphicObject : public CFolioObj {
     // written.
     void WriteImageFiles(QString& path, QString& name, bool scaleToDisplay) override;
     UINT GetPropertiesTitleId() const override;
+    // The pages of its property sheet, in tab order.
+    void AddPropertyPages(PropertyPageArray& pages) override;
     // There are no palette displays here: the palette copy is never used (and released).
     bool PrepareScreenCopy() override;
 

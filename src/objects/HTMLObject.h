@@ -42,6 +42,8 @@ class CHTMLObject : public CGraphicObject {
     void WriteHTML32Content(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
                             int objectNumber) override;
     UINT GetPropertiesTitleId() const override { return kPropertiesTitle; }
+    // The pages of its property sheet, in tab order.
+    void AddPropertyPages(PropertyPageArray& pages) override;
 
     QString GetHTML() const { return m_code; }
     void SetHTMLCode(const QString& code) { m_code = code; }

@@ -150,6 +150,8 @@ class CTextObject : public CFolioObj {
     void ReportAnchors() override;
     bool CanAcceptDrop(int transferKind) const override;
     UINT GetPropertiesTitleId() const override { return kPropertiesTitle; }
+    // The pages of its property sheet, in tab order.
+    void AddPropertyPages(PropertyPageArray& pages) override;
     bool IsTextObject() const override { return true; }
 
   private:

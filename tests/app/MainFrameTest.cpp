@@ -179,7 +179,8 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kDeletePage, true},
                           {kHighlightLinks, true},
                           {kPrintSetup, true},
-                          {kInsertSoundFromFile, false},
+                          // Nothing selected: a sound for the page.
+                          {kInsertSoundFromFile, true},
                           {kFormatLeftJustify, true},
                           {kEditUndo, false},
                           {kCloseWindow, true},
@@ -190,8 +191,7 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kPreviewWebSite, true},
                           {kSaveToInternet, true},
                           {kSaveToHardDrive, true},
-                          // What later work brings is greyed until then.
-                          {kSiteProperties, false},
+                          {kSiteProperties, true},
                           // The gallery bar is there: its View item works.
                           {kViewGalleries, true}});
     EXPECT_TRUE(MenuHolds(frame, kDeletePage));

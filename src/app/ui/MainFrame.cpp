@@ -17,6 +17,8 @@
 #include "editor/ActivePageView.h"
 #include "editor/TransferData.h"
 #include "editor/ui/FolioView.h"
+#include "editor/ui/ObjectPropertySheet.h"
+#include "editor/ui/WebSitePropertySheet.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -38,6 +40,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -159,6 +162,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
     services::InstallPackedPictures(&m_packedPictures);
     services::InstallEditorShell(&m_editorShell);
+    InstallObjectPropertySheets();
     services::InstallDragDrop(&m_dragDrop);
     ScheduleUpdatePass();
 }
@@ -173,6 +177,7 @@ CMainFrame::~CMainFrame()
     services::InstallActivePageViewFinder({});
     services::InstallPackedPictures(nullptr);
     services::InstallEditorShell(nullptr);
+    services::InstallPropertySheets(nullptr);
     services::InstallDragDrop(nullptr);
     picture_insertion::InstallMessages(nullptr);
     link_services::InstallNotifier(nullptr);
@@ -292,6 +297,57 @@ bool CMainFrame::CEditorShell::ChooseColor(COLORREF& color)
         return false;
     color = dialog.GetColor();
     return true;
+}
+
+// An MFC filter ("Text|*.txt|All|*.*||") as a Qt one ("Text (*.txt);;All (*.*)").
+static QString QtFilterOf(const QString& windowsFilter)
+{
+    const QStringList parts = windowsFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty())
+            filters << (parts[i].contains(QLatin1Char('('))
+                            ? parts[i]
+                            : parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') +
+                                  QStringLiteral(")"));
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString CMainFrame::CEditorShell::GetOpenFileName(const QString& filter, const QString& initialName)
+{
+    QFileDialog dialog(&m_frame, QString(), QString(), QtFilterOf(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!initialName.contains(u'*'))
+        dialog.selectFile(initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+QStringList CMainFrame::CEditorShell::GetOpenFileNames(const QString& filter)
+{
+    QFileDialog dialog(&m_frame, QString(), QString(), QtFilterOf(filter));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+bool CMainFrame::CEditorShell::AskOkCancel(const QString& text)
+{
+    return QMessageBox::warning(&m_frame, LoadString(57344), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
+bool CMainFrame::CEditorShell::AskYesNo(const QString& text)
+{
+    return QMessageBox::question(&m_frame, LoadString(57344), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void CMainFrame::CEditorShell::SetStatusPrompt(const QString& text)
+{
+    m_frame.statusBar()->showMessage(text);
 }
 
 std::vector<UINT> CMainFrame::ContextMenuCommands(UINT menuId) const
@@ -541,6 +597,22 @@ void CMainFrame::InstallFrameHandlers()
                                                   view->OnFileSaveAsGraphic();
                                           },
                                           {}};
+    // The object property commands of the page view.
+    const std::tuple<UINT, void (CFolioView::*)(), void (CFolioView::*)(QAction&) const> propertyCommands[] =
+        {{kInsertSoundFromFile, &CFolioView::OnInsertSoundFromFile, &CFolioView::OnUpdateInsertSoundFromFile},
+         {32986, &CFolioView::OnObjectRemoveSound, &CFolioView::OnUpdateObjectRemoveSound},
+         {32976, &CFolioView::OnObjectTransparent, &CFolioView::OnUpdateObjectTransparent},
+         {32977, &CFolioView::OnObjectTransparentWhite, &CFolioView::OnUpdateObjectTransparentWhite},
+         {32979, &CFolioView::OnObjectChooseTransparentColor,
+          &CFolioView::OnUpdateObjectChooseTransparentColor},
+         {32987, &CFolioView::OnObjectProperties, &CFolioView::OnUpdateObjectProperties},
+         {32988, &CFolioView::OnPageProperties, &CFolioView::OnUpdatePageProperties},
+         {33053, &CFolioView::OnObjectRemoveBackground, &CFolioView::OnUpdateObjectRemoveBackground},
+         {33055, &CFolioView::OnObjectMergeSelected, &CFolioView::OnUpdateObjectMergeSelected}};
+    for (const auto& [id, run, update] : propertyCommands)
+        m_viewHandlers[id] = pageView(run, update);
+    m_frameHandlers[kSiteProperties] = {[this] { ShowWebSiteProperties(m_site, this); },
+                                        [this](QAction& a) { a.setEnabled(IsSiteOpen()); }};
     m_viewHandlers[kEditClear] = pageView(&CFolioView::OnEditClear, &CFolioView::OnUpdateEditClear);
     m_viewHandlers[kEditCut] = pageView(&CFolioView::OnEditCut, &CFolioView::OnUpdateEditCut);
     m_viewHandlers[kEditCopy] = pageView(&CFolioView::OnEditCopy, &CFolioView::OnUpdateEditCopy);

@@ -229,6 +229,12 @@ class CMainFrame : public QMainWindow,
         QString GetSaveFileName(const QString& filter, const QString& defaultExtension) override;
         bool AskFitOnOneSheet(bool current) override;
         bool ChooseColor(COLORREF& color) override;
+        // The object property commands and sheets.
+        QString GetOpenFileName(const QString& filter, const QString& initialName) override;
+        QStringList GetOpenFileNames(const QString& filter) override;
+        bool AskOkCancel(const QString& text) override;
+        bool AskYesNo(const QString& text) override;
+        void SetStatusPrompt(const QString& text) override;
 
       private:
         CMainFrame& m_frame;

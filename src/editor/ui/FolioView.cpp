@@ -767,6 +767,7 @@ void CFolioView::mouseReleaseEvent(QMouseEvent* event)
 void CFolioView::mouseMoveEvent(QMouseEvent* event)
 {
     OnMouseMove(MouseFlags(*event), ClientPoint(*event));
+    UpdateStatusHint(ClientPoint(*event));
     event->accept();
 }
 
@@ -1160,16 +1161,6 @@ void CFolioView::OnDragLeave()
     m_nLastDropEffect = kDropEffectNone;
     m_pDropTarget = nullptr;
     m_rectDrop.SetRectEmpty();
-}
-
-bool CFolioView::DropLink(CTransferData&, CPoint)
-{
-    return false;
-}
-
-bool CFolioView::DropSoundFile(CTransferData&, CPoint)
-{
-    return false;
 }
 
 bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPoint)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class CGraphicObject;
 class CPageTool;
 class CTransferData;
 class QMimeData;
@@ -256,12 +257,50 @@ class CFolioView : public QAbstractScrollArea,
     // the object that would take the item (nullptr without one).
     CRect GetDropFeedbackRect() const { return m_rectDrop; }
     CFolioObj* GetDropTarget() const { return m_pDropTarget; }
-    // A link or a sound dropped at a page point; false while the object property
-    // commands do not take them.
+
+    // ---- Object property commands (FolioViewProperties.cpp) ----
+
+    // Insert > Sound from File: a WAV file for the one selected object, or for the page
+    // (looping) when nothing is selected; it plays at once.
+    void OnInsertSoundFromFile();
+    void OnUpdateInsertSoundFromFile(QAction& action) const;
+    // Object > Remove Sound: of the selected objects, or of the page with no selection.
+    void OnObjectRemoveSound();
+    void OnUpdateObjectRemoveSound(QAction& action) const;
+    // Object > Transparent toggles the selected pictures after the first one's state;
+    // Transparent White keys them on white.
+    void OnObjectTransparent();
+    void OnUpdateObjectTransparent(QAction& action) const;
+    void OnObjectTransparentWhite();
+    void OnUpdateObjectTransparentWhite(QAction& action) const;
+    // Object > Transparent Color > Choose Color: the transparency dialog on a working copy
+    // of the first selected picture.
+    void OnObjectChooseTransparentColor();
+    void OnUpdateObjectChooseTransparentColor(QAction& action) const;
+    // Object > Object Properties and Page Properties: the property sheets.
+    void OnObjectProperties();
+    void OnUpdateObjectProperties(QAction& action) const;
+    void OnPageProperties();
+    void OnUpdatePageProperties(QAction& action) const;
+    // Object > Remove Background: a plain white page.
+    void OnObjectRemoveBackground();
+    void OnUpdateObjectRemoveBackground(QAction& action) const;
+    // Object > Merge Selected Objects: one picture of the selection.
+    void OnObjectMergeSelected();
+    void OnUpdateObjectMergeSelected(QAction& action) const;
+    // A link or a sound file dropped at a page point; true when something was recorded.
     bool DropLink(CTransferData& item, CPoint pagePoint);
     bool DropSoundFile(CTransferData& item, CPoint pagePoint);
     // A special gallery item (behaviour item) dropped at a page point (FolioViewSpecial.cpp).
     bool DropSpecialItem(CTransferData& item, CPoint pagePoint);
+    // Runs Select Transparency Color on a working copy (true for OK); by default the
+    // dialog, with this view as parent.
+    using TransparencyChooser = std::function<bool(CGraphicObject& copy, QWidget* parent)>;
+    void SetTransparencyChooser(TransparencyChooser chooser) { m_transparencyChooser = std::move(chooser); }
+    // The status-bar hint for the mouse at a client point (the object a click selects);
+    // UpdateStatusHint passes it to the shell.
+    QString GetStatusHint(CPoint clientPoint) const;
+    void UpdateStatusHint(CPoint clientPoint);
 
     // ---- Diagnostics ----
 
@@ -312,6 +351,9 @@ class CFolioView : public QAbstractScrollArea,
     DWORD m_nLastDropEffect = 0;        // also the sign that feedback is shown
     CFolioObj* m_pDropTarget = nullptr; // framed as the receiver
     void RepaintDropFeedback();
+    // Object property commands.
+    void SetTransparency(const COLORREF* color);
+    TransparencyChooser m_transparencyChooser;
     bool m_bRecordDraws = false;
     std::vector<CRect> m_bufferDraws;
 };

@@ -1,0 +1,144 @@
+#include "editor/ui/SlideShowWizard.h"
+
+#include "documents/FolioDoc.h"
+#include "editor/ActionGroup.h"
+#include "editor/EditorShell.h"
+#include "editor/ui/PropertyPages.h"
+#include "objects/BackgroundObject.h"
+#include "objects/HTMLObject.h"
+#include "platform/StringTable.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr UINT kSlideShowCaptionId = 216;
+constexpr UINT kAddFromGalleryId = 142;
+constexpr UINT kSlideShowFilterId = 196;
+constexpr UINT kOptionsDialogId = 335;
+
+// Slide Show Options: how the slides change and the applet's background colour.
+class CSlideShowOptions : public CObjectPropertyPage {
+  public:
+    CSlideShowOptions(CFolioDoc& page)
+        : CObjectPropertyPage(kOptionsDialogId, QStringLiteral("Slide Show Options")), m_page(page)
+    {
+    }
+    int GetMode() const { return m_mode ? m_mode->checkedId() : 0; }
+    COLORREF GetColor() const { return m_crColor; }
+
+  protected:
+    void OnInitDialog() override
+    {
+        UsePageColor();
+        auto* layout = new QVBoxLayout(this);
+        auto* box = new QGroupBox(tr("Change slides"), this);
+        auto* v = new QVBoxLayout(box);
+        m_mode = new QButtonGroup(this);
+        const struct {
+            int id;
+            const char* text;
+        } radios[] = {{1079, "&Automatically every ten seconds"},
+                      {1080, "By using Next and Previous &buttons"},
+                      {1078, "By &Clicking on slides with the mouse"}};
+        int value = 0;
+        for (const auto& r : radios) {
+            auto* radio = new QRadioButton(tr(r.text), box);
+            radio->setObjectName(QStringLiteral("radio%1").arg(r.id));
+            m_mode->addButton(radio, value++);
+            v->addWidget(radio);
+        }
+        m_mode->button(0)->setChecked(true);
+        layout->addWidget(box);
+        auto* row = new QHBoxLayout;
+        m_swatch = new QFrame(this);
+        m_swatch->setObjectName(QStringLiteral("static1249"));
+        m_swatch->setMinimumSize(48, 24);
+        m_swatch->installEventFilter(this);
+        auto* pageColor = new QPushButton(tr("Use &Page's Color"), this);
+        pageColor->setObjectName(QStringLiteral("button1251"));
+        auto* custom = new QPushButton(tr("&Select Custom Color..."), this);
+        custom->setObjectName(QStringLiteral("button1250"));
+        connect(pageColor, &QPushButton::clicked, this, [this] {
+            UsePageColor();
+            m_swatch->update();
+        });
+        connect(custom, &QPushButton::clicked, this, [this] {
+            COLORREF color = m_crColor;
+            if (services::EditorShell().ChooseColor(color)) {
+                m_crColor = color;
+                m_swatch->update();
+            }
+        });
+        row->addWidget(m_swatch);
+        row->addWidget(pageColor);
+        row->addWidget(custom);
+        layout->addLayout(row);
+        layout->addStretch(1);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_swatch && event->type() == QEvent::Paint) {
+            QPainter painter(m_swatch);
+            painter.fillRect(m_swatch->rect().adjusted(2, 2, -2, -2), ToQColor(m_crColor));
+            return true;
+        }
+        return CObjectPropertyPage::eventFilter(watched, event);
+    }
+
+  private:
+    // The page's colour, unless the page shows a picture or is black.
+    void UsePageColor()
+    {
+        const CBackgroundObject& background = m_page.GetBackground();
+        if (background.GetBitsPerPixel() == 0 && m_page.GetBackgroundColor() != 0)
+            m_crColor = m_page.GetBackgroundColor();
+    }
+    CFolioDoc& m_page;
+    QButtonGroup* m_mode = nullptr;
+    QFrame* m_swatch = nullptr;
+    COLORREF m_crColor = 0xFFFFFF;
+};
+
+} // namespace
+
+std::optional<SSlideShowChoice> RunSlideShowWizard(CFolioDoc& page, QWidget* parent,
+                                                   const std::function<void(CObjectPropertySheet&)>& runner)
+{
+    // The temporary object carries the picture list through the wizard; the group that
+    // records the list's changes is undone and dropped at the end (declared after the
+    // object, it goes first).
+    CHTMLObject carrier(CRect(0, 0, 100, 100));
+    carrier.SetDocument(&page);
+    CActionGroup group(&page, LoadString(kAddFromGalleryId));
+    CObjectPropertySheet sheet(LoadString(kSlideShowCaptionId), parent, true);
+    auto options = std::make_unique<CSlideShowOptions>(page);
+    CSlideShowOptions* optionsPage = options.get();
+    options->SetHasHelp(false);
+    auto files = std::make_unique<CPropertyAttachedFiles>(kSlideShowFilterId);
+    files->SetHasHelp(false);
+    sheet.SetEditedObject(&carrier);
+    sheet.SetPendingGroup(&group);
+    sheet.AddPage(std::move(options));
+    sheet.AddPage(std::move(files));
+    if (runner)
+        runner(sheet);
+    else
+        sheet.exec();
+    std::optional<SSlideShowChoice> choice;
+    if (sheet.result() == QDialog::Accepted && group.GetCount() > 0) {
+        choice =
+            SSlideShowChoice{optionsPage->GetMode(), optionsPage->GetColor(), carrier.GetAttachedFiles()};
+        if (choice->files.isEmpty())
+            choice.reset();
+    }
+    sheet.SetPendingGroup(nullptr);
+    return choice;
+}
