@@ -4,6 +4,7 @@
 #include "documents/ui/BuildSiteDlg.h"
 #include "documents/ui/SpecialItemDialogs.h"
 #include "editor/UndoManager.h"
+#include "editor/ui/SlideShowWizard.h"
 #include "objects/ui/ObjectUiServices.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
                                                      return true;
                                                  });
     special_items::InstallDialogs(&specialItemDialogs);
+    CSlideShowWizardService slideShowWizard;
+    special_items::InstallSlideShowWizard(&slideShowWizard);
 
     CFolioApp folio;
     CStartupWindows startupWindows(folio);
@@ -46,5 +49,6 @@ int main(int argc, char** argv)
     const int result = app.exec();
     folio.ExitInstance();
     special_items::InstallDialogs(nullptr);
+    special_items::InstallSlideShowWizard(nullptr);
     return result;
 }

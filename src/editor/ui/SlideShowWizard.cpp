@@ -8,6 +8,7 @@
 #include "objects/HTMLObject.h"
 #include "platform/StringTable.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGroupBox>
@@ -141,4 +142,17 @@ std::optional<SSlideShowChoice> RunSlideShowWizard(CFolioDoc& page, QWidget* par
     }
     sheet.SetPendingGroup(nullptr);
     return choice;
+}
+
+bool CSlideShowWizardService::RunSlideShowWizard(CFolioDoc& page,
+                                                 special_items::SSlideShowAnswers& answers)
+{
+    const std::optional<SSlideShowChoice> choice =
+        ::RunSlideShowWizard(page, QApplication::activeWindow());
+    if (!choice)
+        return false;
+    answers.mode = choice->mode;
+    answers.background = choice->color;
+    answers.files = choice->files;
+    return true;
 }

@@ -3,6 +3,7 @@
 // (an Attached Files page). The caller builds the slide show from the answer.
 #pragma once
 
+#include "documents/SpecialItemServices.h"
 #include "platform/ColorRef.h"
 
 #include <QStringList>
@@ -26,3 +27,9 @@ struct SSlideShowChoice {
 std::optional<SSlideShowChoice>
 RunSlideShowWizard(CFolioDoc& page, QWidget* parent,
                    const std::function<void(CObjectPropertySheet&)>& runner = {});
+
+// The wizard as the special items see it, over the application's active window.
+class CSlideShowWizardService final : public special_items::ISlideShowWizard {
+  public:
+    bool RunSlideShowWizard(CFolioDoc& page, special_items::SSlideShowAnswers& answers) override;
+};
