@@ -163,9 +163,7 @@ bool AcceptHostKey(const QString& knownHostsFile, const QByteArray& line, QStrin
     text += line + '\n';
     QDir().mkpath(QFileInfo(knownHostsFile).absolutePath());
     QSaveFile file(knownHostsFile);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(text) != text.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         error = QStringLiteral("The host key could not be kept in %1: %2")
                     .arg(knownHostsFile, file.errorString());
         return false;

@@ -51,7 +51,7 @@ QString HostKeyFingerprint(const QByteArray& keyBlob);
 // The known-hosts line for a key blob of the server: "[host]:port type base64", the
 // brackets and port only when the port is not 22; empty when the blob is damaged.
 QByteArray KnownHostsLine(const QString& host, int port, const QByteArray& keyBlob);
-// Adds the line to the known-hosts file, written atomically (mode 0600, its folder made);
+// Adds the line to the known-hosts file, written atomically (its folder made);
 // false with the reason.
 bool AcceptHostKey(const QString& knownHostsFile, const QByteArray& line, QString& error);
 
