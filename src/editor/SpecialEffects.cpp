@@ -5,6 +5,7 @@
 #include "editor/EditorShell.h"
 #include "editor/KeyState.h"
 #include "editor/ObjectActions.h"
+#include "editor/PhotoWizardService.h"
 #include "editor/PropertyActions.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
@@ -190,7 +191,13 @@ int RunEffect(CLeadBitmap& bitmap, const QString& keyword, const QString& argume
                       [&] { return EnhanceEdges(bitmap); }, [&] { return BuildShadow(bitmap); }});
     if (keyword == "SHADOW")
         return BuildShadow(bitmap);
-    // PHOTO runs the photo wizard once it exists; unknown keywords change nothing.
+    if (keyword == "PHOTO") {
+        // Cancelled, the picture stays as it was.
+        photo_wizard::SPhotoSettings settings;
+        photo_wizard::PhotoWizard().Run(bitmap, settings);
+        return B::kSuccess;
+    }
+    // Unknown keywords change nothing.
     return B::kSuccess;
 }
 

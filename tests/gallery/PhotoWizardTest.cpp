@@ -1,0 +1,187 @@
+// The photo wizard driven step by step without its own loop: each step's result against
+// the imaging calls it stands for, the order in which steps take their input, and Finish
+// and Cancel through the PHOTO effect.
+#include "gallery/ui/PhotoWizard.h"
+#include "editor/PhotoWizardService.h"
+#include "editor/SpecialEffects.h"
+#include "imaging/LeadBitmap.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<CLeadBitmap> MakePicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(40 + x * 2, 30 + y * 3, (x * y) % 200));
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    bitmap->FromImage(image, 24);
+    return bitmap;
+}
+
+QImage Pixels(const CLeadBitmap& bitmap)
+{
+    return bitmap.Image().convertToFormat(QImage::Format_RGB32);
+}
+
+void GoTo(CPhotoWizard& wizard, int page)
+{
+    while (wizard.CurrentPage() < page)
+        wizard.Next();
+    while (wizard.CurrentPage() > page)
+        wizard.Back();
+}
+
+// A wizard that presses the given buttons from inside its own run.
+class CScriptedWizard : public photo_wizard::IPhotoWizard {
+  public:
+    std::function<void(CPhotoWizard&)> script;
+    int runs = 0;
+    int Run(CLeadBitmap& picture, photo_wizard::SPhotoSettings& settings) override
+    {
+        ++runs;
+        QTimer::singleShot(0, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* wizard = qobject_cast<CPhotoWizard*>(w); wizard && wizard->isVisible())
+                    script(*wizard);
+        });
+        return CPhotoWizard::Run(nullptr, &picture, &settings);
+    }
+};
+
+} // namespace
+
+TEST(PhotoWizard, EachStepMatchesTheImagingCallsItStandsFor)
+{
+    const auto owned = MakePicture(64, 48);
+    const CLeadBitmap& picture = *owned;
+    CPhotoWizard wizard(picture);
+    EXPECT_FALSE(wizard.BackButton()->isVisibleTo(&wizard));
+    EXPECT_FALSE(wizard.FinishButton()->isVisibleTo(&wizard));
+
+    // Two tries equalise twice; Undo goes back to the input.
+    GoTo(wizard, 1);
+    wizard.TryButton()->click();
+    wizard.TryButton()->click();
+    CLeadBitmap twice;
+    twice.Copy(picture);
+    twice.Equalize();
+    twice.Equalize();
+    EXPECT_EQ(Pixels(*wizard.Shown(1)), Pixels(twice));
+    wizard.UndoButton()->click();
+    EXPECT_EQ(Pixels(*wizard.Shown(1)), Pixels(picture));
+
+    // Contrast at 100 with brightness at 50: a contrast change of 500 alone.
+    GoTo(wizard, 2);
+    wizard.ContrastSlider()->setValue(100);
+    CLeadBitmap contrast;
+    contrast.Copy(picture);
+    contrast.ChangeContrast(500);
+    EXPECT_EQ(Pixels(*wizard.Shown(2)), Pixels(contrast));
+
+    // Hue to 135 and back to 90 shows the input again.
+    GoTo(wizard, 3);
+    const QImage hueInput = Pixels(*wizard.Shown(3));
+    wizard.HueSlider()->setValue(135);
+    EXPECT_NE(Pixels(*wizard.Shown(3)), hueInput);
+    wizard.HueSlider()->setValue(90);
+    EXPECT_EQ(Pixels(*wizard.Shown(3)), hueInput);
+    EXPECT_EQ(hueInput, Pixels(contrast));
+
+    // Back on the brightness step, a change does not reach the hue step already shown.
+    GoTo(wizard, 2);
+    wizard.BrightnessSlider()->setValue(80);
+    GoTo(wizard, 3);
+    EXPECT_EQ(Pixels(*wizard.Shown(3)), hueInput);
+
+    GoTo(wizard, 4);
+    EXPECT_TRUE(wizard.FinishButton()->isVisibleTo(&wizard));
+    EXPECT_FALSE(wizard.NextButton()->isVisibleTo(&wizard));
+    wizard.SharpnessSlider()->setValue(50);
+    EXPECT_EQ(Pixels(wizard.Result()), Pixels(contrast));
+    photo_wizard::SPhotoSettings expected;
+    expected.contrast = 100;
+    EXPECT_EQ(wizard.ResultSettings(), expected) << "the settings that made the result";
+}
+
+TEST(PhotoWizard, TheEffectFinishesOrCancelsThroughTheWizardAndKeepsTransparency)
+{
+    CScriptedWizard fake;
+    photo_wizard::InstallPhotoWizard(&fake);
+    struct Restore {
+        ~Restore() { photo_wizard::InstallPhotoWizard(nullptr); }
+    } restore;
+
+    const auto owned = MakePicture(64, 48);
+    CLeadBitmap& picture = *owned;
+    const QImage before = Pixels(picture);
+    // Untouched Finish: the same picture.
+    fake.script = [](CPhotoWizard& w) {
+        GoTo(w, 4);
+        w.FinishButton()->click();
+    };
+    EXPECT_EQ(special_effects::ApplyEffectToBitmap(picture, QStringLiteral("photo"), QString()),
+              CLeadBitmap::kSuccess);
+    EXPECT_EQ(fake.runs, 1);
+    EXPECT_EQ(Pixels(picture), before);
+
+    // Cancel: unchanged.
+    fake.script = [](CPhotoWizard& w) {
+        GoTo(w, 2);
+        w.BrightnessSlider()->setValue(90);
+        w.reject();
+    };
+    EXPECT_EQ(CPhotoWizard::Run(nullptr, nullptr), 0);
+    photo_wizard::SPhotoSettings settings;
+    EXPECT_EQ(fake.Run(picture, settings), 0);
+    EXPECT_EQ(Pixels(picture), before);
+
+    // A change on a see-through picture keeps it see-through.
+    picture.SetTransparent(true);
+    picture.SetTransparentColor(RGB(40, 30, 0));
+    fake.script = [](CPhotoWizard& w) {
+        GoTo(w, 2);
+        w.BrightnessSlider()->setValue(70);
+        GoTo(w, 4);
+        w.FinishButton()->click();
+    };
+    special_effects::ApplyEffectToBitmap(picture, QStringLiteral("PHOTO"), QString());
+    EXPECT_NE(Pixels(picture), before);
+    EXPECT_TRUE(picture.IsTransparent());
+    const auto replayedOwned = MakePicture(64, 48);
+    CLeadBitmap& replayed = *replayedOwned;
+    photo_wizard::SPhotoSettings brighter;
+    brighter.brightness = 70;
+    photo_wizard::ApplyPhotoSettings(replayed, brighter);
+    EXPECT_EQ(Pixels(picture), Pixels(replayed));
+}
+
+TEST(PhotoWizard, APictureWiderThanItsControlPaintsOnlyInsideIt)
+{
+    const auto picture = MakePicture(300, 100);
+    CPhotoWizard wizard(*picture);
+    wizard.show();
+    CPhotoPreview* preview = wizard.Preview(0);
+    preview->resize(200, 150);
+    QImage shot(preview->size(), QImage::Format_RGB32);
+    shot.fill(Qt::magenta);
+    {
+        QPainter painter(&shot);
+        preview->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    // 300 x 100 fitted into 200 x 150: 200 x 67, centred down.
+    EXPECT_EQ(shot.pixel(100, 10), QColor(Qt::magenta).rgb()) << "nothing above the picture";
+    EXPECT_EQ(shot.pixel(100, 140), QColor(Qt::magenta).rgb()) << "nothing below it";
+    EXPECT_NE(shot.pixel(100, 75), QColor(Qt::magenta).rgb());
+    if (qEnvironmentVariableIsSet("LATTICA_SHOT_DIR"))
+        wizard.grab().save(qEnvironmentVariable("LATTICA_SHOT_DIR") + QStringLiteral("/photo-wizard.png"));
+}
