@@ -2,9 +2,13 @@
 // the imaging calls it stands for, the order in which steps take their input, and Finish
 // and Cancel through the PHOTO effect.
 #include "gallery/ui/PhotoWizard.h"
+#include "documents/FolioDoc.h"
 #include "editor/PhotoWizardService.h"
 #include "editor/SpecialEffects.h"
+#include "editor/TransferData.h"
+#include "editor/UndoManager.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/AnimationObject.h"
 
 #include <QApplication>
 #include <QImage>
@@ -184,4 +188,69 @@ TEST(PhotoWizard, APictureWiderThanItsControlPaintsOnlyInsideIt)
     EXPECT_NE(shot.pixel(100, 75), QColor(Qt::magenta).rgb());
     if (qEnvironmentVariableIsSet("LATTICA_SHOT_DIR"))
         wizard.grab().save(qEnvironmentVariable("LATTICA_SHOT_DIR") + QStringLiteral("/photo-wizard.png"));
+}
+
+TEST(PhotoWizard, AnAnimationRunsOneWizardAndEveryFrameIsCorrectedInOneStep)
+{
+    CScriptedWizard fake;
+    photo_wizard::InstallPhotoWizard(&fake);
+    struct Restore {
+        ~Restore() { photo_wizard::InstallPhotoWizard(nullptr); }
+    } restore;
+    fake.script = [](CPhotoWizard& w) {
+        GoTo(w, 2);
+        w.BrightnessSlider()->setValue(70);
+        GoTo(w, 4);
+        w.FinishButton()->click();
+    };
+
+    CUndoManager::InstallAsPageHistory();
+    CFolioDoc page;
+    page.SetAutoResize(false);
+    page.SetPageSize(400, 300);
+    CLeadBitmapList list;
+    std::vector<QImage> originals;
+    for (const QRgb colour : {qRgb(200, 40, 40), qRgb(40, 160, 40), qRgb(40, 40, 120)}) {
+        QImage image(40, 24, QImage::Format_RGB32);
+        image.fill(colour);
+        image.setPixel(3, 3, qRgb(10, 10, 10));
+        CLeadBitmap frame;
+        ASSERT_EQ(frame.FromImage(image, 24), CLeadBitmap::kSuccess);
+        frame.SetDelay(10);
+        ASSERT_EQ(list.InsertItem(frame), CLeadBitmap::kSuccess);
+        originals.push_back(Pixels(frame));
+    }
+    auto owned = std::make_unique<CAnimationObject>(CRect(10, 10, 50, 34));
+    ASSERT_TRUE(owned->SetFramesFromList(&list));
+    CAnimationObject* animation = owned.get();
+    page.AddObject(std::move(owned));
+    ASSERT_EQ(animation->GetFrameCount(), 3);
+
+    CEffectTransferData item(QStringLiteral("PHOTO"), QString());
+    ASSERT_TRUE(special_effects::ApplySpecialEffect(item, page, CPoint(20, 20)));
+    EXPECT_EQ(fake.runs, 1) << "one wizard for the whole animation";
+    photo_wizard::SPhotoSettings brighter;
+    brighter.brightness = 70;
+    for (int i = 0; i < 3; ++i) {
+        CLeadBitmap expected;
+        ASSERT_EQ(expected.FromImage(originals[static_cast<size_t>(i)], 24), CLeadBitmap::kSuccess);
+        photo_wizard::ApplyPhotoSettings(expected, brighter);
+        const std::unique_ptr<CLeadBitmap> frame = animation->GetFrame(i)->GetImage();
+        EXPECT_EQ(Pixels(*frame), Pixels(expected)) << "frame " << i;
+        EXPECT_EQ(animation->GetFrame(i)->GetDelay(), 10u) << "frame " << i;
+    }
+    CUndoManager* history = CUndoManager::Of(page);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->GetCount(), 1);
+    EXPECT_EQ(history->GetUndoName(), "Special Effect");
+    history->Undo();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Pixels(*animation->GetFrame(i)->GetImage()), originals[static_cast<size_t>(i)])
+            << "frame " << i;
+
+    // Cancelled: nothing recorded, nothing changed.
+    fake.script = [](CPhotoWizard& w) { w.reject(); };
+    EXPECT_FALSE(special_effects::ApplySpecialEffect(item, page, CPoint(20, 20)));
+    EXPECT_EQ(fake.runs, 2);
+    EXPECT_EQ(Pixels(*animation->GetFrame(0)->GetImage()), originals[0]);
 }

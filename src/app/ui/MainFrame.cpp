@@ -158,6 +158,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     services::InstallPackedPictures(&m_packedPictures);
     services::InstallEditorShell(&m_editorShell);
     services::InstallDragDrop(&m_dragDrop);
+    photo_wizard::InstallPhotoWizard(&m_photoWizard);
     ScheduleUpdatePass();
 }
 
@@ -172,6 +173,7 @@ CMainFrame::~CMainFrame()
     services::InstallPackedPictures(nullptr);
     services::InstallEditorShell(nullptr);
     services::InstallDragDrop(nullptr);
+    photo_wizard::InstallPhotoWizard(nullptr);
     picture_insertion::InstallMessages(nullptr);
     link_services::InstallNotifier(nullptr);
     services::InstallImagingNotices(nullptr);
