@@ -10,12 +10,10 @@
 #include "imaging/LeadBitmap.h"
 #include "objects/AnimationObject.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +43,7 @@ void GoTo(CPhotoWizard& wizard, int page)
         wizard.Back();
 }
 
-// A wizard that presses the given buttons from inside its own run.
+// A wizard driven by a script instead of the user, without a loop of its own.
 class CScriptedWizard : public photo_wizard::IPhotoWizard {
   public:
     std::function<void(CPhotoWizard&)> script;
@@ -53,12 +51,11 @@ class CScriptedWizard : public photo_wizard::IPhotoWizard {
     int Run(CLeadBitmap& picture, photo_wizard::SPhotoSettings& settings) override
     {
         ++runs;
-        QTimer::singleShot(0, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* wizard = qobject_cast<CPhotoWizard*>(w); wizard && wizard->isVisible())
-                    script(*wizard);
-        });
-        return CPhotoWizard::Run(nullptr, &picture, &settings);
+        CPhotoWizard wizard(picture);
+        wizard.show();
+        script(wizard);
+        EXPECT_FALSE(wizard.isVisible()) << "the script closes the wizard";
+        return wizard.Conclude(picture, &settings);
     }
 };
 
@@ -87,6 +84,9 @@ TEST(PhotoWizard, EachStepMatchesTheImagingCallsItStandsFor)
     // Contrast at 100 with brightness at 50: a contrast change of 500 alone.
     GoTo(wizard, 2);
     wizard.ContrastSlider()->setValue(100);
+    if (qEnvironmentVariableIsSet("LATTICA_SHOT_DIR"))
+        wizard.grab().save(qEnvironmentVariable("LATTICA_SHOT_DIR") +
+                           QStringLiteral("/photo-wizard-contrast.png"));
     CLeadBitmap contrast;
     contrast.Copy(picture);
     contrast.ChangeContrast(500);
@@ -133,9 +133,13 @@ TEST(PhotoWizard, TheEffectFinishesOrCancelsThroughTheWizardAndKeepsTransparency
         GoTo(w, 4);
         w.FinishButton()->click();
     };
+    photo_wizard::SPhotoSettings untouched;
+    EXPECT_EQ(fake.Run(picture, untouched), 1);
+    EXPECT_EQ(Pixels(picture), before);
+    EXPECT_EQ(untouched, photo_wizard::SPhotoSettings());
     EXPECT_EQ(special_effects::ApplyEffectToBitmap(picture, QStringLiteral("photo"), QString()),
               CLeadBitmap::kSuccess);
-    EXPECT_EQ(fake.runs, 1);
+    EXPECT_EQ(fake.runs, 2);
     EXPECT_EQ(Pixels(picture), before);
 
     // Cancel: unchanged.

@@ -4,6 +4,7 @@
 #include "imaging/LeadBitmap.h"
 #include "platform/StringTable.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -77,17 +78,18 @@ CPhotoWizard::CPhotoWizard(const CLeadBitmap& picture, QWidget* parent)
     };
     const auto labelled = [](QWidget* parent, std::initializer_list<std::pair<QString, QSlider*>> rows) {
         auto* box = new QWidget(parent);
-        auto* layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(0, 0, 0, 0);
+        int row = 0;
         for (const auto& [name, slider] : rows) {
-            auto* row = new QHBoxLayout;
             auto* label = new QLabel(name, box);
             label->setBuddy(slider);
-            row->addWidget(label);
-            row->addWidget(slider, 1);
             slider->setParent(box);
-            layout->addLayout(row);
+            grid->addWidget(label, row, 0);
+            grid->addWidget(slider, row, 1);
+            ++row;
         }
+        grid->setColumnStretch(1, 1);
         return box;
     };
 
@@ -249,12 +251,18 @@ int CPhotoWizard::Run(QWidget* parent, CLeadBitmap* picture, photo_wizard::SPhot
     if (!picture)
         return 0;
     CPhotoWizard wizard(*picture, parent);
-    if (wizard.exec() != QDialog::Accepted)
+    wizard.exec();
+    return wizard.Conclude(*picture, settings);
+}
+
+int CPhotoWizard::Conclude(CLeadBitmap& picture, photo_wizard::SPhotoSettings* settings) const
+{
+    if (result() != QDialog::Accepted)
         return 0;
-    picture->Free();
-    picture->Init(1, 1, 1);
-    picture->Copy(wizard.Result());
+    picture.Free();
+    picture.Init(1, 1, 1);
+    picture.Copy(Result());
     if (settings)
-        *settings = wizard.ResultSettings();
+        *settings = ResultSettings();
     return 1;
 }

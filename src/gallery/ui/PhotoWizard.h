@@ -46,6 +46,9 @@ class CPhotoWizard : public QDialog {
     // Runs the wizard modally. 1 after Finish (picture holds the corrected image, settings,
     // when given, what made it), else 0 with the picture untouched; 0 at once for no picture.
     static int Run(QWidget* parent, CLeadBitmap* picture, photo_wizard::SPhotoSettings* settings = nullptr);
+    // The end of a run that closed: after Finish the picture is replaced by the result and
+    // 1 given, else 0 and nothing changes.
+    int Conclude(CLeadBitmap& picture, photo_wizard::SPhotoSettings* settings) const;
 
     int CurrentPage() const { return m_nPage; }
     void Next();
