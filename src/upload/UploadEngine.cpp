@@ -234,11 +234,8 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
         JoinRemote({settings.remoteFolder,
                     settings.placement == 0 ? QFileInfo(QDir::cleanPath(siteFolder)).fileName() : QString()});
     const bool sftp = settings.protocol == Protocol::Sftp;
-    // An SFTP server is only trusted by a host key already known; the list may be empty.
-    if (sftp && settings.knownHostsFile.isEmpty()) {
-        error = QStringLiteral("The server's host key cannot be checked: no list of known host keys.");
-        return false;
-    }
+    // An SFTP server is only trusted by a host key already known; without a list (or with
+    // a missing one) no key is known and the server is refused with its fingerprint.
     const int port = settings.port > 0 ? settings.port : DefaultPort(settings.protocol);
     const QString origin = QStringLiteral("%1://%2:%3/")
                                .arg(sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"),
@@ -256,7 +253,9 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
     const QByteArray user = settings.user.toUtf8();
     const QByteArray password = settings.password.toUtf8();
     const QByteArray caFile = QFile::encodeName(settings.caFile);
-    const QByteArray knownHosts = QFile::encodeName(settings.knownHostsFile);
+    const QByteArray knownHosts = settings.knownHostsFile.isEmpty()
+                                      ? QByteArray("/dev/null")
+                                      : QFile::encodeName(settings.knownHostsFile);
     const QByteArray key = QFile::encodeName(settings.privateKeyFile);
 
     CURL* c = curl.get();

@@ -33,7 +33,7 @@ struct SUploadSettings {
     QString remoteFolder;   // relative to the login folder; "" for the login folder
     int placement = 0;      // 0: remoteFolder/<site folder's name>; 1: remoteFolder itself
     QString caFile;         // extra CAs (FTPS); "" for the system's
-    QString knownHostsFile; // SFTP host keys (OpenSSH format; may not exist yet)
+    QString knownHostsFile; // SFTP host keys (OpenSSH format; may not exist yet; "": none known)
     QString privateKeyFile; // SFTP key login; "" for the password
 };
 

@@ -173,15 +173,19 @@ TEST_F(SftpUploadTest, AFirstContactIsRefusedWithTheFingerprintUntilTheKeyIsAcce
     EXPECT_FALSE(QFileInfo::exists(m_root + QStringLiteral("/upload/My Site")));
     EXPECT_FALSE(QFileInfo::exists(s.knownHostsFile)) << "nothing is kept unasked";
 
-    // sitetool refuses the same way and prints the fingerprint.
-    QProcess tool;
-    tool.start(QStringLiteral(SITETOOL), {"upload", m_site, "--protocol", "sftp", "--host", "127.0.0.1",
-                                          "--port", QString::number(m_port), "--user", "root", "--key", m_key,
-                                          "--known-hosts", s.knownHostsFile});
-    tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 1);
-    EXPECT_TRUE(tool.readAllStandardError().contains(fingerprint.toLatin1()));
+    // sitetool refuses the same way and prints the fingerprint, also without a list.
+    for (const QStringList& list : {QStringList{"--known-hosts", s.knownHostsFile}, QStringList{}}) {
+        QProcess tool;
+        tool.start(QStringLiteral(SITETOOL),
+                   QStringList{"upload", m_site, "--protocol", "sftp", "--host", "127.0.0.1", "--port",
+                               QString::number(m_port), "--user", "root", "--key", m_key} +
+                       list);
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_TRUE(tool.readAllStandardError().contains(fingerprint.toLatin1())) << list.size();
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_root + QStringLiteral("/upload/My Site")));
 
     // Accepted: kept beside an older line, and trusted from then on.
     ASSERT_TRUE(WriteFile(s.knownHostsFile, "example.org ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIKeep"));
