@@ -5,10 +5,12 @@
 #include "editor/EditorShell.h"
 #include "editor/KeyState.h"
 #include "editor/ObjectActions.h"
+#include "editor/PhotoWizardService.h"
 #include "editor/PropertyActions.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/AnimationObject.h"
 #include "objects/BackgroundObject.h"
 #include "objects/GraphicObject.h"
 #include "platform/Paths.h"
@@ -190,7 +192,13 @@ int RunEffect(CLeadBitmap& bitmap, const QString& keyword, const QString& argume
                       [&] { return EnhanceEdges(bitmap); }, [&] { return BuildShadow(bitmap); }});
     if (keyword == "SHADOW")
         return BuildShadow(bitmap);
-    // PHOTO runs the photo wizard once it exists; unknown keywords change nothing.
+    if (keyword == "PHOTO") {
+        // Cancelled, the picture stays as it was.
+        photo_wizard::SPhotoSettings settings;
+        photo_wizard::PhotoWizard().Run(bitmap, settings);
+        return B::kSuccess;
+    }
+    // Unknown keywords change nothing.
     return B::kSuccess;
 }
 
@@ -214,22 +222,24 @@ std::unique_ptr<CEffectTransferData> MakeEffectItem(const QString& keyword, cons
     return std::make_unique<CEffectTransferData>(keyword, argument);
 }
 
-int ApplyEffectToBitmap(CLeadBitmap& bitmap, QString keyword, const QString& argument)
+namespace {
+
+// Runs change on the bitmap keeping its transparency: after a change that moves no pixel
+// (keepsPlaces), the pixels that had the key colour get it back, so the picture stays
+// see-through there.
+int KeepingKeyColour(CLeadBitmap& bitmap, bool keepsPlaces, const std::function<int()>& change)
 {
-    keyword = keyword.toUpper();
-    if (keyword.isEmpty())
-        return CLeadBitmap::kSuccess;
     const bool transparent = bitmap.IsTransparent();
     const COLORREF stored = bitmap.TransparentColor();
     const COLORREF resolved = bitmap.ResolveColor(stored);
     // Where the key colour was, for effects that keep pixels in place.
     QImage keyMask;
-    if (transparent && KeepsPixelPlaces(keyword)) {
+    if (transparent && keepsPlaces) {
         const QImage before = bitmap.Image().convertToFormat(QImage::Format_RGB32);
         const QRgb key = qRgb(GetRValue(resolved), GetGValue(resolved), GetBValue(resolved));
         keyMask = before.createMaskFromColor(key, Qt::MaskInColor);
     }
-    const int status = RunEffect(bitmap, keyword, argument);
+    const int status = change();
     if (transparent) {
         bitmap.SetTransparent(true);
         const COLORREF now = bitmap.ResolveColor(stored);
@@ -247,6 +257,47 @@ int ApplyEffectToBitmap(CLeadBitmap& bitmap, QString keyword, const QString& arg
         }
     }
     return status;
+}
+
+// PHOTO on an animation: one wizard on the picture it shows, whose settings are then
+// replayed on every frame, all in one step.
+bool ApplyPhotoToAnimation(CAnimationObject& animation, CActionGroup& group, const QString& name)
+{
+    std::unique_ptr<CLeadBitmap> shown = animation.GetImage();
+    if (!shown)
+        return false;
+    photo_wizard::SPhotoSettings settings;
+    int finished = 0;
+    KeepingKeyColour(*shown, false, [&] {
+        finished = photo_wizard::PhotoWizard().Run(*shown, settings);
+        return CLeadBitmap::kSuccess;
+    });
+    if (finished != 1)
+        return false;
+    group.AddAction(std::make_unique<CImageChangeAction>(&animation, name, std::move(shown)), true);
+    for (int i = 0; i < animation.GetFrameCount(); ++i) {
+        CAnimationFrame* frame = animation.GetFrame(i);
+        std::unique_ptr<CLeadBitmap> picture = frame ? frame->GetImage() : nullptr;
+        if (!picture)
+            continue;
+        if (KeepingKeyColour(*picture, KeepsPixelPlaces(QStringLiteral("PHOTO")), [&] {
+                return photo_wizard::ApplyPhotoSettings(*picture, settings);
+            }) != CLeadBitmap::kSuccess)
+            return false;
+        group.AddAction(std::make_unique<CImageChangeAction>(frame, name, std::move(picture)), true);
+    }
+    return true;
+}
+
+} // namespace
+
+int ApplyEffectToBitmap(CLeadBitmap& bitmap, QString keyword, const QString& argument)
+{
+    keyword = keyword.toUpper();
+    if (keyword.isEmpty())
+        return CLeadBitmap::kSuccess;
+    return KeepingKeyColour(bitmap, KeepsPixelPlaces(keyword),
+                            [&] { return RunEffect(bitmap, keyword, argument); });
 }
 
 bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at)
@@ -269,7 +320,11 @@ bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at)
     const QString keyword = item.GetFirstString().toUpper();
     const QString name = LoadString(kSpecialEffectNameId);
     auto group = std::make_unique<CActionGroup>(&page, name);
-    if (std::unique_ptr<CLeadBitmap> bitmap = target->GetImage()) {
+    if (auto* animation = dynamic_cast<CAnimationObject*>(target);
+        animation && animation->GetFrameCount() > 0 && keyword == QLatin1String("PHOTO")) {
+        if (!ApplyPhotoToAnimation(*animation, *group, name))
+            return false;
+    } else if (std::unique_ptr<CLeadBitmap> bitmap = target->GetImage()) {
         const QSize before(bitmap->Width(), bitmap->Height());
         if (ApplyEffectToBitmap(*bitmap, keyword, item.GetString(1)) != CLeadBitmap::kSuccess)
             return false;

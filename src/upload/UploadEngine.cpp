@@ -1,10 +1,12 @@
 #include "upload/UploadEngine.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -56,7 +58,118 @@ QString JoinRemote(const QStringList& parts)
     return kept.join(QLatin1Char('/'));
 }
 
+// The key type a public key blob names in its first field ("ssh-ed25519",
+// "ecdsa-sha2-nistp256" ...); empty when the blob is damaged.
+QByteArray KeyTypeOf(const QByteArray& blob)
+{
+    if (blob.size() < 4)
+        return {};
+    const quint32 length = (quint32(quint8(blob[0])) << 24) | (quint32(quint8(blob[1])) << 16) |
+                           (quint32(quint8(blob[2])) << 8) | quint32(quint8(blob[3]));
+    if (length == 0 || length > 64 || length > quint32(blob.size() - 4))
+        return {};
+    const QByteArray type = blob.mid(4, static_cast<qsizetype>(length));
+    for (char c : type)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '@' || c == '.'))
+            return {};
+    return type;
+}
+
+QByteArray KeyBlob(const curl_khkey* key)
+{
+    if (!key || !key->key)
+        return {};
+    if (key->len > 0)
+        return QByteArray(key->key, static_cast<qsizetype>(key->len));
+    return QByteArray::fromBase64(QByteArray(key->key));
+}
+
+struct SHostKeyContext {
+    QString host;
+    int port = 22;
+    SHostKeyCheck check;
+};
+
+// Decides on the server's key once libcurl matched it against the known-hosts file:
+// only a kept key passes; anything else is refused and described, never added here.
+int CheckHostKey(CURL*, const curl_khkey* knownKey, const curl_khkey* foundKey, curl_khmatch match,
+                 void* data)
+{
+    auto* context = static_cast<SHostKeyContext*>(data);
+    if (match == CURLKHMATCH_OK)
+        return CURLKHSTAT_FINE;
+    const QByteArray found = KeyBlob(foundKey);
+    context->check.fingerprint = HostKeyFingerprint(found);
+    if (match == CURLKHMATCH_MISMATCH) {
+        context->check.status = SHostKeyCheck::Status::Changed;
+        context->check.keptFingerprint = HostKeyFingerprint(KeyBlob(knownKey));
+    } else {
+        context->check.status = SHostKeyCheck::Status::Unknown;
+        context->check.knownHostsLine = KnownHostsLine(context->host, context->port, found);
+    }
+    return CURLKHSTAT_REJECT;
+}
+
+QString HostKeyMessage(const QString& host, const SHostKeyCheck& check)
+{
+    if (check.status == SHostKeyCheck::Status::Changed)
+        return QStringLiteral(
+                   "The host key of the server %1 has changed since it was accepted, so the upload "
+                   "was refused. Someone may be intercepting the connection, or the server was "
+                   "set up again; ask its provider. Kept key: %2; key offered now: %3.")
+            .arg(host, check.keptFingerprint, check.fingerprint);
+    return QStringLiteral("The server %1 is not known yet. The fingerprint of its host key is %2; compare it "
+                          "with the one your provider gives before accepting it.")
+        .arg(host, check.fingerprint);
+}
+
 } // namespace
+
+QString HostKeyFingerprint(const QByteArray& keyBlob)
+{
+    const QByteArray digest = QCryptographicHash::hash(keyBlob, QCryptographicHash::Sha256);
+    return QStringLiteral("SHA256:") +
+           QString::fromLatin1(digest.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+}
+
+QByteArray KnownHostsLine(const QString& host, int port, const QByteArray& keyBlob)
+{
+    const QByteArray type = KeyTypeOf(keyBlob);
+    const QByteArray name = QUrl::toAce(host);
+    if (type.isEmpty() || name.isEmpty())
+        return {};
+    const QByteArray where = port == 22 ? name : "[" + name + "]:" + QByteArray::number(port);
+    return where + ' ' + type + ' ' + keyBlob.toBase64();
+}
+
+bool AcceptHostKey(const QString& knownHostsFile, const QByteArray& line, QString& error)
+{
+    if (line.isEmpty() || line.contains('\n') || knownHostsFile.isEmpty()) {
+        error = QStringLiteral("The host key cannot be kept.");
+        return false;
+    }
+    QByteArray text;
+    QFile old(knownHostsFile);
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("The list of known host keys %1 cannot be read.").arg(knownHostsFile);
+            return false;
+        }
+        text = old.readAll();
+        old.close();
+        if (!text.isEmpty() && !text.endsWith('\n'))
+            text += '\n';
+    }
+    text += line + '\n';
+    QDir().mkpath(QFileInfo(knownHostsFile).absolutePath());
+    QSaveFile file(knownHostsFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        error = QStringLiteral("The host key could not be kept in %1: %2")
+                    .arg(knownHostsFile, file.errorString());
+        return false;
+    }
+    return true;
+}
 
 bool CollectSiteFiles(const QString& siteFolder, QStringList& files, QString& error)
 {
@@ -97,10 +210,12 @@ QString EncodeRemotePath(const QString& relative)
 }
 
 bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QString& error,
-                const std::function<bool(int, int)>& progress, int* connections)
+                const std::function<bool(int, int)>& progress, int* connections, SHostKeyCheck* hostKey)
 {
     if (connections)
         *connections = 0;
+    if (hostKey)
+        *hostKey = {};
     QStringList files;
     if (!CollectSiteFiles(siteFolder, files, error))
         return false;
@@ -119,11 +234,8 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
         JoinRemote({settings.remoteFolder,
                     settings.placement == 0 ? QFileInfo(QDir::cleanPath(siteFolder)).fileName() : QString()});
     const bool sftp = settings.protocol == Protocol::Sftp;
-    // An SFTP server is only trusted by a host key already known.
-    if (sftp && !QFileInfo(settings.knownHostsFile).isFile()) {
-        error = QStringLiteral("The server's host key cannot be checked: no list of known host keys.");
-        return false;
-    }
+    // An SFTP server is only trusted by a host key already known; without a list (or with
+    // a missing one) no key is known and the server is refused with its fingerprint.
     const int port = settings.port > 0 ? settings.port : DefaultPort(settings.protocol);
     const QString origin = QStringLiteral("%1://%2:%3/")
                                .arg(sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"),
@@ -141,7 +253,9 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
     const QByteArray user = settings.user.toUtf8();
     const QByteArray password = settings.password.toUtf8();
     const QByteArray caFile = QFile::encodeName(settings.caFile);
-    const QByteArray knownHosts = QFile::encodeName(settings.knownHostsFile);
+    const QByteArray knownHosts = settings.knownHostsFile.isEmpty()
+                                      ? QByteArray("/dev/null")
+                                      : QFile::encodeName(settings.knownHostsFile);
     const QByteArray key = QFile::encodeName(settings.privateKeyFile);
 
     CURL* c = curl.get();
@@ -162,9 +276,13 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
         if (!caFile.isEmpty())
             curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     }
+    SHostKeyContext keyContext;
+    keyContext.host = settings.host;
+    keyContext.port = port;
     if (sftp) {
-        if (!knownHosts.isEmpty())
-            curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, knownHosts.constData());
+        curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, knownHosts.constData());
+        curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, CheckHostKey);
+        curl_easy_setopt(c, CURLOPT_SSH_KEYDATA, &keyContext);
         if (!key.isEmpty()) {
             curl_easy_setopt(c, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
             curl_easy_setopt(c, CURLOPT_SSH_PRIVATE_KEYFILE, key.constData());
@@ -214,6 +332,12 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
         long made = 0;
         if (connections && curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK)
             *connections += static_cast<int>(made);
+        if (code != CURLE_OK && keyContext.check.status != SHostKeyCheck::Status::None) {
+            error = HostKeyMessage(settings.host, keyContext.check);
+            if (hostKey)
+                *hostKey = keyContext.check;
+            return false;
+        }
         if (code != CURLE_OK) {
             const QString detail = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
             error = QStringLiteral("%1 could not be sent: %2").arg(files[i], detail);

@@ -2,14 +2,20 @@
 // anything is sent, and a failed upload keeps the dialog open with the reason.
 #include "upload/ui/UploadDlg.h"
 
+#include "AnswerBox.h"
 #include "documents/Publishing.h"
 #include "support/TestSupport.h"
+#include "upload/UploadStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -17,17 +23,20 @@
 
 namespace {
 
-// Presses the button of the next message box that opens.
-void AnswerNextBox(QMessageBox::StandardButton button, QString* text)
+// The per-user folders in the test's folder, and no session bus to find a keyring on.
+void UseTestUser(CEnvGuard& env, const QTemporaryDir& dir)
 {
-    QTimer::singleShot(0, [button, text] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                *text = box->text();
-                box->button(button)->click();
-                return;
-            }
-    });
+    UseHome(env, dir.path());
+    env.Set("XDG_DATA_HOME", (dir.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.path().toLocal8Bit() + "/no-bus");
+    env.Unset("DISPLAY");
+}
+
+int ClosedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
 }
 
 } // namespace
@@ -35,6 +44,8 @@ void AnswerNextBox(QMessageBox::StandardButton button, QString* text)
 TEST(UploadDlg, FieldsGiveTheSettingsAndPlainFtpAsksFirst)
 {
     QTemporaryDir dir;
+    CEnvGuard env;
+    UseTestUser(env, dir);
     CUploadDlg dialog(dir.filePath(QStringLiteral("My_Site")), 0);
     EXPECT_EQ(dialog.Settings().protocol, upload::Protocol::Ftps) << "encrypted by default";
     dialog.HostEdit()->setText(QStringLiteral(" ftp.example.org "));
@@ -63,18 +74,62 @@ TEST(UploadDlg, FieldsGiveTheSettingsAndPlainFtpAsksFirst)
     EXPECT_TRUE(dialog.GetError().isEmpty());
     EXPECT_FALSE(dialog.Uploaded());
 
-    // SFTP without a known host key is refused before any connection.
+    // A server that does not answer: the dialog stays open with the reason.
     dialog.ProtocolBox()->setCurrentIndex(
         dialog.ProtocolBox()->findData(static_cast<int>(upload::Protocol::Sftp)));
-    QDir().mkpath(dir.filePath(QStringLiteral("My_Site")));
-    CEnvGuard env;
-    env.Set("HOME", dir.path().toLocal8Bit());
+    dialog.HostEdit()->setText(QStringLiteral("127.0.0.1"));
+    dialog.PortBox()->setValue(ClosedPort());
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("My_Site/index.html")), "home"));
     QString said;
     AnswerNextBox(QMessageBox::Ok, &said);
     dialog.accept();
     EXPECT_FALSE(dialog.Uploaded());
-    EXPECT_TRUE(said.contains(QStringLiteral("host key"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("could not be sent"))) << said.toStdString();
     EXPECT_TRUE(dialog.isVisible()) << "stays open";
+}
+
+TEST(UploadDlg, KeepsItsSettingsButNeverThePasswordAndOffersNoRememberWithoutAKeyring)
+{
+    QTemporaryDir dir;
+    CEnvGuard env;
+    UseTestUser(env, dir);
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("Site/index.html")), "home"));
+    const int port = ClosedPort();
+    {
+        CUploadDlg dialog(dir.filePath(QStringLiteral("Site")), 1);
+        EXPECT_TRUE(dialog.RememberBox()->isHidden()) << "no Secret Service answers";
+        dialog.ProtocolBox()->setCurrentIndex(
+            dialog.ProtocolBox()->findData(static_cast<int>(upload::Protocol::Ftp)));
+        dialog.HostEdit()->setText(QStringLiteral("127.0.0.1"));
+        dialog.PortBox()->setValue(port);
+        dialog.UserEdit()->setText(QStringLiteral("ann"));
+        dialog.PasswordEdit()->setText(QStringLiteral("Pa55-word-never-kept"));
+        dialog.FolderEdit()->setText(QStringLiteral("www/site"));
+        QStringList said;
+        AnswerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &said); // plain FTP, then the closed port
+        dialog.accept();
+        EXPECT_FALSE(dialog.Uploaded());
+        ASSERT_EQ(said.size(), 2);
+    }
+    CUploadDlg again(dir.filePath(QStringLiteral("Site")), 1);
+    const upload::SUploadSettings s = again.Settings();
+    EXPECT_EQ(s.protocol, upload::Protocol::Ftp);
+    EXPECT_EQ(s.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(s.port, port);
+    EXPECT_EQ(s.user, QStringLiteral("ann"));
+    EXPECT_EQ(s.remoteFolder, QStringLiteral("www/site"));
+    EXPECT_TRUE(s.password.isEmpty());
+    EXPECT_TRUE(ReadFile(upload::UploadProfileFile()).contains("sz:ann"));
+
+    // No file under the user's folders holds the password.
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++files;
+        EXPECT_FALSE(ReadFile(path).contains("Pa55-word-never-kept")) << path.toStdString();
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST(UploadLibrary, TheBuiltLibraryLoadsByItsPathAndHasItsEntry)

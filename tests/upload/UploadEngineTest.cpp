@@ -3,6 +3,7 @@
 // byte for byte in both placements and again over it, and each kind of failure says its
 // cause. Also the names it refuses and the links it does not follow.
 #include "upload/UploadEngine.h"
+#include "PureFtpServer.h"
 #include "support/TestSupport.h"
 
 #include <QDirIterator>
@@ -24,24 +25,6 @@ using upload::SUploadSettings;
 
 namespace {
 
-int FreePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-bool RunTool(const QString& program, const QStringList& args, const QByteArray& input = {})
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000))
-        return false;
-    p.write(input);
-    p.closeWriteChannel();
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // Every regular file under the folder, by relative path.
 std::map<QString, QByteArray> Tree(const QString& folder)
 {
@@ -56,53 +39,16 @@ std::map<QString, QByteArray> Tree(const QString& folder)
 
 class UploadEngineTest : public ::testing::Test {
   protected:
-    static constexpr uid_t kNobody = 65534;
-
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("pure-ftpd"), {QStringLiteral("/usr/sbin")})
-                .isEmpty() ||
-            ::geteuid() != 0)
+        if (!CPureFtpServer::CanRun())
             GTEST_SKIP() << "pure-ftpd, run as root, is needed";
-        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
-        m_home = m_dir.filePath(QStringLiteral("home"));
-        QDir().mkpath(m_home);
-        ASSERT_EQ(::chown(QFile::encodeName(m_home).constData(), kNobody, kNobody), 0);
-
-        const QString key = m_dir.filePath(QStringLiteral("key.pem"));
-        m_cert = m_dir.filePath(QStringLiteral("cert.pem"));
-        ASSERT_TRUE(
-            RunTool(QStringLiteral("openssl"),
-                    {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", m_cert, "-days",
-                     "1", "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"}));
-        const QString pem = m_dir.filePath(QStringLiteral("server.pem"));
-        ASSERT_TRUE(WriteFile(pem, ReadFile(key) + ReadFile(m_cert)));
-        const QString passwd = m_dir.filePath(QStringLiteral("passwd"));
-        ASSERT_TRUE(RunTool(QStringLiteral("pure-pw"),
-                            {"useradd", "site", "-u", QString::number(kNobody), "-g",
-                             QString::number(kNobody), "-d", m_home, "-f", passwd},
-                            "s3cret pass\ns3cret pass\n"));
-        const QString pdb = m_dir.filePath(QStringLiteral("pure.pdb"));
-        ASSERT_TRUE(RunTool(QStringLiteral("pure-pw"), {"mkdb", pdb, "-f", passwd}));
-
-        m_port = FreePort();
-        const int passive = FreePort();
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral("/usr/sbin/pure-ftpd"),
-                       {QStringLiteral("--bind=127.0.0.1,%1").arg(m_port), "--login=puredb:" + pdb,
-                        "--noanonymous", "--tls=2", "--certfile=" + pem, "--chrooteveryone", "--dontresolve",
-                        QStringLiteral("--passiveportrange=%1:%2").arg(passive).arg(passive + 20)});
-        ASSERT_TRUE(m_server.waitForStarted(5000));
-        bool up = false;
-        for (int i = 0; i < 100 && !up; ++i) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-            up = probe.waitForConnected(100);
-            if (!up)
-                QThread::msleep(50);
-        }
-        ASSERT_TRUE(up) << m_server.readAll().toStdString();
+        QString error;
+        ASSERT_TRUE(m_ftp.Start(m_dir.path(), 2, error)) << error.toStdString();
+        m_home = m_ftp.Home();
+        m_cert = m_ftp.Cert();
+        m_port = m_ftp.Port();
 
         m_site = m_dir.filePath(QStringLiteral("My Site"));
         ASSERT_TRUE(WriteFile(m_site + QStringLiteral("/index.html"), "<HTML>home</HTML>\r\n"));
@@ -111,14 +57,6 @@ class UploadEngineTest : public ::testing::Test {
         for (int i = 0; i < picture.size(); ++i)
             picture[i] = static_cast<char>(i * 7);
         ASSERT_TRUE(WriteFile(m_site + QStringLiteral("/index/pic%20.gif"), picture));
-    }
-    void TearDown() override
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-        }
     }
     SUploadSettings Settings() const
     {
@@ -136,7 +74,7 @@ class UploadEngineTest : public ::testing::Test {
     QTemporaryDir m_dir;
     QString m_home, m_cert, m_site;
     int m_port = 0;
-    QProcess m_server;
+    CPureFtpServer m_ftp;
 };
 
 } // namespace

@@ -27,7 +27,8 @@
 //
 // upload sends the built site in DIR with the upload library's engine. The password is
 // read from standard input (one line), never from the arguments. Exit 0 when every file
-// arrived, else 1 with the reason.
+// arrived, else 1 with the reason. An SFTP server whose key is not in --known-hosts is
+// refused with its key's SHA-256 fingerprint; nothing is added to the list.
 #include "PageCommands.h"
 #include "SiteSample.h"
 #include "SpecialCommand.h"

@@ -164,6 +164,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     services::InstallEditorShell(&m_editorShell);
     InstallObjectPropertySheets();
     services::InstallDragDrop(&m_dragDrop);
+    photo_wizard::InstallPhotoWizard(&m_photoWizard);
     ScheduleUpdatePass();
 }
 
@@ -179,6 +180,7 @@ CMainFrame::~CMainFrame()
     services::InstallEditorShell(nullptr);
     services::InstallPropertySheets(nullptr);
     services::InstallDragDrop(nullptr);
+    photo_wizard::InstallPhotoWizard(nullptr);
     picture_insertion::InstallMessages(nullptr);
     link_services::InstallNotifier(nullptr);
     services::InstallImagingNotices(nullptr);

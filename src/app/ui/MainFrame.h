@@ -20,6 +20,7 @@
 #include "documents/ui/WebView.h"
 #include "editor/EditorShell.h"
 #include "gallery/ArtDatabase.h"
+#include "gallery/ui/PhotoWizard.h"
 #include "imaging/ImagingServices.h"
 #include "objects/LinkServices.h"
 #include "objects/PictureInsertion.h"
@@ -251,6 +252,8 @@ class CMainFrame : public QMainWindow,
     CDragDrop m_dragDrop{*this};
     CArtDatabasePictures m_packedPictures;
     CEditorShell m_editorShell{*this};
+    // PHOTO's wizard, owned by the frame.
+    CPhotoWizardService m_photoWizard{this};
     void CreateActions();
     void CreateMenus();
     QMenu* BuildMenu(const app_commands::SMenuItem& item);

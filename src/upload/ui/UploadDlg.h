@@ -1,12 +1,16 @@
 // The upload library's dialog: where to send the site (FTPS by default, SFTP, or plain
 // FTP after a warning), the login and the server folder, then the transfer with its
-// progress and Cancel. The password is used for this upload only and never stored.
+// progress and Cancel. The settings that are no secret are kept for the next run; the
+// password only when the user ticks Remember, which is offered only when the desktop's
+// Secret Service answers. An SFTP server met for the first time shows its host key's
+// fingerprint for the user to accept; a server whose key changed is refused.
 #pragma once
 
 #include "upload/UploadEngine.h"
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -25,6 +29,11 @@ class CUploadDlg : public QDialog {
     // dialog stays open with the reason when it fails.
     void accept() override;
 
+    // The Remember box; hidden when no Secret Service answered.
+    QCheckBox* RememberBox() const { return m_remember; }
+    QSpinBox* PortBox() const { return m_port; }
+    QLineEdit* KeyFileEdit() const { return m_keyFile; }
+
     QComboBox* ProtocolBox() const { return m_protocol; }
     QLineEdit* HostEdit() const { return m_host; }
     QLineEdit* UserEdit() const { return m_user; }
@@ -32,6 +41,10 @@ class CUploadDlg : public QDialog {
     QLineEdit* FolderEdit() const { return m_folder; }
 
   private:
+    // Fills the password and ticks Remember when the keyring holds one for the login.
+    void LookUpKeptPassword();
+    bool Transfer(const upload::SUploadSettings& settings, upload::SHostKeyCheck& hostKey);
+
     QString m_strSiteFolder;
     int m_nPlacement;
     QString m_strError;
@@ -43,4 +56,6 @@ class CUploadDlg : public QDialog {
     QLineEdit* m_password;
     QLineEdit* m_folder;
     QLineEdit* m_keyFile;
+    QCheckBox* m_remember;
+    bool m_bKeyring = false;
 };
