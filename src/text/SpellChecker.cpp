@@ -202,9 +202,10 @@ bool CSpellSession::Next()
             m_stop = Stop();
             return false;
         }
-        const int length = static_cast<int>(m_text.size());
-        m_finder.setPosition(std::min(m_nCursor, length));
-        while (m_finder.position() >= 0 && m_finder.position() < length) {
+        // The text changes length with automatic changes.
+        auto length = [this] { return static_cast<int>(m_text.size()); };
+        m_finder.setPosition(std::min(m_nCursor, length()));
+        while (m_finder.position() >= 0 && m_finder.position() < length()) {
             const int start = static_cast<int>(m_finder.position());
             const bool starts = m_finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem;
             const int end = static_cast<int>(m_finder.toNextBoundary());

@@ -114,6 +114,8 @@ const ScriptCase kScripts[] = {
     {"change", "the catt sat", "c", "catt@4/misspelled", "the cat sat", 1, 1},
     // The later occurrence changes without a stop, counted as an error and a change.
     {"changeAll", "the catt and the catt", "C", "catt@4/misspelled", "the cat and the cat", 2, 2},
+    // A longer replacement made on the way does not end the walk early.
+    {"changeAllLonger", "ct ct dogg", "Ci", "ct@0/misspelled dogg@8/misspelled", "cat cat dogg", 3, 2},
     {"ignoreAll", "dogg ran and dogg sat", "I", "dogg@0/misspelled", "dogg ran and dogg sat", 1, 0},
     {"doubledDeleted", "the the cat", "d", "the@4/doubled", "the  cat", 1, 1},
     {"doubledIgnored", "a big big dog", "i", "big@6/doubled", "a big big dog", 1, 0},
