@@ -10,6 +10,8 @@
 #include "text/TextObject.h"
 
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -420,5 +422,38 @@ const HtmlCase kGolden[] = {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextHTMLGolden, ::testing::ValuesIn(kGolden),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The page measures text as the built pages' CSS shows it: the whole pixel size of the
+// font-size declaration, unhinted design advances; the stored size stays exact.
+TEST(TextMetricsForPages, FontsAreShownAtTheWholePixelSizeTheirCSSGets)
+{
+    struct Size {
+        int halfPoints;
+        int pixels;
+    };
+    for (const Size s :
+         {Size{18, 12}, Size{20, 13}, Size{21, 13}, Size{22, 15}, Size{28, 19}, Size{48, 32}}) {
+        CRichTextEngine engine;
+        engine.StreamInRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs") +
+                           QByteArray::number(s.halfPoints) + " Sized}");
+        QTextCursor c(&engine.Document());
+        c.setPosition(1);
+        const QFont font = c.charFormat().font();
+        EXPECT_EQ(font.pixelSize(), s.pixels) << s.halfPoints;
+        EXPECT_EQ(font.hintingPreference(), QFont::PreferNoHinting);
+        EXPECT_TRUE(engine.Document().useDesignMetrics());
+        CHARFORMAT cf;
+        cf.dwMask = CFM_SIZE;
+        engine.GetCharFormat(0, 1, cf);
+        EXPECT_EQ(cf.yHeight, s.halfPoints * 10);
+        EXPECT_TRUE(engine.StreamOutRtf().contains("\\fs" + QByteArray::number(s.halfPoints)));
+        CTextRunStyle run(cf, nullptr, 0);
+        EXPECT_EQ(CTextRunStyle::PointsToPixelsY(run.m_nSize), s.pixels);
+    }
+}
 
 } // namespace
