@@ -74,7 +74,7 @@ const TextSpec kTexts[] = {
     {CRect(20, 20, 320, 60),
      "{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs24 Times New Roman at twelve points, "
      "long enough to wrap onto a second and a third line in this block.\\par\\fs18 Nine points "
-     "follow in a paragraph of their own.}"},
+     "follow in a paragraph of their own.\\par\\qc\\fs24 A centred line\\par\\qr Right aligned}"},
     {CRect(360, 20, 640, 60),
      "{\\rtf1{\\fonttbl{\\f1\\fswiss Arial;}}\\f1\\fs20 Arial at ten points\\tab after a tab\\par"
      "\\fi-360\\li360 A hanging indent of a quarter inch that wraps to show the indent of its "
@@ -291,8 +291,8 @@ TEST_F(TextPagesInChromium, LinesStandWhereThePageLaidThemOut)
     const QString file32 = QStringLiteral("index.htm");
     ASSERT_TRUE(QFileInfo::exists(m_out + u'/' + file40));
     ASSERT_TRUE(QFileInfo::exists(m_out + u'/' + file32));
-    EXPECT_EQ(Compare(file40, true), 15);
-    EXPECT_EQ(Compare(file32, false), 15);
+    EXPECT_EQ(Compare(file40, true), 17);
+    EXPECT_EQ(Compare(file32, false), 17);
 
     // The screenshot and the page as the view draws it, to be looked at.
     const QString folder = QDir::temp().filePath(QStringLiteral("lattica-text-pages"));
