@@ -2,7 +2,9 @@
 //
 // Targets: the HTML 3.2 and the HTML 4.0 content of a 20,000-character, 100-paragraph
 // text with a format change every 10 characters each take under 0.2 s; a spelling walk
-// over 10,000 words (the system's English dictionary) takes under 1 s.
+// over 10,000 correct words (the system's English dictionary) takes under 1 s. The
+// suggestions for one misspelled word, which each stop asks for while the user reads it,
+// are measured on their own.
 #include "documents/FolioDoc.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
@@ -98,6 +100,18 @@ void BM_SpellingWalk(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SpellingWalk)->Unit(benchmark::kMillisecond);
+
+void BM_SuggestionsAtAStop(benchmark::State& state)
+{
+    auto checker = CSpellChecker::CreateDefault();
+    if (!checker) {
+        state.SkipWithError("the English dictionary is not installed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(checker->Suggest(QStringLiteral("qiuck")).size());
+}
+BENCHMARK(BM_SuggestionsAtAStop)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

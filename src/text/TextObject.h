@@ -197,7 +197,6 @@ class CTextObject : public CFolioObj {
     void OpenSpan40(CHTMLStream& out, const QString& style);
     void CloseSpan40(CHTMLStream& out);
 
-  private:
     void Init();
     void OnEngineChange(int position, int removed, int added);
 

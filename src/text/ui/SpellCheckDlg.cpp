@@ -43,7 +43,7 @@ class CWaitCursor {
 
 CSpellCheckDlg::CSpellCheckDlg(CSpellChecker& checker, std::vector<CTextObject*> objects,
                                BeforeChange beforeChange, QWidget* parent)
-    : QDialog(parent), m_checker(checker),
+    : QDialog(parent),
       m_pSession(std::make_unique<CSpellSession>(checker, std::move(objects), std::move(beforeChange)))
 {
     setWindowTitle(QStringLiteral("Check Spelling"));

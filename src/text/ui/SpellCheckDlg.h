@@ -70,7 +70,6 @@ class CSpellCheckDlg : public QDialog {
     void EnterDoubled();
     void Finish();
 
-    CSpellChecker& m_checker;
     std::unique_ptr<CSpellSession> m_pSession;
     State m_state = kIdle;
     bool m_bReplacementChosen = false;
