@@ -21,3 +21,7 @@ target_link_libraries(lattica_deps INTERFACE PkgConfig::GSF)
 # Scanning: SANE, behind the scanner interface.
 pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
 target_link_libraries(lattica_deps INTERFACE PkgConfig::SANE)
+
+# Spelling: Hunspell with an English dictionary.
+pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+target_link_libraries(lattica_deps INTERFACE PkgConfig::HUNSPELL)

@@ -38,7 +38,24 @@ enum Property {
     kParaOffset,
     kAlignment,
     kTabs,
+    kSizeTwips,
 };
+
+// The whole pixel size a size in twips is shown at: the one the built pages' CSS gives
+// the text (whole points at 96 dpi, half a pixel away from zero), so that the page and
+// the browser measure the same glyphs.
+int PixelSizeOf(LONG twips)
+{
+    const int points = static_cast<int>(std::max<LONG>(twips, 1) / 20);
+    return std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0)));
+}
+
+void SetFontSize(QTextCharFormat& q, LONG twips)
+{
+    q.clearProperty(QTextFormat::FontPointSize);
+    q.setProperty(kSizeTwips, int(std::max<LONG>(twips, 1)));
+    q.setProperty(QTextFormat::FontPixelSize, PixelSizeOf(twips));
+}
 
 QString ItemName(int id)
 {
@@ -112,9 +129,12 @@ CRichTextEngine::CRichTextEngine() : m_doc(std::make_unique<QTextDocument>())
     m_defaultFormat.pitchAndFamily = 0x12;
     m_defaultFormat.sizeTwips = 200;
     QFont font(m_defaultFormat.face);
-    font.setPointSizeF(10);
+    font.setPixelSize(PixelSizeOf(m_defaultFormat.sizeTwips));
     font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferNoHinting);
     m_doc->setDefaultFont(font);
+    // Advances as the font designs them, unhinted, as a browser lays text out.
+    m_doc->setUseDesignMetrics(true);
     QObject::connect(m_doc.get(), &QTextDocument::contentsChange, m_doc.get(),
                      [this](int p, int r, int a) { OnContentsChange(p, r, a); });
     SetContent(rtf::ContentFromPlainText(QString(), m_defaultFormat));
@@ -136,7 +156,8 @@ QTextCharFormat CRichTextEngine::ToQt(const CRtfCharFormat& f) const
     q.setProperty(kFace, f.face);
     q.setProperty(kPitchAndFamily, int(f.pitchAndFamily));
     q.setProperty(kCharset, int(f.charset));
-    q.setFontPointSize(std::max(f.sizeTwips, 1) / 20.0);
+    SetFontSize(q, f.sizeTwips);
+    q.setFontHintingPreference(QFont::PreferNoHinting);
     q.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
     q.setFontItalic(f.italic);
     q.setFontUnderline(f.underline);
@@ -156,7 +177,9 @@ CRtfCharFormat CRichTextEngine::FromQt(const QTextCharFormat& q) const
     f.face = q.hasProperty(kFace) ? q.stringProperty(kFace) : q.fontFamilies().toStringList().value(0);
     f.pitchAndFamily = BYTE(q.intProperty(kPitchAndFamily));
     f.charset = BYTE(q.intProperty(kCharset));
-    f.sizeTwips = q.hasProperty(QTextFormat::FontPointSize) ? qRound(q.fontPointSize() * 20) : 200;
+    f.sizeTwips = q.hasProperty(kSizeTwips)                    ? q.intProperty(kSizeTwips)
+                  : q.hasProperty(QTextFormat::FontPointSize) ? qRound(q.fontPointSize() * 20)
+                                                              : 200;
     f.bold = q.fontWeight() >= QFont::DemiBold;
     f.italic = q.fontItalic();
     f.underline = q.fontUnderline();
@@ -334,7 +357,7 @@ void MergeInto(QTextCharFormat& q, const CHARFORMAT& cf)
     if (cf.dwMask & CFM_PROTECTED)
         q.setProperty(kProtected, bool(cf.dwEffects & CFE_PROTECTED));
     if (cf.dwMask & CFM_SIZE)
-        q.setFontPointSize(std::max<LONG>(cf.yHeight, 1) / 20.0);
+        SetFontSize(q, cf.yHeight);
     if (cf.dwMask & CFM_OFFSET)
         q.setProperty(kOffset, int(cf.yOffset));
     if (cf.dwMask & CFM_COLOR) {
@@ -391,7 +414,7 @@ void CRichTextEngine::SetDefaultCharFormat(const CHARFORMAT& cf)
     QFont font = m_doc->defaultFont();
     font.setFamilies(QStringList{m_defaultFormat.face.isEmpty() ? QStringLiteral("Times New Roman")
                                                                 : m_defaultFormat.face});
-    font.setPointSizeF(m_defaultFormat.sizeTwips / 20.0);
+    font.setPixelSize(PixelSizeOf(m_defaultFormat.sizeTwips));
     m_doc->setDefaultFont(font);
     // An empty text takes it at once.
     if (GetTextLength() == 0) {

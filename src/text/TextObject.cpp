@@ -6,6 +6,7 @@
 #include "platform/PainterSave.h"
 #include "platform/StringTable.h"
 #include "text/FontCatalog.h"
+#include "text/HiddenSelection.h"
 #include "text/RichTextDoc.h"
 #include "text/RichTextEngine.h"
 #include "text/TextLinkMgr.h"
@@ -24,28 +25,6 @@ namespace {
 constexpr int kContentKindText = 10;
 // Transfer kinds a text object takes when dropped on it.
 constexpr int kDropKinds[] = {3, 4, 5, 7};
-
-// Restores the engine's selection when it goes; hides it meanwhile.
-class CHiddenSelection {
-  public:
-    explicit CHiddenSelection(CRichTextEngine& engine) : m_engine(engine), m_sel(engine.GetSel())
-    {
-        m_wasHidden = engine.IsSelectionHidden();
-        engine.HideSelection(true);
-    }
-    ~CHiddenSelection()
-    {
-        m_engine.SetSel(m_sel.cpMin, m_sel.cpMax);
-        m_engine.HideSelection(m_wasHidden);
-    }
-    CHiddenSelection(const CHiddenSelection&) = delete;
-    CHiddenSelection& operator=(const CHiddenSelection&) = delete;
-
-  private:
-    CRichTextEngine& m_engine;
-    CHARRANGE m_sel;
-    bool m_wasHidden = false;
-};
 
 } // namespace
 
@@ -493,7 +472,9 @@ int CTextObject::GetParagraphHeight(int firstLine) const
     int height = 0;
     const int lines = m_pEditCtrl->GetLineCount();
     for (int line = firstLine; line < lines; ++line) {
-        height += GetLineRect(line).Height();
+        // A last empty line holds no character, yet shows as tall as its line.
+        const CRect rect = GetLineRect(line);
+        height += rect.IsRectNull() ? m_pEditCtrl->LineBox(line).Height() : rect.Height();
         int start = 0, end = 0;
         GetLineRange(line, start, end);
         if (m_pEditCtrl->GetTextRange(start, end).contains(u'\r'))
@@ -505,7 +486,8 @@ int CTextObject::GetParagraphHeight(int firstLine) const
 QString CTextObject::GetLeftPositionStyle(int cp) const
 {
     const int x = m_pEditCtrl ? m_pEditCtrl->PosFromChar(cp).x : 0;
-    return QStringLiteral("position:absolute; left:%1;").arg(x);
+    // With its unit: pages in standards mode drop a unitless length.
+    return QStringLiteral("position:absolute; left:%1px;").arg(x);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "objects/FolioObj.h"
+#include "objects/HTMLWriter.h"
 #include "text/RichEditTypes.h"
 #include "text/TextFormat.h"
 #include "text/TextRecords.h"
@@ -154,7 +155,50 @@ class CTextObject : public CFolioObj {
     void AddPropertyPages(PropertyPageArray& pages) override;
     bool IsTextObject() const override { return true; }
 
+    // ---- Built pages (TextHTML32.cpp, TextHTML40.cpp, TextPicture.cpp) ----
+
+    // The text line by line as the engine wrapped it: a table with one row per paragraph
+    // and FONT, B, I, U tags, or the picture of the text where HTML 3.2 cannot show it.
+    void WriteHTML32Content(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
+                            int objectNumber) override;
+    // The same with one DIV per paragraph and the page's CSS classes.
+    void WriteHTML40Content(CHTMLStream& out, const QString& mediaFolder, const QString& mediaAddress,
+                            int objectNumber) override;
+    // True when the text must be published as a picture: render mode 2, or a character
+    // whose run is not representable (html40 false: on an HTML 3.2 page).
+    bool NeedsGraphic(bool html40) const override;
+    // The text drawn as it draws itself into a picture of the object's size on the
+    // transparent colour, with its links as an image map; no view is needed. Null when
+    // the picture cannot be made.
+    std::unique_ptr<CFolioObj> GetAsGraphic() override;
+    // The style text of a paragraph DIV: the run's full CSS and the paragraph's height.
+    QString GetParagraphStyle40(int line, const CTextRunStyle& paragraph) const;
+
   private:
+    // ---- Text writers ----
+    // Realises a stored text and gives a fresh object an empty one; false without engine.
+    bool PrepareTextForOutput();
+    // The run style of a character of the current line (its paragraph format read once
+    // per line by BeginOutputLine).
+    void BeginOutputLine(int start);
+    void ReadRunStyle(int cp, CTextRunStyle& style) const;
+    // Trims the line's white space; true when the line ends its paragraph.
+    bool TrimOutputLine(int& start, int& end) const;
+    // The character at cp and how many positions it takes (2 for a surrogate pair); 0 for
+    // one that writes nothing.
+    char32_t OutputCharAt(int cp, int& positions) const;
+    bool WriteLine32(CHTMLStream& out, int start, int end);
+    void CloseParagraph32(CHTMLStream& out);
+    bool WriteLine40(CHTMLStream& out, int start, int end);
+    void CloseParagraph40(CHTMLStream& out);
+    // The inline anchor of the text link over the character (mode 0 HTML 3.2, 1 HTML 4.0).
+    void WriteLinkStartAt(CHTMLStream& out, int cp, int mode);
+    // A CSS class of the page for the style text (kind 0 paragraph, 1 inline text); the
+    // style itself when the object is on no page.
+    void StyleAttributes(const QString& style, int kind, OptionalText& cls, OptionalText& inlineStyle);
+    void OpenSpan40(CHTMLStream& out, const QString& style);
+    void CloseSpan40(CHTMLStream& out);
+
     void Init();
     void OnEngineChange(int position, int removed, int added);
 
@@ -187,4 +231,7 @@ class CTextObject : public CFolioObj {
     bool m_bHasRtfBlock = false;
     int m_nRtfLength = 0;
     IFolioView* m_pEditingView = nullptr; // not owned
+    // Scratch of the text writers: the text and the current line's paragraph format.
+    QString m_outputText;
+    PARAFORMAT m_outputPara;
 };

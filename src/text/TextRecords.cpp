@@ -3,16 +3,22 @@
 #include "platform/Archive.h"
 #include "text/FontCatalog.h"
 
+#include <cmath>
+
 IMPLEMENT_SERIAL(CSaveIndentationObject, CObject)
 
 namespace {
 
 // The page's resolution: pages are laid out at 96 dpi whatever the screen.
 constexpr double kPageDpi = 96.0;
+// The largest size in points an HTML 3.2 page shows (as SIZE=7).
+constexpr int kLargestHTML32Size = 36;
 
+// Half a pixel rounds away from zero, so that a hanging indent's negative first-line
+// indent is as wide as the positive margin that takes it back.
 int PointsToPixels(int points)
 {
-    return static_cast<int>(points / 72.0 * kPageDpi + 0.5);
+    return static_cast<int>(std::lround(points / 72.0 * kPageDpi));
 }
 
 } // namespace
@@ -74,6 +80,13 @@ int CTextRunStyle::Compare(const CTextRunStyle& o) const
     if (m_nLink != o.m_nLink)
         d |= kDiffersInLink;
     return d;
+}
+
+bool CTextRunStyle::IsHTMLRepresentable(bool html40) const
+{
+    if (m_nFamily == 0)
+        return false;
+    return html40 || m_nSize <= kLargestHTML32Size;
 }
 
 int CTextRunStyle::PointsToPixelsX(int points)

@@ -80,6 +80,10 @@ class CTextRunStyle {
     // nothing with y alone.
     QString GetCSS(const CTextRunStyle* x, const CTextRunStyle* y) const;
 
+    // Whether the run can be shown as HTML text: it needs a generic family, and HTML 3.2
+    // pages show no size above 36 points (size 7).
+    bool IsHTMLRepresentable(bool html40) const;
+
     static int PointsToPixelsX(int points);
     static int PointsToPixelsY(int points);
 

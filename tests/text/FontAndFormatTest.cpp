@@ -260,7 +260,7 @@ TEST(TextRunStyle, FillsComparesAndWritesCss)
     pf.dxOffset = 360;
     EXPECT_TRUE(CTextRunStyle(cf, &pf, 0)
                     .GetCSS(nullptr, nullptr)
-                    .contains(QStringLiteral("margin-left:24px;text-indent:-23px;")));
+                    .contains(QStringLiteral("margin-left:24px;text-indent:-24px;")));
     EXPECT_EQ(s.Compare(CTextRunStyle(cf, &pf, 1)),
               CTextRunStyle::kDiffersInParagraph | CTextRunStyle::kDiffersInLink);
 

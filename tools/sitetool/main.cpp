@@ -15,6 +15,8 @@
 //     sitetool sample OUT.lsf --texts N   (text objects, with the other options)
 //     sitetool rtf IN OUT                 (an RTF or text file written as the engine's RTF)
 //     sitetool fonts                      (the font catalogue as font specs)
+//     sitetool textsite OUT.lsf WIDTH A.rtf...  (one page of stacked texts, OUT.lines.txt)
+//     sitetool spellwalk A.rtf                  (each word the spell checker stops at)
 //     sitetool copy FILE.lsf PAGE FOLDER        (the page's objects, one file per format)
 //     sitetool paste FOLDER                      (pasted onto a fresh page and described)
 //     sitetool graphic FILE.lsf PAGE OUT.bmp
@@ -32,6 +34,7 @@
 #include "PageCommands.h"
 #include "SiteSample.h"
 #include "SpecialCommand.h"
+#include "TextCommands.h"
 
 #include "platform/Clock.h"
 #include "upload/UploadEngine.h"
@@ -55,6 +58,8 @@ int Usage()
                "       sitetool insert FILE.lsf PAGE PICTURE... [--at X,Y] [--background]\n"
                "       sitetool rtf IN OUT\n"
                "       sitetool fonts\n"
+               "       sitetool textsite OUT.lsf WIDTH A.rtf...\n"
+               "       sitetool spellwalk A.rtf\n"
                "       sitetool copy FILE.lsf PAGE FOLDER\n"
                "       sitetool paste FOLDER\n"
                "       sitetool graphic FILE.lsf PAGE OUT.bmp\n"
@@ -286,6 +291,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "sitetool: %s\n", qPrintable(error));
         return done ? 0 : 1;
     };
+    if (command == QLatin1String("textsite") && args.size() >= 5 && args[3].toInt() > 0)
+        return report(sitetool::WriteTextSite(path, args[3].toInt(), args.mid(4), &error));
+    if (command == QLatin1String("spellwalk") && args.size() == 3) {
+        QString text;
+        const bool done = sitetool::SpellWalk(path, text, &error);
+        std::fputs(text.toUtf8().constData(), stdout);
+        return report(done);
+    }
     bool numberOk = false;
     const int page = args.size() > 3 ? args[3].toInt(&numberOk) : 0;
     if (command == QLatin1String("copy") && args.size() == 5 && numberOk)
