@@ -27,6 +27,7 @@
 // upload sends the built site in DIR with the upload library's engine. The password is
 // read from standard input (one line), never from the arguments. Exit 0 when every file
 // arrived, else 1 with the reason.
+#include "GalleryCommands.h"
 #include "PageCommands.h"
 #include "SiteSample.h"
 
@@ -206,6 +207,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (sitetool::IsGalleryCommand(args))
+        return sitetool::RunGalleryCommand(args);
     if (args.size() == 2 && args[1] == QLatin1String("fonts")) {
         std::fputs(sitetool::ListFonts().toUtf8().constData(), stdout);
         return 0;
