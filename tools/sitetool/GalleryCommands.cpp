@@ -89,7 +89,7 @@ COLORREF ReadColor(const QJsonValue& value, COLORREF fallback)
     return color.isValid() ? RGB(color.red(), color.green(), color.blue()) : fallback;
 }
 
-// An SVG drawn at the object's size on white, at most 8 bits.
+// An SVG drawn at the object's size on white, white its transparent colour, at 8 bits.
 std::unique_ptr<CFolioObj> MakePicture(const QString& svg, const CRect& rect, QString& error)
 {
     QSvgRenderer renderer(svg);
@@ -106,8 +106,13 @@ std::unique_ptr<CFolioObj> MakePicture(const QString& svg, const CRect& rect, QS
     }
     CLeadBitmap bitmap;
     auto picture = std::make_unique<CGraphicObject>(rect);
-    if (bitmap.FromImage(image, 24) != CLeadBitmap::kSuccess ||
-        bitmap.ColorRes(bitmap, 8, CLeadBitmap::kColorResOptimizedPalette) != CLeadBitmap::kSuccess ||
+    if (bitmap.FromImage(image, 24) != CLeadBitmap::kSuccess) {
+        error = svg;
+        return nullptr;
+    }
+    bitmap.SetTransparent(true);
+    bitmap.SetTransparentColor(0xFFFFFF);
+    if (bitmap.ColorRes(bitmap, 8, CLeadBitmap::kColorResOptimizedPalette) != CLeadBitmap::kSuccess ||
         picture->SetImage(bitmap.Clone()) != CGraphicObject::kSuccess) {
         error = svg;
         return nullptr;
