@@ -245,3 +245,28 @@ TEST_F(ArtBuilderTreeTest, AListWithoutTemplatesGivesNoPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArtBuilderTreeTest, ABrowserPageNamesItsPicturesFromTheContentFolder)
+{
+    QDir().mkpath(Path("art/Signs/New"));
+    QImage image(90, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(Path("art/Signs/New/sale.png")));
+    File("art/Signs/New/notes.txt", 12);
+    const CContentProps props(0x906, 0);
+    const std::unique_ptr<CFolioDoc> page = builder.BuildBrowser(Path("art/Signs/New"), props, Path("art"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(reporter.messages.empty());
+    ASSERT_EQ(page->GetObjectList().size(), 1u);
+    EXPECT_EQ(page->GetObjectList()[0]->GetRemoteFileName(), "Signs\\New\\sale.png");
+    EXPECT_EQ(page->GetObjectList()[0]->GetRemoteFileRect(), CRect(0, 0, 90, 30));
+
+    // A folder without pictures gives no page, and says so.
+    EXPECT_FALSE(builder.BuildBrowser(Path("art/Signs"), props, Path("art")));
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].second, Path("art/Signs"));
+}
+
+} // namespace
