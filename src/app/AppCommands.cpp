@@ -145,6 +145,15 @@ const std::vector<SCommand>& Commands()
         {kDebugBuildBrowser, "Build Browser...", nullptr},
         {kDebugScanTemplates, "Scan All Templates", nullptr},
         {kDebugBuildDatabases, "Build Artwork DataBases...", nullptr},
+        {kDebugBuildAllBrowsers, "All Graphic Browsers", nullptr},
+        {33057, "Backgrounds", nullptr},
+        {33058, "Buttons", nullptr},
+        {33059, "Signs", nullptr},
+        {33060, "Dividers", nullptr},
+        {33061, "Photos", nullptr},
+        {33062, "Animations", nullptr},
+        {kDebugBuildClipartBrowsers, "Clipart", nullptr},
+        {kDebugThumbnailTemplates, "Thumbnail Templates", nullptr},
     };
     return commands;
 }
@@ -215,8 +224,12 @@ SMenuItem HelpMenu()
 
 SMenuItem DebugMenu()
 {
+    std::vector<SMenuItem> browsers;
+    for (UINT id = kDebugBuildAllBrowsers; id <= kDebugBuildClipartBrowsers; ++id)
+        browsers.push_back(Item(id));
     return Sub("&Debug", {Item(kDebugLoadBrowser), Item(kDebugBuildBrowser), Item(kDebugScanTemplates),
-                          Item(kDebugBuildDatabases)});
+                          Item(kDebugBuildDatabases), Sub("Build Browsers", std::move(browsers)),
+                          Sub("Templates", {Item(kDebugThumbnailTemplates)})});
 }
 
 } // namespace

@@ -80,6 +80,10 @@ enum : UINT {
     kDebugBuildBrowser = 32922,
     kDebugScanTemplates = 33021,
     kDebugBuildDatabases = 33065,
+    // Build Browsers: all graphic browsers, then kinds 1 to 7; the templates' thumbnails.
+    kDebugBuildAllBrowsers = 33056,
+    kDebugBuildClipartBrowsers = 33063,
+    kDebugThumbnailTemplates = 33064,
     kStatusBar = 59393,
     kMainToolbar = 59392,
 };

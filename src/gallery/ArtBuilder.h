@@ -8,6 +8,7 @@
 #include "common/ContentProps.h"
 #include "platform/Geometry.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -47,4 +48,58 @@ std::unique_ptr<CGraphicObject> MakeBitmapThumbnail(const CLeadBitmap& picture, 
 bool CollectBrowserImages(CFolioDoc& page, const QString& folder, const CContentProps& props,
                           const QString& contentFolder);
 
+// The largest page-template thumbnail.
+constexpr int kTemplateThumbnailWidth = 148;
+constexpr int kTemplateThumbnailHeight = 136;
+
 } // namespace art_builder
+
+// Where the maintenance builders' messages go: a message box from the Debug menu, the
+// standard error of the command-line tool. The caption says what happened, the text
+// names the file or folder concerned.
+class IArtBuilderReporter {
+  public:
+    virtual ~IArtBuilderReporter() = default;
+    virtual void Report(const QString& caption, const QString& text) = 0;
+};
+
+// The maintenance builders of the gallery: art databases for a tree of art folders, a
+// gallery page of thumbnails for a folder of pictures, and the gallery page of the page
+// templates. Headless; every message goes through the reporter.
+class CArtBuilder {
+  public:
+    explicit CArtBuilder(IArtBuilderReporter& reporter) : m_reporter(reporter) {}
+
+    // Packs every folder of the source tree into a database in the same place of the
+    // destination tree ("graphics.dat", "map.dat" and a copy of each page file), folders
+    // in byte order of their names. The two trees may not be one, nor one inside the
+    // other (checked on canonical paths, so each new folder is not walked again); links
+    // to folders are not followed; an empty folder gets an empty database; a folder that
+    // cannot be read fails the build. A name without a dot ends the packing of its folder
+    // (what came before it is packed) and is reported; a name that equals one packed
+    // before but for case is reported and left out. True when every folder was built.
+    bool BuildArtworkDB(const QString& source, const QString& destination);
+
+    // A gallery page with one thumbnail per picture of the folder, each naming its file
+    // relative to the content folder; nullptr, reported, when no picture was added.
+    std::unique_ptr<CFolioDoc> BuildBrowser(const QString& folder, const CContentProps& props,
+                                            const QString& contentFolder);
+
+    // The gallery page of the page templates listed in the folder's "pagewizards.txt" in
+    // line pairs (the template's file name, then its title), ended by an empty line or the
+    // end of the file. Each item is the template drawn into 148 x 136 at most, its keyword
+    // "Page " and the file name, its prompt the title. A template that cannot be found or
+    // drawn is reported and left out. nullptr, reported, when the list cannot be read or
+    // names no template that could be drawn.
+    std::unique_ptr<CFolioDoc> ProcessPageWizardList(const QString& templatesFolder,
+                                                     const CContentProps& props);
+
+    // The page file drawn at its thumbnail size (its page size fitted into 148 x 136); a
+    // null image when the file is no page or the page has no size.
+    static QImage RenderPageThumbnail(const QString& pageFile);
+
+  private:
+    bool BuildFolder(const QString& source, const QString& destination);
+
+    IArtBuilderReporter& m_reporter;
+};

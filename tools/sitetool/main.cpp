@@ -31,6 +31,7 @@
 // read from standard input (one line), never from the arguments. Exit 0 when every file
 // arrived, else 1 with the reason. An SFTP server whose key is not in --known-hosts is
 // refused with its key's SHA-256 fingerprint; nothing is added to the list.
+#include "GalleryCommands.h"
 #include "PageCommands.h"
 #include "SiteSample.h"
 #include "SpecialCommand.h"
@@ -215,6 +216,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (sitetool::IsGalleryCommand(args))
+        return sitetool::RunGalleryCommand(args);
     if (args.size() == 2 && args[1] == QLatin1String("fonts")) {
         std::fputs(sitetool::ListFonts().toUtf8().constData(), stdout);
         return 0;

@@ -2,6 +2,7 @@
 #include "app/ui/SharedDialogs.h"
 
 #include "app/StartupRules.h"
+#include "app/ui/ArtBuilderCommands.h"
 #include "app/ui/BarLayout.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/ClientBackgroundWnd.h"
@@ -143,6 +144,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     CreateActions();
     CreateMenus();
     InstallFrameHandlers();
+    InstallArtBuilderCommands(*this);
     CreateToolBars();
     CreateGalleryBar();
     InstallGalleryHandlers();
