@@ -552,3 +552,54 @@ TEST_F(TextEditingTest, GraphicalAlphabetLaysTheLettersSideBySide)
 }
 
 } // namespace
+
+namespace {
+
+// The page under the object, as the window shows it.
+QImage Grab(CFolioView& view, const QRect& area)
+{
+    return view.viewport()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void SaveShot(const QImage& image, const char* name)
+{
+    const QString folder = qEnvironmentVariable("LATTICA_SAVE_SHOTS");
+    if (!folder.isEmpty())
+        image.save(folder + "/" + name);
+}
+
+TEST_F(TextEditingTest, TheEditorShowsTheTextWhereTheObjectDrewIt)
+{
+    view->SetEditSel(0, 0);
+    text->SetFillColor(RGB(255, 255, 200));
+    text->SetPlainText(QStringLiteral("Hello world, edited in place\rand a second line"), nullptr);
+    text->RequestResize();
+    text->FitHeightToText(nullptr);
+    doc->UpdateAllViews(nullptr, view_hint::kPageSize, nullptr);
+    // Inside the object's highlight frame, which the editor covers.
+    const QRect area(42, 42, 196, text->GetPosition().Height() - 4);
+    const QImage before = Grab(*view, area);
+    SaveShot(view->viewport()->grab().toImage(), "text-before.png");
+
+    StartEditing(text, 0);
+    Editor()->setCursorWidth(0); // the caret off
+    const QImage during = Grab(*view, area);
+    EXPECT_EQ(during, before);
+    view->SetEditSel(6, 11);
+    Editor()->setCursorWidth(1);
+    SaveShot(view->viewport()->grab().toImage(), "text-during.png");
+
+    Key(Qt::Key_E, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ControlModifier); // bold from the fake font dialog
+    Editor()->setCursorWidth(0);
+    view->SetEditSel(0, 0);
+    const QImage formatted = Grab(*view, area);
+    EXPECT_NE(formatted, before);
+    view->EndTextEditing();
+    view->viewport()->repaint();
+    const QImage after = Grab(*view, area);
+    EXPECT_EQ(after, formatted);
+    SaveShot(view->viewport()->grab().toImage(), "text-after.png");
+}
+
+} // namespace
