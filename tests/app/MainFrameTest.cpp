@@ -180,7 +180,8 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kHighlightLinks, true},
                           {kPrintSetup, true},
                           {kInsertSoundFromFile, false},
-                          {kFormatLeftJustify, true},
+                          // Justifying needs selected text.
+                          {kFormatLeftJustify, false},
                           {kEditUndo, false},
                           {kCloseWindow, true},
                           {kPrintPage, true},

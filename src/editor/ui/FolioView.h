@@ -332,6 +332,8 @@ class CFolioView : public QAbstractScrollArea,
     void OnFormatTextBackColor();
     void OnFormatTransparentTextBack();
     void OnTextCaretCommand(UINT id);
+    // The ids of the text commands, in menu order.
+    static std::vector<UINT> TextCommandIds();
     // The view's text commands as actions (id in data(), keys, enabling).
     QAction* TextAction(UINT id) const;
     const std::vector<std::unique_ptr<QAction>>& TextActions() const { return m_textActions; }

@@ -597,6 +597,14 @@ void CFolioView::MakeTextActions()
     UpdateTextActions();
 }
 
+std::vector<UINT> CFolioView::TextCommandIds()
+{
+    std::vector<UINT> ids;
+    for (const STextCommand& command : kTextCommands)
+        ids.push_back(command.id);
+    return ids;
+}
+
 QAction* CFolioView::TextAction(UINT id) const
 {
     for (const auto& action : m_textActions)
