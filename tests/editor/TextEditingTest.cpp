@@ -21,6 +21,7 @@
 #include "text/TextLinkMgr.h"
 #include "text/TextObject.h"
 #include "text/TextServices.h"
+#include "text/ui/GraphicalAlphabetDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -603,3 +604,10 @@ TEST_F(TextEditingTest, TheEditorShowsTheTextWhereTheObjectDrewIt)
 }
 
 } // namespace
+
+TEST(GraphicalAlphabetDlg, TakesAtMostFiftyCharacters)
+{
+    CGraphicalAlphabetDlg dialog;
+    QTest::keyClicks(dialog.MessageEdit(), QString(51, u'a'));
+    EXPECT_EQ(dialog.Message().size(), 50);
+}

@@ -11,6 +11,7 @@
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/TextFormatSeam.h"
+#include "text/ui/FOFontDialog.h"
 #include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
@@ -170,6 +171,7 @@ CMainFrame::~CMainFrame()
     // The pages go before the services they call.
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});
+    text_services::InstallFontDialog(nullptr);
     services::InstallPackedPictures(nullptr);
     services::InstallEditorShell(nullptr);
     services::InstallDragDrop(nullptr);
@@ -368,6 +370,8 @@ void CMainFrame::CreateToolBars()
     SetFormatToolbarRoute([this](UINT id) { return m_formatToolBar->Route(id); });
     m_textFormatSeam = std::make_unique<CPageTextFormatSeam>([this] { return GetActiveFolioView(); });
     m_formatToolBar->SetSeam(m_textFormatSeam.get());
+    m_fontDialog = std::make_unique<CFOFontDialog>();
+    text_services::InstallFontDialog(m_fontDialog.get());
 
     const auto toggle = [this](QToolBar* bar) {
         return SCommandHandler{[bar] { bar->setVisible(bar->isHidden()); },

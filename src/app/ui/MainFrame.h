@@ -274,6 +274,7 @@ class CMainFrame : public QMainWindow,
     CMyToolBar* m_mainToolBar = nullptr;
     CFormatToolBar* m_formatToolBar = nullptr;
     std::unique_ptr<class CPageTextFormatSeam> m_textFormatSeam; // what the format toolbar formats
+    std::unique_ptr<class CFOFontDialog> m_fontDialog;           // Format > Font
     std::unique_ptr<CClientBackgroundWnd> m_background;
     std::map<UINT, QAction*> m_actions;
     std::function<const SCommandHandler*(UINT)> m_formatToolbarRoute;

@@ -332,6 +332,8 @@ class CFolioView : public QAbstractScrollArea,
     void OnFormatTextBackColor();
     void OnFormatTransparentTextBack();
     void OnTextCaretCommand(UINT id);
+    // Insert > Text from File: the chosen files cascade from the scroll position.
+    void OnInsertTextFromFile();
     // The ids of the text commands, in menu order.
     static std::vector<UINT> TextCommandIds();
     // The view's text commands as actions (id in data(), keys, enabling).

@@ -9,6 +9,7 @@
 #include "editor/KeyState.h"
 #include "editor/PropertyActions.h"
 #include "editor/UndoManager.h"
+#include "editor/ui/TextCreationDialogs.h"
 #include "objects/GraphicObject.h"
 #include "objects/HyperLink.h"
 #include "platform/StringTable.h"
@@ -576,6 +577,12 @@ void CFolioView::OnTextCaretCommand(UINT id)
     if (CTextEditControl* editor = GetEditCtrl())
         editor->SyncFromEngine();
     ScrollToCaret();
+}
+
+void CFolioView::OnInsertTextFromFile()
+{
+    CTextCreationDialogs dialogs(window());
+    text_creation::ImportTextFiles(*this, GetScrollPosition(), true, dialogs);
 }
 
 // ---- The actions ----
