@@ -23,6 +23,8 @@
 #include "text/TextServices.h"
 #include "text/ui/GraphicalAlphabetDlg.h"
 
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
