@@ -613,3 +613,23 @@ TEST(GraphicalAlphabetDlg, TakesAtMostFiftyCharacters)
     QTest::keyClicks(dialog.MessageEdit(), QString(51, u'a'));
     EXPECT_EQ(dialog.Message().size(), 50);
 }
+
+namespace {
+
+TEST_F(TextEditingTest, TypingKeepsTheCaretInSight)
+{
+    CTextObject* low = AddText(CRect(40, 700, 240, 732), QStringLiteral("Far down"));
+    doc->UpdateAllViews(nullptr, view_hint::kPageSize, nullptr);
+    StartEditing(low, 8);
+    EXPECT_EQ(view->GetScrollPosition().y, 0);
+    QTest::keyClicks(Editor(), QStringLiteral("!"));
+    const CSize client = view->GetClientSize();
+    const int caretY = low->GetPosition().top + low->GetEditCtrl()->PosFromChar(9).y;
+    // A quarter of the client area below the top.
+    EXPECT_EQ(view->GetScrollPosition().y, std::min(caretY - client.cy / 4, view->verticalScrollBar()->maximum()));
+    CRect shown = low->GetPosition();
+    view->DocToClient(shown);
+    EXPECT_EQ(Editor()->geometry().topLeft(), QPoint(shown.left, shown.top));
+}
+
+} // namespace
