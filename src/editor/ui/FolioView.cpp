@@ -1158,8 +1158,9 @@ DWORD CFolioView::OnDragOver(const QMimeData* data, UINT keys, CPoint clientPoin
         return m_nLastDropEffect;
     if (!IsFolioDataObject(data)) {
         m_rectDrop = moved;
-        // Text joins pictures here once text objects exist.
-        m_nLastDropEffect = CGraphicObject::CanPaste(data) ? kDropEffectCopy : kDropEffectNone;
+        m_nLastDropEffect = CTextObject::CanPasteFrom(data) || CGraphicObject::CanPaste(data)
+                                ? kDropEffectCopy
+                                : kDropEffectNone;
         return m_nLastDropEffect;
     }
     if (m_nLastDropEffect != kDropEffectNone)
@@ -1226,8 +1227,9 @@ bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPo
     ClientToDoc(at);
     std::unique_ptr<CTransferData> item = CreateTransferData(data);
     if (!item) {
-        // Text joins pictures here once text objects exist.
-        if (!IsFolioDataObject(data))
+        // Outside data: text becomes a text object, else a picture.
+        if (!IsFolioDataObject(data) &&
+            !(CTextObject::CanPasteFrom(data) && text_creation::AddTextObjectFromData(*this, at, data)))
             PastePicture(data, at);
     } else {
         const int kind = item->GetKind();
@@ -1322,11 +1324,13 @@ void CFolioView::dropEvent(QDropEvent* event)
 {
     const CPoint at(event->position().toPoint().x(), event->position().toPoint().y());
     const QMimeData* data = event->mimeData();
-    if (data->hasUrls() && !IsFolioDataObject(data)) {
-        QStringList paths;
+    QStringList paths;
+    if (data->hasUrls() && !IsFolioDataObject(data))
         for (const QUrl& url : data->urls())
             if (url.isLocalFile())
                 paths << url.toLocalFile();
+    // Files from the file manager; a web address dropped from a browser is data.
+    if (!paths.isEmpty()) {
         OnDragLeave();
         DropFiles(paths, at);
     } else {
