@@ -3,6 +3,7 @@
 #include "documents/FolioDoc.h"
 #include "editor/ActionGroup.h"
 #include "editor/ActivePageView.h"
+#include "editor/DeferredDelete.h"
 #include "editor/UndoManager.h"
 #include "text/TextServices.h"
 
@@ -52,7 +53,11 @@ CTextChangeAction::CTextChangeAction(CFolioDoc* page, const QString& name, CText
 {
 }
 
-CTextChangeAction::~CTextChangeAction() = default;
+CTextChangeAction::~CTextChangeAction()
+{
+    // An object off the page that only this step still held goes with the next sweep.
+    RegisterDeferredDelete(m_pObject, kDeferredObject);
+}
 
 CRect CTextChangeAction::Do(CFolioDoc&)
 {

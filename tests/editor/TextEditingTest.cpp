@@ -7,6 +7,7 @@
 #include "EditorShellFake.h"
 #include "documents/FolioDoc.h"
 #include "editor/ActivePageView.h"
+#include "editor/DeferredDelete.h"
 #include "editor/KeyState.h"
 #include "editor/ObjectActions.h"
 #include "editor/TextCreation.h"
@@ -465,6 +466,9 @@ TEST_F(TextEditingTest, AUrlPastedAsANewObjectLinksItsWholeText)
     EXPECT_EQ(History().GetRedoName(), QStringLiteral("Add"));
     view->OnEditUndo();
     EXPECT_EQ(pasted->GetLinkMgr()->GetCount(), 0);
+    // Once the history lets go, nothing of it stays behind.
+    History().Clear();
+    EXPECT_EQ(DeferredHeldCount(), 0u);
 }
 
 TEST_F(TextEditingTest, AltDragMakesATextObjectReadyForTyping)
@@ -626,7 +630,8 @@ TEST_F(TextEditingTest, TypingKeepsTheCaretInSight)
     const CSize client = view->GetClientSize();
     const int caretY = low->GetPosition().top + low->GetEditCtrl()->PosFromChar(9).y;
     // A quarter of the client area below the top.
-    EXPECT_EQ(view->GetScrollPosition().y, std::min(caretY - client.cy / 4, view->verticalScrollBar()->maximum()));
+    EXPECT_EQ(view->GetScrollPosition().y,
+              std::min(caretY - client.cy / 4, view->verticalScrollBar()->maximum()));
     CRect shown = low->GetPosition();
     view->DocToClient(shown);
     EXPECT_EQ(Editor()->geometry().topLeft(), QPoint(shown.left, shown.top));
