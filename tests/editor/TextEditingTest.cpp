@@ -638,3 +638,28 @@ TEST_F(TextEditingTest, TypingKeepsTheCaretInSight)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextEditingTest, AnObjectUndoneWhileEditedComesBackDisplayed)
+{
+    {
+        const CHeldKeys alt{Qt::Key_Alt};
+        view->OnLButtonDown(mouse_keys::kLButton, CPoint(50, 150));
+        view->OnMouseMove(mouse_keys::kLButton, CPoint(200, 180));
+        view->OnLButtonUp(0, CPoint(200, 180));
+    }
+    auto* made = static_cast<CTextObject*>(doc->GetObjectList().back().get());
+    QTest::keyClicks(Editor(), QStringLiteral("Back"));
+    view->OnEditUndo(); // the typing
+    view->OnEditUndo(); // the new object
+    EXPECT_EQ(doc->IndexOf(made), -1);
+    view->OnEditRedo();
+    ASSERT_EQ(doc->IndexOf(made), 1);
+    EXPECT_FALSE(made->IsEditing());
+    EXPECT_EQ(view->GetEditCtrl(), nullptr);
+    view->OnEditRedo();
+    EXPECT_EQ(Text(*made), QStringLiteral("Back"));
+}
+
+} // namespace

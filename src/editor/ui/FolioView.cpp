@@ -504,6 +504,7 @@ void CFolioView::OnEditUndo()
     if (CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr)
         history->Undo();
     m_selection.Clear();
+    DropStaleTextEditing();
     PlaceTextEditor();
     if (CTextEditControl* editor = GetEditCtrl())
         editor->SyncFromEngine();
@@ -519,6 +520,7 @@ void CFolioView::OnEditRedo()
     if (CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr)
         history->Redo();
     m_selection.Clear();
+    DropStaleTextEditing();
     PlaceTextEditor();
     if (CTextEditControl* editor = GetEditCtrl())
         editor->SyncFromEngine();

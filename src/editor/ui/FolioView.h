@@ -405,6 +405,9 @@ class CFolioView : public QAbstractScrollArea,
     bool EditTextClear();
     bool EditTextCopy(bool cut);
     bool EditTextPaste();
+    // An object that came back to the page still marked as edited, without the editor
+    // over it, leaves editing (it draws its text again).
+    void DropStaleTextEditing();
     // While editing, characters are selected; else objects are.
     bool HasTextOrObjectSelection() const;
     std::unique_ptr<CTextEditControl> m_pTextEdit;

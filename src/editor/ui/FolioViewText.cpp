@@ -812,3 +812,14 @@ bool CFolioView::HasTextOrObjectSelection() const
     }
     return m_selection.GetCount() > 0;
 }
+
+void CFolioView::DropStaleTextEditing()
+{
+    if (!m_pDocument)
+        return;
+    for (const auto& object : m_pDocument->GetObjectList())
+        if (CTextObject* text = AsText(object.get()); text && text->IsEditing() && !IsEditingText(text)) {
+            text->EndEdit();
+            m_selection.InvalidateObject(text);
+        }
+}
