@@ -167,8 +167,11 @@ void CTextEditControl::keyPressEvent(QKeyEvent* e)
     }
     QTextEdit::keyPressEvent(e);
     SyncToEngine();
-    if (changes)
+    if (changes) {
+        // The pointer hides while the user types and comes back with the mouse.
+        viewport()->setCursor(Qt::BlankCursor);
         m_host.OnEditorTyped();
+    }
 }
 
 void CTextEditControl::inputMethodEvent(QInputMethodEvent* e)
@@ -195,6 +198,8 @@ void CTextEditControl::mousePressEvent(QMouseEvent* e)
 
 void CTextEditControl::mouseMoveEvent(QMouseEvent* e)
 {
+    if (viewport()->cursor().shape() == Qt::BlankCursor)
+        viewport()->setCursor(Qt::IBeamCursor);
     QTextEdit::mouseMoveEvent(e);
     SyncToEngine();
 }
