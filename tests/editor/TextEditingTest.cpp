@@ -663,3 +663,22 @@ TEST_F(TextEditingTest, AnObjectUndoneWhileEditedComesBackDisplayed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextEditingTest, SelectingATextObjectWithTheMouseArmsItsKeys)
+{
+    QAction* center = view->TextAction(CFolioView::kFormatCenterJustify);
+    EXPECT_EQ(center->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_FALSE(center->isEnabled());
+    CPoint at(100, 50);
+    view->DocToClient(at);
+    view->OnLButtonDown(mouse_keys::kLButton, at);
+    view->OnLButtonUp(0, at);
+    EXPECT_TRUE(center->isEnabled());
+    EXPECT_TRUE(view->TextAction(CFolioView::kFormatTextBackColor)->isEnabled());
+    EXPECT_FALSE(view->TextAction(CFolioView::kTextLineStart)
+                     ->isEnabled()); // Home is the page's while no text is edited
+}
+
+} // namespace

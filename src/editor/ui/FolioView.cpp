@@ -771,6 +771,8 @@ void CFolioView::OnLButtonUp(UINT flags, CPoint point)
         tool->OnLButtonUp(*this, flags, point);
     // Whatever tool ends it, a gesture leaves no capture behind.
     m_bCapture = false;
+    // The text commands' keys follow the new selection.
+    UpdateTextActions();
 }
 
 void CFolioView::mousePressEvent(QMouseEvent* event)
