@@ -6,6 +6,8 @@
 #include "editor/UndoManager.h"
 #include "editor/ui/SlideShowWizard.h"
 #include "objects/ui/ObjectUiServices.h"
+#include "text/SpellCheckHook.h"
+#include "text/ui/SpellCheckDlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +37,12 @@ int main(int argc, char** argv)
                                                      return true;
                                                  });
     special_items::InstallDialogs(&specialItemDialogs);
+    // Edit > Check Spelling runs the spelling dialog.
+    text_services::InstallSpellCheck(
+        [](QWidget* parent, CTextObject* text, const std::function<void()>& beforeFirstChange) {
+            if (text)
+                RunSpellCheck(parent, *text, beforeFirstChange);
+        });
     CSlideShowWizardService slideShowWizard;
     special_items::InstallSlideShowWizard(&slideShowWizard);
 
@@ -50,5 +58,6 @@ int main(int argc, char** argv)
     folio.ExitInstance();
     special_items::InstallDialogs(nullptr);
     special_items::InstallSlideShowWizard(nullptr);
+    text_services::InstallSpellCheck({});
     return result;
 }

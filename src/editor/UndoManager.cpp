@@ -1,4 +1,5 @@
 #include "editor/UndoManager.h"
+#include "editor/TextActions.h"
 
 #include "documents/FolioDoc.h"
 #include "editor/ActivePageView.h"
@@ -151,6 +152,7 @@ CUndoManager* CUndoManager::Of(const CFolioDoc& page)
 void CUndoManager::InstallAsPageHistory()
 {
     page_services::InstallUndoManagerFactory([] { return std::make_unique<CUndoManager>(); });
+    InstallTextChangeRecorder();
 }
 
 QString UndoMenuText(const CUndoManager* manager)

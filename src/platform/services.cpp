@@ -5,8 +5,9 @@ namespace {
 
 // Linux displays are true colour; there is no palette device.
 class CTrueColorDisplay : public IDisplayInfo {
-public:
-    COLORREF DingyWhite() const override { return RGB(255, 255, 255); }
+  public:
+    // The first grey below white that the screen does not show as white.
+    COLORREF DingyWhite() const override { return RGB(254, 254, 254); }
     int BitsPerPixel() const override { return 32; }
     bool IsPaletteDevice() const override { return false; }
 };
@@ -14,26 +15,38 @@ public:
 const CTrueColorDisplay g_defaultDisplay;
 const IDisplayInfo* g_display = nullptr;
 
-}  // namespace
+} // namespace
 
-const IDisplayInfo& Display() { return g_display ? *g_display : g_defaultDisplay; }
-void InstallDisplay(const IDisplayInfo* display) { g_display = display; }
+const IDisplayInfo& Display()
+{
+    return g_display ? *g_display : g_defaultDisplay;
+}
+void InstallDisplay(const IDisplayInfo* display)
+{
+    g_display = display;
+}
 
 namespace {
 
 bool g_highlightEnabled = true;
 
 class CSilentProgressBar : public IProgressBar {
-public:
+  public:
     void StepIt() override {}
 };
 
 IProgressService* g_progress = nullptr;
 
-}  // namespace
+} // namespace
 
-bool HighlightEnabled() { return g_highlightEnabled; }
-void SetHighlightEnabled(bool enabled) { g_highlightEnabled = enabled; }
+bool HighlightEnabled()
+{
+    return g_highlightEnabled;
+}
+void SetHighlightEnabled(bool enabled)
+{
+    g_highlightEnabled = enabled;
+}
 
 std::unique_ptr<IProgressBar> CreateProgressBar(int low, int high, int step)
 {
@@ -41,6 +54,9 @@ std::unique_ptr<IProgressBar> CreateProgressBar(int low, int high, int step)
         return g_progress->CreateProgressBar(low, high, step);
     return std::make_unique<CSilentProgressBar>();
 }
-void InstallProgress(IProgressService* progress) { g_progress = progress; }
+void InstallProgress(IProgressService* progress)
+{
+    g_progress = progress;
+}
 
-}  // namespace services
+} // namespace services

@@ -60,6 +60,30 @@ CTextObject::~CTextObject()
 void CTextObject::Serialize(CArchive& ar)
 {
     CFolioObj::Serialize(ar);
+    SerializeTextPart(ar);
+    if (ar.IsStoring()) {
+        ar << LONG(m_storedSel.cpMin) << LONG(m_storedSel.cpMax);
+        return;
+    }
+    try {
+        if (ar.GetVersion() >= kVersionSelection) {
+            LONG start = 0, end = 0;
+            ar >> start >> end;
+            m_storedSel = {start, end};
+        } else {
+            m_storedSel = {0, 0};
+        }
+    } catch (...) {
+        // A damaged record leaves no text behind.
+        m_rtfBlock.clear();
+        m_bHasRtfBlock = false;
+        m_nRtfLength = 0;
+        throw;
+    }
+}
+
+void CTextObject::SerializeTextPart(CArchive& ar)
+{
     if (ar.IsStoring()) {
         ar << LONG(m_nRenderMode);
         if (m_pEditCtrl) {
@@ -82,7 +106,6 @@ void CTextObject::Serialize(CArchive& ar)
             m_pLinkMgr->Serialize(ar);
         else
             ar << DWORD(0);
-        ar << LONG(m_storedSel.cpMin) << LONG(m_storedSel.cpMax);
         return;
     }
 
@@ -113,13 +136,6 @@ void CTextObject::Serialize(CArchive& ar)
             IArchiveDocument* doc = ar.GetDocument();
             for (int i = 0; i < m_pLinkMgr->GetCount(); ++i)
                 m_pLinkMgr->GetAt(i)->SetDocument(doc);
-        }
-        if (version >= kVersionSelection) {
-            LONG start = 0, end = 0;
-            ar >> start >> end;
-            m_storedSel = {start, end};
-        } else {
-            m_storedSel = {0, 0};
         }
         m_wholeTextFormat.Init(0);
     } catch (...) {
@@ -295,6 +311,8 @@ void CTextObject::EndEdit()
 {
     if (!m_bEditing)
         return;
+    // Typing is recorded when editing ends; a command's own record stays open for it.
+    CloseTypingRecord();
     m_bEditing = false;
     if (m_pEditCtrl)
         m_pEditCtrl->SetBackgroundColor(m_crSavedBackground);

@@ -37,6 +37,16 @@
 class CMyRichTextDoc;
 class CRichTextEngine;
 class CTextLinkMgr;
+class QMimeData;
+
+// The text part of a text object at one moment: its record without the page-object part
+// and the selection (render mode, RTF, indentation list, links), the selection and the
+// position. Undo records keep two of them; loading one back changes nothing else.
+struct CTextSnapshot {
+    QByteArray text;
+    CHARRANGE selection;
+    CRect position;
+};
 
 class CTextObject : public CFolioObj {
     DECLARE_SERIAL(CTextObject)
@@ -174,6 +184,83 @@ class CTextObject : public CFolioObj {
     // The style text of a paragraph DIV: the run's full CSS and the paragraph's height.
     QString GetParagraphStyle40(int line, const CTextRunStyle& paragraph) const;
 
+    // ---- Undo records of edits (TextCommands.cpp) ----
+
+    static constexpr UINT kTypingNameId = 195;
+    static constexpr UINT kClearNameId = 135;
+    static constexpr UINT kSetLinkNameId = 150;
+    static constexpr UINT kPasteTextNameId = 183;
+    static constexpr UINT kCutTextNameId = 184;
+    static constexpr UINT kInsertHyperLinkNameId = 185;
+    static constexpr UINT kUpperCaseNameId = 188;
+    static constexpr UINT kTextStyleNameId = 190;
+    static constexpr UINT kJustificationNameId = 191;
+
+    CTextSnapshot TakeSnapshot();
+    // Loads the text part back into the live engine and restores the position.
+    void RestoreSnapshot(const CTextSnapshot& snapshot);
+    // Id 0 opens a record (an open typing record is recorded as "Typing" first, any
+    // other open record is dropped); another id closes the open record under that name,
+    // into the group when one is given (an editor CActionGroup), else into the page's
+    // history. With a group the selection range is selected while the "before" state is
+    // taken. A record that changed nothing is dropped.
+    void RecordTextChange(UINT nameId, const CHARRANGE* selection, CObject* group);
+    bool IsRecordingChange() const { return m_pRecordBefore != nullptr; }
+    bool IsTypingRecordOpen() const { return m_pRecordBefore && m_bTypingRecord; }
+    // Every change of the edited text by the user opens the typing record first.
+    void OpenTypingRecord();
+    void CloseTypingRecord();
+    // A character about to be typed: the typing record, and the links the selection
+    // covers go with their look (8 is a backspace).
+    void OnTypeChar(char16_t character);
+
+    // ---- Formatting commands (TextCommands.cpp) ----
+
+    // With a group the whole text of an object that is not being edited changes, inside
+    // the group; without one the engine's selection changes and the page records the step.
+    void ApplyTextFormat(CObject* group, const CTextFormat& format, bool wholeText);
+    void MakeUpperCase(CObject* group, const CHARRANGE* selection);
+    // Alignment 1 left, 2 right, 3 center; with record one "Justification Change" step.
+    int SetJustification(int alignment, bool record, CObject* group, const CHARRANGE* selection);
+    // One link over the whole text, replacing every link: one "Set Link" step.
+    void SetLink(const CHyperLink* link);
+    // A link (or the anchor for "#Anchor") from link data over the selection.
+    void InsertHyperLink(const QString& linkText, const QString& title, const QString& description);
+    // Removes the links in the selection (the link at the caret for none) as one step.
+    void RemoveLinksInSelection(CObject* group);
+    void ExtendSelectionLeft();
+    void ExtendSelectionRight();
+    void MoveToLineStart();
+    void MoveToLineEnd();
+    void MoveToTextStart();
+    void MoveToTextEnd();
+    void MoveToNextParagraph();
+    void MoveToPreviousParagraph();
+    // The colour to write into HTML, and the colour put into the text (Near-white is
+    // shown as the screen's dingy white so that it stays visible and is not keyed out).
+    static COLORREF GetOutputColor(COLORREF color);
+    static COLORREF ClampToDingyWhite(COLORREF color);
+
+    // ---- Transfer (TextTransfer.cpp) ----
+
+    // Whether the data offers rich or plain text.
+    static bool CanPasteFrom(const QMimeData* data);
+    // The selection as text/rtf and text/plain.
+    std::unique_ptr<QMimeData> CopySelection() const;
+    // Cut and Paste of the edited text, one step each ("Cut Text", "Paste Text"). Cut
+    // gives the data for the clipboard, nullptr for an empty selection.
+    std::unique_ptr<QMimeData> Cut();
+    void Paste(const QMimeData* data);
+    // Puts data into the text at the selection, as Paste does without a record: RTF,
+    // a picture as an embedded item, else plain text (HTML-only data as its text). False
+    // when nothing in the data is text or a picture.
+    bool InsertData(const QMimeData* data);
+    // A new text object filled from data (RTF or plain text; a URL offered as well links
+    // the whole text). False when the data has neither.
+    bool LoadFromDataObject(const QMimeData* data, IFolioView* view);
+    // Remembers the selection when a drag enters the edited text.
+    void SaveSelection();
+
   private:
     // ---- Text writers ----
     // Realises a stored text and gives a fresh object an empty one; false without engine.
@@ -201,6 +288,11 @@ class CTextObject : public CFolioObj {
 
     void Init();
     void OnEngineChange(int position, int removed, int added);
+    void SerializeTextPart(CArchive& ar);
+    class CTextPartRecord;
+    // Runs a command with the object put into editing for its length when a group asks
+    // for the whole text of an object not being edited.
+    template <class F> void WithCommandTarget(CObject* group, const CHARRANGE* selection, F&& change);
 
     std::unique_ptr<CRichTextEngine> m_pEditCtrl;
     std::unique_ptr<CTextLinkMgr> m_pLinkMgr;
@@ -234,4 +326,8 @@ class CTextObject : public CFolioObj {
     // Scratch of the text writers: the text and the current line's paragraph format.
     QString m_outputText;
     PARAFORMAT m_outputPara;
+
+    std::unique_ptr<CTextSnapshot> m_pRecordBefore;
+    bool m_bTypingRecord = false;
+    bool m_bRecordWasEditing = false;
 };

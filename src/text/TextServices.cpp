@@ -25,4 +25,29 @@ void InstallShell(ITextShell* shell)
     g_shell = shell ? shell : &g_headless;
 }
 
+namespace {
+ITextChangeRecorder* g_recorder = nullptr;
+IFontDialog* g_fontDialog = nullptr;
+} // namespace
+
+ITextChangeRecorder* ChangeRecorder()
+{
+    return g_recorder;
+}
+
+void InstallChangeRecorder(ITextChangeRecorder* recorder)
+{
+    g_recorder = recorder;
+}
+
+IFontDialog* FontDialog()
+{
+    return g_fontDialog;
+}
+
+void InstallFontDialog(IFontDialog* dialog)
+{
+    g_fontDialog = dialog;
+}
+
 } // namespace text_services

@@ -181,7 +181,8 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kPrintSetup, true},
                           // Nothing selected: a sound for the page.
                           {kInsertSoundFromFile, true},
-                          {kFormatLeftJustify, true},
+                          // Justifying needs selected text.
+                          {kFormatLeftJustify, false},
                           {kEditUndo, false},
                           {kCloseWindow, true},
                           {kPrintPage, true},

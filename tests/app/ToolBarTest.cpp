@@ -4,6 +4,7 @@
 #include "app/AppCommands.h"
 #include "app/ui/PageListBar.h"
 #include "app/ui/ToolBars.h"
+#include "text/FontCatalog.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -119,7 +120,8 @@ TEST_F(ToolBarTest, WithoutTheTextTheFormatToolbarIsDisabled)
     }
     EXPECT_FALSE(Format().NameBox()->isEnabled());
     EXPECT_FALSE(Format().SizeBox()->isEnabled());
-    EXPECT_EQ(Format().NameBox()->count(), 0);
+    // The names come from the font catalogue even while there is no text to format.
+    EXPECT_EQ(Format().NameBox()->count(), CFontCatalog::Instance().GetCount());
 }
 
 TEST_F(ToolBarTest, TheBoxesShowTheSelection)

@@ -82,7 +82,7 @@ TEST_F(PageDropTest, AnswersByItemPlaceAndKeys)
     };
     const SCase cases[] = {
         {"a picture from another program", imageData.get(), empty, 0, kDropEffectCopy},
-        {"plain text waits for text objects", textData.get(), empty, 0, kDropEffectNone},
+        {"plain text makes a text object", textData.get(), empty, 0, kDropEffectCopy},
         {"an effect over a background without picture", effect.get(), empty, 0, kDropEffectNone},
         {"an effect with Ctrl", effect.get(), empty, mouse_keys::kControl, kDropEffectCopy},
         {"an effect with Alt", effect.get(), empty, CFolioView::kAltKey, kDropEffectMove},

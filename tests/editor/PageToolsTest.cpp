@@ -289,10 +289,10 @@ TEST_F(PageToolsTest, ArrangeKeysRunTheirCommandOnRelease)
     EXPECT_EQ(History().GetUndoName(), "Send To back");
 }
 
-TEST_F(PageToolsTest, F4DisablesTheMouseAndAltWaitsForTheTextTool)
+TEST_F(PageToolsTest, F4DisablesTheMouse)
 {
-    for (int key : {int(Qt::Key_F4), int(Qt::Key_Alt)}) {
-        const CHeldKeys held{key};
+    {
+        const CHeldKeys held{Qt::Key_F4};
         EXPECT_EQ(FindTool(tool_id::kSelect), nullptr);
         Drag({50, 50}, {90, 90});
         EXPECT_EQ(view->Selection().GetCount(), 0);

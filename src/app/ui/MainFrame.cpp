@@ -11,6 +11,8 @@
 #include "app/ui/PageListBar.h"
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
+#include "app/ui/TextFormatSeam.h"
+#include "text/ui/FOFontDialog.h"
 #include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
@@ -178,6 +180,7 @@ CMainFrame::~CMainFrame()
     // The pages go before the services they call.
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});
+    text_services::InstallFontDialog(nullptr);
     services::InstallPackedPictures(nullptr);
     services::InstallEditorShell(nullptr);
     services::InstallPropertySheets(nullptr);
@@ -427,6 +430,10 @@ void CMainFrame::CreateToolBars()
     m_formatToolBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_formatToolBar);
     SetFormatToolbarRoute([this](UINT id) { return m_formatToolBar->Route(id); });
+    m_textFormatSeam = std::make_unique<CPageTextFormatSeam>([this] { return GetActiveFolioView(); });
+    m_formatToolBar->SetSeam(m_textFormatSeam.get());
+    m_fontDialog = std::make_unique<CFOFontDialog>();
+    text_services::InstallFontDialog(m_fontDialog.get());
 
     const auto toggle = [this](QToolBar* bar) {
         return SCommandHandler{[bar] { bar->setVisible(bar->isHidden()); },
@@ -648,6 +655,24 @@ void CMainFrame::InstallFrameHandlers()
                                       view->RunCommand(id);
                               },
                               whenWebView};
+    }
+    // The text commands of the page view: its own actions, with their enabling.
+    for (const UINT id : CFolioView::TextCommandIds()) {
+        m_viewHandlers[id] = {[this, id] {
+                                  if (CFolioView* view = GetActiveFolioView())
+                                      if (QAction* action = view->TextAction(id)) {
+                                          view->UpdateTextActions();
+                                          if (action->isEnabled())
+                                              action->trigger();
+                                      }
+                              },
+                              [this, id](QAction& a) {
+                                  CFolioView* view = GetActiveFolioView();
+                                  QAction* action = view ? view->TextAction(id) : nullptr;
+                                  if (action)
+                                      view->UpdateTextActions();
+                                  a.setEnabled(action && action->isEnabled());
+                              }};
     }
     m_viewHandlers[kCloseWindow] = {[this] {
                                         if (QMdiSubWindow* window = m_mdi->currentSubWindow())

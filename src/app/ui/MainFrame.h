@@ -290,6 +290,8 @@ class CMainFrame : public QMainWindow,
     CMyStatusBar* m_statusBar = nullptr;
     CMyToolBar* m_mainToolBar = nullptr;
     CFormatToolBar* m_formatToolBar = nullptr;
+    std::unique_ptr<class CPageTextFormatSeam> m_textFormatSeam; // what the format toolbar formats
+    std::unique_ptr<class CFOFontDialog> m_fontDialog;           // Format > Font
     std::unique_ptr<CClientBackgroundWnd> m_background;
     std::map<UINT, QAction*> m_actions;
     std::function<const SCommandHandler*(UINT)> m_formatToolbarRoute;

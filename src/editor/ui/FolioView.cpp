@@ -20,6 +20,7 @@
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "platform/StringTable.h"
+#include "text/TextObject.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -64,10 +65,10 @@ constexpr UINT kMenuText = 236;
 constexpr UINT kMenuNotTextMulti = 237;
 constexpr UINT kMenuTextMulti = 238;
 
-// Whether an object edits text in place. No page object does yet.
-bool IsTextObject(const CFolioObj*)
+// Whether an object edits text in place.
+bool IsTextObject(const CFolioObj* object)
 {
-    return false;
+    return object && object->IsTextObject();
 }
 
 UINT MouseFlags(const QMouseEvent& event)
@@ -133,10 +134,13 @@ CFolioView::CFolioView(CFolioDoc* document, QWidget* parent)
     if (m_pDocument)
         m_pDocument->AddView(this);
     SetScrollSizes();
+    MakeTextActions();
 }
 
 CFolioView::~CFolioView()
 {
+    EndTextEditing();
+    m_pTextEdit.reset();
     DeleteOffscreenBitmap();
     if (m_pDocument)
         m_pDocument->RemoveView(this);
@@ -268,10 +272,13 @@ void CFolioView::OnUpdate(IFolioDocView* /*sender*/, long hint, CObject* hintObj
     default:
         break;
     }
+    // The edited object may have moved, grown or left the page.
+    PlaceTextEditor();
 }
 
 void CFolioView::OnDocumentClosing()
 {
+    EndTextEditing();
     m_selection.Clear();
     m_selection.SetDocument(nullptr);
     m_pDocument = nullptr;
@@ -413,6 +420,7 @@ void CFolioView::scrollContentsBy(int dx, int dy)
 {
     // The pixels still shown move; only what comes into view is painted.
     viewport()->scroll(dx, dy);
+    PlaceTextEditor();
 }
 
 void CFolioView::DrawPageImage(QPainter& painter, const CRect& target)
@@ -490,21 +498,39 @@ void CFolioView::DrawPagePreview(QPainter& painter, const CRect& target)
 
 void CFolioView::OnEditUndo()
 {
-    // In-place text editing closes its typing record here first, once text objects exist.
+    // Typing not yet recorded becomes its step first, so that Undo takes it back.
+    if (CTextObject* text = GetEditingTextObject())
+        text->CloseTypingRecord();
     if (CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr)
         history->Undo();
     m_selection.Clear();
+    DropStaleTextEditing();
+    PlaceTextEditor();
+    if (CTextEditControl* editor = GetEditCtrl())
+        editor->SyncFromEngine();
+    UpdateTextActions();
 }
 
 void CFolioView::OnEditRedo()
 {
+    // Unrecorded typing is a new step: it ends the redo tail instead of being
+    // overwritten by an older text.
+    if (CTextObject* text = GetEditingTextObject())
+        text->CloseTypingRecord();
     if (CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr)
         history->Redo();
     m_selection.Clear();
+    DropStaleTextEditing();
+    PlaceTextEditor();
+    if (CTextEditControl* editor = GetEditCtrl())
+        editor->SyncFromEngine();
+    UpdateTextActions();
 }
 
 bool CFolioView::CanUndo() const
 {
+    if (const CTextObject* text = GetEditingTextObject(); text && text->IsTypingRecordOpen())
+        return true;
     const CUndoManager* history = m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr;
     return history && history->CanUndo();
 }
@@ -517,6 +543,8 @@ bool CFolioView::CanRedo() const
 
 QString CFolioView::GetUndoMenuText() const
 {
+    if (const CTextObject* text = GetEditingTextObject(); text && text->IsTypingRecordOpen())
+        return TypingUndoMenuText();
     return UndoMenuText(m_pDocument ? CUndoManager::Of(*m_pDocument) : nullptr);
 }
 
@@ -707,6 +735,8 @@ void CFolioView::OnLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bActive)
         return;
+    // A press that reaches the page lies outside the edited text.
+    EndTextEditing();
     m_pGestureTool = FindTool(tool_id::kSelect);
     if (m_pGestureTool)
         m_pGestureTool->OnLButtonDown(*this, flags, point);
@@ -741,6 +771,8 @@ void CFolioView::OnLButtonUp(UINT flags, CPoint point)
         tool->OnLButtonUp(*this, flags, point);
     // Whatever tool ends it, a gesture leaves no capture behind.
     m_bCapture = false;
+    // The text commands' keys follow the new selection.
+    UpdateTextActions();
 }
 
 void CFolioView::mousePressEvent(QMouseEvent* event)
@@ -856,17 +888,21 @@ void CFolioView::DeleteSelection(const QString& undoName)
 
 void CFolioView::OnEditClear()
 {
+    if (EditTextClear())
+        return;
     DeleteSelection(LoadString(kClearNameId));
 }
 
 void CFolioView::OnUpdateEditClear(QAction& action) const
 {
     action.setText(LoadString(kClearMenuTextId));
-    action.setEnabled(m_selection.GetCount() > 0);
+    action.setEnabled(HasTextOrObjectSelection());
 }
 
 void CFolioView::OnEditCopy()
 {
+    if (EditTextCopy(false))
+        return;
     if (m_selection.GetCount() == 0)
         return;
     CSelectionTransferData(m_selection.GetList().items, nullptr).CopyToClipboard();
@@ -874,6 +910,8 @@ void CFolioView::OnEditCopy()
 
 void CFolioView::OnEditCut()
 {
+    if (EditTextCopy(true))
+        return;
     if (m_selection.GetCount() == 0)
         return;
     OnEditCopy();
@@ -883,13 +921,13 @@ void CFolioView::OnEditCut()
 void CFolioView::OnUpdateEditCopy(QAction& action) const
 {
     action.setText(LoadString(kCopyMenuTextId));
-    action.setEnabled(m_selection.GetCount() > 0);
+    action.setEnabled(HasTextOrObjectSelection());
 }
 
 void CFolioView::OnUpdateEditCut(QAction& action) const
 {
     action.setText(LoadString(kCutMenuTextId));
-    action.setEnabled(m_selection.GetCount() > 0);
+    action.setEnabled(HasTextOrObjectSelection());
 }
 
 void CFolioView::OnUpdateEditPaste(QAction& action) const
@@ -898,9 +936,12 @@ void CFolioView::OnUpdateEditPaste(QAction& action) const
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     const int type = CTransferHeader::FromData(data).type;
-    // Text joins these once text objects exist.
+    if (GetEditingTextObject()) {
+        action.setEnabled(data && (CTextObject::CanPasteFrom(data) || data->hasImage() || data->hasHtml()));
+        return;
+    }
     action.setEnabled(type == transfer_type::kObject || type == transfer_type::kSelection ||
-                      CGraphicObject::CanPaste(data));
+                      CTextObject::CanPasteFrom(data) || CGraphicObject::CanPaste(data));
 }
 
 bool CFolioView::PasteObjects(CTransferData& item, UINT nameId, CRect* bounds)
@@ -948,16 +989,18 @@ bool CFolioView::PastePicture(const QMimeData* data, CPoint at)
 
 void CFolioView::OnEditPaste()
 {
-    if (!m_pDocument)
+    if (!m_pDocument || EditTextPaste())
         return;
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     std::unique_ptr<CTransferData> item = CreateTransferData(data);
     OnUpdate(nullptr, view_hint::kObjectList, nullptr);
     m_selection.Clear();
-    // Objects come before text and pictures; text objects join in between once they exist.
-    const bool pasted =
-        (item && PasteObjects(*item, kPasteNameId, nullptr)) || PastePicture(data, GetScrollPosition());
+    // Objects come before text, text before pictures.
+    const bool pasted = (item && PasteObjects(*item, kPasteNameId, nullptr)) ||
+                        (CTextObject::CanPasteFrom(data) &&
+                         text_creation::AddTextObjectFromData(*this, GetScrollPosition(), data)) ||
+                        PastePicture(data, GetScrollPosition());
     if (!pasted)
         return;
     m_pDocument->SetModifiedFlag(true);
@@ -1021,7 +1064,13 @@ void CFolioView::OnObjectMoveBackward()
 
 void CFolioView::OnEditSelectAll()
 {
-    // While text is edited in place, its text is selected instead, once text objects exist.
+    // While text is edited in place, its text is selected instead.
+    if (CTextObject* text = GetEditingTextObject()) {
+        text->SelectAll();
+        if (CTextEditControl* editor = GetEditCtrl())
+            editor->SyncFromEngine();
+        return;
+    }
     m_selection.SelectAllObjects();
 }
 
@@ -1114,8 +1163,9 @@ DWORD CFolioView::OnDragOver(const QMimeData* data, UINT keys, CPoint clientPoin
         return m_nLastDropEffect;
     if (!IsFolioDataObject(data)) {
         m_rectDrop = moved;
-        // Text joins pictures here once text objects exist.
-        m_nLastDropEffect = CGraphicObject::CanPaste(data) ? kDropEffectCopy : kDropEffectNone;
+        m_nLastDropEffect = CTextObject::CanPasteFrom(data) || CGraphicObject::CanPaste(data)
+                                ? kDropEffectCopy
+                                : kDropEffectNone;
         return m_nLastDropEffect;
     }
     if (m_nLastDropEffect != kDropEffectNone)
@@ -1172,8 +1222,9 @@ bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPo
     ClientToDoc(at);
     std::unique_ptr<CTransferData> item = CreateTransferData(data);
     if (!item) {
-        // Text joins pictures here once text objects exist.
-        if (!IsFolioDataObject(data))
+        // Outside data: text becomes a text object, else a picture.
+        if (!IsFolioDataObject(data) &&
+            !(CTextObject::CanPasteFrom(data) && text_creation::AddTextObjectFromData(*this, at, data)))
             PastePicture(data, at);
     } else {
         const int kind = item->GetKind();
@@ -1228,12 +1279,11 @@ void CFolioView::DropFiles(const QStringList& paths, CPoint clientPoint)
         return;
     CPoint at = clientPoint;
     ClientToDoc(at);
-    static const QStringList kTextExtensions = {"txt", "rtf", "htm", "html"};
     for (int i = 0; i < paths.size(); ++i) {
-        const QString suffix = QFileInfo(paths[i]).suffix().toLower();
-        // Text files become text objects once those exist.
-        if (kTextExtensions.contains(suffix))
+        if (text_creation::IsTextFileName(paths[i])) {
+            text_creation::AddTextObjectFromFile(*this, GetCascadePoint(at, i), paths[i]);
             continue;
+        }
         InsertPictureFromFile(m_selection, kPictureProps, GetCascadePoint(at, i), paths[i]);
     }
     m_pDocument->RecalcPageSize(nullptr, nullptr);
@@ -1273,11 +1323,13 @@ void CFolioView::dropEvent(QDropEvent* event)
 {
     const CPoint at(event->position().toPoint().x(), event->position().toPoint().y());
     const QMimeData* data = event->mimeData();
-    if (data->hasUrls() && !IsFolioDataObject(data)) {
-        QStringList paths;
+    QStringList paths;
+    if (data->hasUrls() && !IsFolioDataObject(data))
         for (const QUrl& url : data->urls())
             if (url.isLocalFile())
                 paths << url.toLocalFile();
+    // Files from the file manager; a web address dropped from a browser is data.
+    if (!paths.isEmpty()) {
         OnDragLeave();
         DropFiles(paths, at);
     } else {

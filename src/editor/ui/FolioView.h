@@ -11,7 +11,10 @@
 #include "documents/FolioDoc.h"
 #include "editor/ActivePageView.h"
 #include "editor/PageSelection.h"
+#include "editor/TextActions.h"
+#include "editor/TextCreation.h"
 #include "objects/EditorServices.h"
+#include "text/ui/TextEditControl.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -33,7 +36,9 @@ class CFolioView : public QAbstractScrollArea,
                    public IFolioDrawView,
                    public IFolioView,
                    public IActivePageView,
-                   public IPageSelectionHost {
+                   public IPageSelectionHost,
+                   public ITextCreationView,
+                   public ITextEditHost {
     Q_OBJECT
   public:
     // A back buffer larger than this is not made; the page is then drawn straight into
@@ -309,6 +314,86 @@ class CFolioView : public QAbstractScrollArea,
     const std::vector<CRect>& GetBufferDraws() const { return m_bufferDraws; }
     void ClearBufferDraws() { m_bufferDraws.clear(); }
 
+    // ---- Editing text in place (FolioViewText.cpp) ----
+
+    // Command ids of the text commands.
+    enum TextCommand : UINT {
+        kTextPlain = 32926,
+        kTextUpperCase = 32929,
+        kTextExtendLeft = 32938,
+        kTextExtendRight = 32939,
+        kTextPrevParagraph = 32940,
+        kTextNextParagraph = 32941,
+        kTextLineEnd = 32942,
+        kTextLineStart = 32943,
+        kTextHome = 32944,
+        kTextEnd = 32945,
+        kFormatTextBackColor = 32968,
+        kFormatTextColor = 32969,
+        kFormatLeftJustify = 32970,
+        kFormatCenterJustify = 32971,
+        kFormatRightJustify = 32972,
+        kFormatFirstLineIndent = 32973,
+        kFormatHangingIndent = 32974,
+        kFormatParagraphIndent = 32975,
+        kRemoveLink = 32984,
+        kLinkInfo = 32985,
+        kCheckSpelling = 32994,
+        kFormatTransparentTextBack = 33000,
+        kToolbarTextColor = 33029,
+        kFormatFont = 57696,
+    };
+
+    // The text object being edited and its editor; nullptr when none is.
+    CTextObject* GetEditingTextObject() const;
+    CTextEditControl* GetEditCtrl() const;
+    // Starts editing the object (its editor shown over it with the focus) and ends it
+    // for every other text object of the page.
+    void ActivateTextEdit(CTextObject* object) override;
+    void EndTextEditing() override;
+    bool EditSelectedTextObject();
+    bool SetEditSel(int start, int end);
+    // Scrolls so that the caret shows (a quarter of the client area inside) when it
+    // left the visible area.
+    void ScrollToCaret();
+    void GetSelectionTextFormat(CTextFormat* format);
+    int CountTextTargets() const;
+    // The format to the edited text's selection, else to every selected text object as
+    // one "Text Style Change" group.
+    void ApplyTextFormatToSelection(const CTextFormat& format);
+    void OnCheckSpelling();
+    void OnRemoveLink();
+    void OnLinkInfo();
+    void OnTextPlain();
+    void OnTextUpperCase();
+    void OnFormatJustify(int alignment);
+    void OnFormatIndent(int mode);
+    void OnFormatFont();
+    void OnFormatTextColor();
+    void OnFormatTextBackColor();
+    void OnFormatTransparentTextBack();
+    void OnTextCaretCommand(UINT id);
+    // Insert > Text from File: the chosen files cascade from the scroll position.
+    void OnInsertTextFromFile();
+    // The ids of the text commands, in menu order.
+    static std::vector<UINT> TextCommandIds();
+    // The view's text commands as actions (id in data(), keys, enabling).
+    QAction* TextAction(UINT id) const;
+    const std::vector<std::unique_ptr<QAction>>& TextActions() const { return m_textActions; }
+    void UpdateTextActions();
+    // Puts the editor over the edited object at the scroll position.
+    void PlaceTextEditor();
+
+    // ITextEditingView, ITextEditHost, ITextCreationView.
+    CFolioDoc* GetTextPage() const override { return m_pDocument; }
+    bool IsEditingText(const CTextObject* object) const override;
+    bool OnEditorKey(QKeyEvent& event) override;
+    void OnEditorTyped() override;
+    void OnEditorContextMenu(const QPoint& globalPos) override;
+    CPageSelection& TextSelection() override { return m_selection; }
+    IFolioView* TextView() override { return this; }
+    CPoint TextScrollPosition() const override { return GetScrollPosition(); }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -356,4 +441,19 @@ class CFolioView : public QAbstractScrollArea,
     TransparencyChooser m_transparencyChooser;
     bool m_bRecordDraws = false;
     std::vector<CRect> m_bufferDraws;
+
+    // Editing text in place.
+    void MakeTextActions();
+    bool IsTextActionEnabled(UINT id);
+    void RunTextAction(UINT id);
+    bool EditTextClear();
+    bool EditTextCopy(bool cut);
+    bool EditTextPaste();
+    // An object that came back to the page still marked as edited, without the editor
+    // over it, leaves editing (it draws its text again).
+    void DropStaleTextEditing();
+    // While editing, characters are selected; else objects are.
+    bool HasTextOrObjectSelection() const;
+    std::unique_ptr<CTextEditControl> m_pTextEdit;
+    std::vector<std::unique_ptr<QAction>> m_textActions;
 };

@@ -11,6 +11,7 @@
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "platform/StringTable.h"
+#include "text/TextObject.h"
 
 #include <QCursor>
 #include <cstdlib>
@@ -76,7 +77,6 @@ void CPageTool::OnLButtonDblClk(CFolioView&, UINT, CPoint) {}
 void CPageTool::OnLButtonUp(CFolioView& view, UINT, CPoint)
 {
     view.ReleaseCapture();
-    // In-place text editing ends here once text objects exist.
 }
 
 void CPageTool::OnMouseMove(CFolioView& view, UINT, CPoint point)
@@ -230,7 +230,9 @@ void CSelectTool::OnLButtonDblClk(CFolioView& view, UINT flags, CPoint point)
             view.Deselect(hit);
     } else if (hit) {
         hit->PlaySound();
-        // In-place text editing starts here once text objects exist.
+        const std::vector<CFolioObj*>& selected = view.Selection().GetList().items;
+        if (selected.size() == 1 && selected.front()->IsTextObject())
+            view.ActivateTextEdit(static_cast<CTextObject*>(selected.front()));
     }
     CPageTool::OnLButtonDblClk(view, flags, point);
 }
@@ -278,6 +280,32 @@ void CArrangeTool::OnLButtonUp(CFolioView& view, UINT flags, CPoint point)
         (view.*m_command)();
 }
 
+// ---- CTextTool ----
+
+void CTextTool::OnLButtonDown(CFolioView& view, UINT flags, CPoint point)
+{
+    // Whatever lies under the press, the drag only frames the new text.
+    m_mode = kRubberBand;
+    m_bDragging = false;
+    m_pressPoint = point;
+    view.SetRubberBand(CRect(point, point));
+    CPageTool::OnLButtonDown(view, flags, point);
+}
+
+void CTextTool::OnLButtonUp(CFolioView& view, UINT flags, CPoint point)
+{
+    if (!view.HasCapture())
+        return;
+    view.ClearRubberBand();
+    CPageTool::OnLButtonUp(view, flags, point);
+    CRect rect(c_down, c_last);
+    rect.NormalizeRect();
+    view.ClientToDoc(rect);
+    // No key is waited for: the first key typed lands in the new text.
+    text_creation::AddNewTextObject(view, rect.TopLeft(), rect.Size(), true);
+    m_mode = kNone;
+}
+
 // ---- The tool list ----
 
 const std::vector<std::unique_ptr<CPageTool>>& PageToolList()
@@ -285,7 +313,7 @@ const std::vector<std::unique_ptr<CPageTool>>& PageToolList()
     static const std::vector<std::unique_ptr<CPageTool>> tools = [] {
         std::vector<std::unique_ptr<CPageTool>> list;
         list.push_back(std::make_unique<CSelectTool>());
-        // The text tool (Alt) joins here once text objects exist.
+        list.push_back(std::make_unique<CTextTool>());
         list.push_back(
             std::make_unique<CArrangeTool>(tool_id::kBringToFront, &CFolioView::OnObjectBringToFront));
         list.push_back(std::make_unique<CArrangeTool>(tool_id::kSendToBack, &CFolioView::OnObjectSendToBack));

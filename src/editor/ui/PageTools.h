@@ -2,7 +2,7 @@
 // and draws the rubber band; the other tools are variants that a held key calls up: Ctrl
 // resizes a picture by resampling it, and F, B, E, L and R run one arrange command on the
 // objects just clicked or moved. F4 held gives no tool, so the mouse does nothing on the
-// page; so does Alt until text objects can be drawn.
+// page. Alt gives the text tool, which draws a new text object.
 //
 // The view asks FindTool for every mouse message, except that the tool that took a press
 // keeps the gesture to its release: a key pressed in the middle of a drag cannot hand the
@@ -87,6 +87,14 @@ class CResizeTool : public CSelectTool {
     void OnLButtonUp(CFolioView& view, UINT flags, CPoint point) override;
 };
 
+// Alt-drag: a rectangle, and on release a new empty text object over it in editing.
+class CTextTool : public CSelectTool {
+  public:
+    CTextTool() : CSelectTool(tool_id::kText) {}
+    void OnLButtonDown(CFolioView& view, UINT flags, CPoint point) override;
+    void OnLButtonUp(CFolioView& view, UINT flags, CPoint point) override;
+};
+
 // The select tool followed by one arrange command of the view on release.
 class CArrangeTool : public CSelectTool {
   public:
@@ -100,7 +108,7 @@ class CArrangeTool : public CSelectTool {
 
 // The id of the first held key in the order Alt, Ctrl, F4, F, B, L, R, E; else fallback.
 int GetToolIdForKeys(int fallback);
-// The tool whose id GetToolIdForKeys(id) gives, or nullptr (F4, Alt).
+// The tool whose id GetToolIdForKeys(id) gives, or nullptr (F4).
 CPageTool* FindTool(int id);
 // Every tool, in the order they were made.
 const std::vector<std::unique_ptr<CPageTool>>& PageToolList();
