@@ -21,6 +21,7 @@
 #include "text/RichTextEngine.h"
 #include "text/TextLinkMgr.h"
 #include "text/TextObject.h"
+#include "text/SpellCheckHook.h"
 #include "text/TextServices.h"
 #include "text/ui/GraphicalAlphabetDlg.h"
 
@@ -227,6 +228,37 @@ TEST_F(TextEditingTest, TypingBurstsAreOneStepEachAndUndoRedoRestoreTheRecords)
     EXPECT_EQ(Text(*text), QStringLiteral("XOh ello world"));
     EXPECT_FALSE(History().CanRedo());
     EXPECT_EQ(History().GetCount(), 2);
+}
+
+// Check Spelling: typing not yet recorded stays a step of its own; the run's replacements
+// (here two, made through the engine as the dialog makes them) are one "Check Spelling"
+// step, whose Undo brings back the text and its link.
+TEST_F(TextEditingTest, ASpellingRunIsOneStepAfterThePendingTyping)
+{
+    int runs = 0;
+    text_services::InstallSpellCheck(
+        [&runs](QWidget*, CTextObject* checked, const std::function<void()>& beforeFirstChange) {
+            ++runs;
+            beforeFirstChange();
+            CRichTextEngine& engine = *checked->GetEditCtrl();
+            engine.SetSel(0, 1);
+            engine.ReplaceSel(QStringLiteral("J"));
+            engine.SetSel(1, 2);
+            engine.ReplaceSel(QStringLiteral("a"));
+        });
+    StartEditing(text, 11);
+    QTest::keyClicks(Editor(), QStringLiteral("!"));
+    const int before = History().GetCount();
+    view->OnCheckSpelling();
+    text_services::InstallSpellCheck({});
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(History().GetCount(), before + 2);
+    EXPECT_EQ(History().GetUndoName(), LoadString(61726));
+    EXPECT_EQ(Text(*text), QStringLiteral("Jallo world!"));
+    view->OnEditUndo();
+    EXPECT_EQ(Text(*text), QStringLiteral("Hello world!"));
+    EXPECT_EQ(LinkedWords(*text), QStringList{"world"});
+    EXPECT_EQ(History().GetUndoName(), LoadString(195));
 }
 
 TEST_F(TextEditingTest, UndoAndRedoKeysReachThePageHistory)
