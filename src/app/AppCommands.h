@@ -46,6 +46,7 @@ enum : UINT {
     kInsertPictureFromScan = 32958,
     kInsertBackgroundFromFile = 32959,
     kInsertBackgroundFromScan = 32960,
+    kInsertTextFromFile = 32961,
     kFormatLeftJustify = 32970,
     kEditUndo = 57643,
     kEditRedo = 57644,

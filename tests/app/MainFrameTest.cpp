@@ -181,6 +181,7 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           {kPrintSetup, true},
                           // Nothing selected: a sound for the page.
                           {kInsertSoundFromFile, true},
+                          {kInsertTextFromFile, true},
                           // Justifying needs selected text.
                           {kFormatLeftJustify, false},
                           {kEditUndo, false},
@@ -196,6 +197,7 @@ TEST_F(MainFrameTest, MenusFollowTheActiveWindow)
                           // The gallery bar is there: its View item works.
                           {kViewGalleries, true}});
     EXPECT_TRUE(MenuHolds(frame, kDeletePage));
+    EXPECT_TRUE(MenuHolds(frame, kInsertTextFromFile));
 
     // Another kind of window: the preview's menus.
     frame.SetPendingView(new QLabel(QStringLiteral("preview")));

@@ -593,6 +593,7 @@ void CMainFrame::InstallFrameHandlers()
     m_viewHandlers[kInsertPictureFromScan] = always(&CFolioView::OnInsertPictureFromScan);
     m_viewHandlers[kInsertBackgroundFromFile] = always(&CFolioView::OnInsertBackgroundFromFile);
     m_viewHandlers[kInsertBackgroundFromScan] = always(&CFolioView::OnInsertBackgroundFromScan);
+    m_viewHandlers[kInsertTextFromFile] = always(&CFolioView::OnInsertTextFromFile);
     m_viewHandlers[kPrintPage] = {[this] {
                                       if (CWebView* web = GetActiveWebView())
                                           web->PrintPage();
