@@ -21,4 +21,9 @@ void InstallFinder(Finder finder);
 // The last shown kind-8 item's page and folder; nothing when there is none.
 std::optional<SPageTemplates> Find();
 
+// The finder the program installs: the installed content packs' last shown item of the
+// page-templates kind, its gallery page in the pack's "Browsers" folder and its content
+// folder. Nothing when no pack has one or the packs cannot be read.
+std::optional<SPageTemplates> FindInContentPacks();
+
 } // namespace template_pack

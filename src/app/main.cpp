@@ -1,3 +1,4 @@
+#include "app/TemplatePack.h"
 #include "app/ui/FolioApp.h"
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/StartupWindows.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
             if (text)
                 RunSpellCheck(parent, *text, beforeFirstChange);
         });
+    // The Open Page Template dialog finds the templates through the content packs.
+    template_pack::InstallFinder(&template_pack::FindInContentPacks);
     CSlideShowWizardService slideShowWizard;
     special_items::InstallSlideShowWizard(&slideShowWizard);
 
@@ -59,5 +62,6 @@ int main(int argc, char** argv)
     special_items::InstallDialogs(nullptr);
     special_items::InstallSlideShowWizard(nullptr);
     text_services::InstallSpellCheck({});
+    template_pack::InstallFinder({});
     return result;
 }

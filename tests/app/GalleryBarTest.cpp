@@ -197,9 +197,10 @@ TEST_F(GalleryBarTest, TheShippedGalleriesAndTheirPictures)
 {
     ASSERT_TRUE(StartShown());
     CMyTabCtrl& tabs = Bar().Tabs();
-    EXPECT_EQ(TabTitles(tabs), (QStringList{"Backgrounds", "Buttons", "Lines", "Signs", "Clip Art", "Text",
-                                            "Special FX", "Sounds", "Links", "My Stuff"}));
-    ASSERT_EQ(tabs.ImageList().size(), 10u);
+    EXPECT_EQ(TabTitles(tabs), (QStringList{"Backgrounds", "Buttons", "Lines", "Signs", "Clip Art",
+                                            "Page Templates", "Text", "Special FX", "Sounds", "Links",
+                                            "My Stuff"}));
+    ASSERT_EQ(tabs.ImageList().size(), 11u);
     const QSize size = tabs.ImageList().front().size();
     EXPECT_EQ(size, QSize(20, 16));
     for (const QPixmap& picture : tabs.ImageList())
@@ -241,7 +242,7 @@ TEST_F(GalleryBarTest, TheShippedGalleriesAndTheirPictures)
     Frame().UpdateCommandUI();
     EXPECT_TRUE(Frame().Action(kViewGalleries)->isChecked());
     EXPECT_FALSE(Frame().Action(kInsertMyStuff)->isEnabled());
-    tabs.SelectTab(9);
+    tabs.SelectTab(tabs.GetItemCount() - 1);
     Frame().UpdateCommandUI();
     EXPECT_TRUE(Frame().Action(kInsertMyStuff)->isEnabled());
     EXPECT_FALSE(Frame().Action(kInsertMyLink)->isEnabled());
@@ -275,7 +276,7 @@ TEST_F(GalleryBarTest, ASwitchHidesTheOldTabBeforeTheNewOneShows)
     // The contents go with the window, before their log.
     app.reset();
     Settle();
-    EXPECT_EQ(log.calls.count(QStringLiteral("Clear")), 10);
+    EXPECT_EQ(log.calls.count(QStringLiteral("Clear")), 11);
 }
 
 TEST_F(GalleryBarTest, PromptsOverTheTabsAndTheHueButtons)

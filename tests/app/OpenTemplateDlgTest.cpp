@@ -5,7 +5,9 @@
 
 #include "app/ui/OpenTemplateDlg.h"
 #include "app/ui/TemplatePreview.h"
+#include "app/TemplatePack.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
 #include <fstream>
@@ -232,6 +234,29 @@ TEST_F(OpenTemplateDlgTest, NoTemplatesItemCancelsAtOnce)
     EXPECT_TRUE(broken.HasTemplates());
     EXPECT_EQ(broken.List()->count(), 0);
     template_pack::InstallFinder({});
+}
+
+// The program's finder: the shipped pack's page templates, listed by their titles, each
+// line leading to a template file in the templates folder.
+TEST_F(OpenTemplateDlgTest, TheShippedPageTemplatesAreFoundThroughTheContentPacks)
+{
+    const std::optional<template_pack::SPageTemplates> shipped = template_pack::FindInContentPacks();
+    ASSERT_TRUE(shipped.has_value());
+    EXPECT_TRUE(QFileInfo(shipped->galleryPage).isFile()) << shipped->galleryPage.toStdString();
+    EXPECT_TRUE(QFileInfo(shipped->templatesFolder).isDir()) << shipped->templatesFolder.toStdString();
+    template_pack::InstallFinder(&template_pack::FindInContentPacks);
+    COpenTemplateDlg dialog(nullptr, kDelay);
+    template_pack::InstallFinder({});
+    ASSERT_TRUE(dialog.HasTemplates());
+    EXPECT_EQ(dialog.List()->count(), 6);
+    dialogs.Then([](QDialog& d) {
+        auto& chooser = dynamic_cast<COpenTemplateDlg&>(d);
+        chooser.List()->setCurrentRow(0);
+        chooser.accept();
+        return chooser.result();
+    });
+    ASSERT_EQ(dialog.DoModal(), kIdOk);
+    EXPECT_TRUE(QFileInfo(dialog.GetTemplatePath()).isFile()) << dialog.GetTemplatePath().toStdString();
 }
 
 TEST_F(OpenTemplateDlgTest, AHugeTemplateRendersInLittleMemory)

@@ -288,7 +288,8 @@ TEST(ShippedContentPacks, ThePackOfTheProgramFolder)
                         {"Buttons", 0xD01, 4, "ButtonDt"},
                         {"Clip Art", 0xD00, 1, "ClipDt"},
                         {"Lines", 0xC09, 0, "LineDt"},
-                        {"Signs", 0x103, 0, "SignDt"}};
+                        {"Signs", 0x103, 0, "SignDt"},
+                        {"Page Templates", 0x108, 0, "WizDt"}};
     ASSERT_EQ(pack->items.size(), std::size(rows));
     for (const Row& row : rows) {
         const auto it = std::find_if(pack->items.begin(), pack->items.end(),
@@ -304,7 +305,7 @@ TEST(ShippedContentPacks, ThePackOfTheProgramFolder)
     CContentPackIterator walk(info);
     for (const CContentItem* item = walk.First(); item; item = walk.Next())
         ++shown;
-    EXPECT_EQ(shown, 5);
+    EXPECT_EQ(shown, 6);
 }
 
 } // namespace

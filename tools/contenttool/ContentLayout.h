@@ -26,7 +26,7 @@ struct SGalleryTab {
     const char* description; // "Description"
 };
 
-inline constexpr std::array<SGalleryTab, 5> kPackTabs = {{
+inline constexpr std::array<SGalleryTab, 6> kPackTabs = {{
     {"Backgrounds", "Backgrounds", "BackDt", 2, 0x0D, 4, "ART\\Backgrounds", "Back_Tab.bmp",
      "This gallery contains backgrounds for your page."},
     {"Buttons", "Buttons", "ButtonDt", 1, 0x0D, 4, "ART\\Buttons", "Button_Tab.bmp",
@@ -37,6 +37,8 @@ inline constexpr std::array<SGalleryTab, 5> kPackTabs = {{
      "This gallery contains signs you can add to your page."},
     {"ClipArt", "Clip Art", "ClipDt", 0, 0x0D, 1, "ART\\ClipArt", "Clip_Tab.bmp",
      "This gallery contains clip art you can add to your page."},
+    {"PageTemplates", "Page Templates", "WizDt", 8, 0x01, 0, "ART\\Templates", "Templates_Tab.bmp",
+     "This gallery contains page templates: drop one on a page to make a new page."},
 }};
 
 // The pictures of the standard tabs, beside those of the pack's tabs.
