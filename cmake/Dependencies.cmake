@@ -21,3 +21,7 @@ target_link_libraries(lattica_deps INTERFACE PkgConfig::GSF)
 # Scanning: SANE, behind the scanner interface.
 pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
 target_link_libraries(lattica_deps INTERFACE PkgConfig::SANE)
+
+# Browser bookmark import: Firefox keeps its bookmarks in an SQLite database.
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+target_link_libraries(lattica_deps INTERFACE PkgConfig::SQLITE3)
