@@ -225,8 +225,8 @@ TEST(SoundFolders, SubFoldersInFoldedNameOrderWithRegularVisibleFilesOnly)
     EXPECT_EQ(lists[0]->GetEntry(0)->GetText(), u"Boom");
     EXPECT_EQ(lists[0]->GetEntry(1)->GetText(), u"Crash");
     // Upper-case texts sort before lower-case ones.
-    CLinkFolderEntry upper(QStringLiteral("Zap.wav"));
-    CLinkFolderEntry lower(QStringLiteral("zap.wav"));
+    const CLinkItem upper(QStringLiteral("Zap"), QStringLiteral("u"), {});
+    const CLinkItem lower(QStringLiteral("apple"), QStringLiteral("u"), {});
     EXPECT_EQ(links::CompareByLevelAndText(upper, lower), -1);
     EXPECT_EQ(links::CompareByLevelAndText(lower, upper), 1);
     EXPECT_EQ(links::CompareByLevelAndText(upper, upper), 0);
