@@ -691,3 +691,19 @@ QString FindChromiumBookmarks(const CBookmarkRoots& roots)
 }
 
 } // namespace bookmarks
+
+std::vector<std::unique_ptr<CLinkList>> PopulateLinkLists(const CLinkOrder& order,
+                                                          const CBookmarkRoots& roots,
+                                                          const CLinkFolders& folders,
+                                                          const CImportLimits& limits)
+{
+    std::vector<std::unique_ptr<CLinkList>> lists;
+    lists.push_back(std::make_unique<CSiteLinksList>());
+    lists.push_back(std::make_unique<CMyLinksList>(folders));
+    for (auto& list : ImportBrowserBookmarks(order, roots, limits))
+        if (list->GetCount() > 0)
+            lists.push_back(std::move(list));
+    for (const QString& name : links::ListLinkFiles(folders))
+        lists.push_back(std::make_unique<CLinkFileList>(name, folders));
+    return lists;
+}

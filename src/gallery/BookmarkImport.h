@@ -102,3 +102,11 @@ QString FindChromiumBookmarks(const CBookmarkRoots& roots);
 QString DecodeEntities(const QString& text);
 
 } // namespace bookmarks
+
+// Every list of the Links gallery in pane order: Site Links, My Links, the browsers' lists
+// that hold links (in import order), then the other link files by name without regard to
+// case.
+std::vector<std::unique_ptr<CLinkList>> PopulateLinkLists(const CLinkOrder& order,
+                                                          const CBookmarkRoots& roots,
+                                                          const CLinkFolders& folders,
+                                                          const CImportLimits& limits = {});

@@ -28,6 +28,7 @@
 // upload sends the built site in DIR with the upload library's engine. The password is
 // read from standard input (one line), never from the arguments. Exit 0 when every file
 // arrived, else 1 with the reason.
+#include "GalleryLinksCommand.h"
 #include "PageCommands.h"
 #include "SiteSample.h"
 #include "SpecialCommand.h"
@@ -260,6 +261,8 @@ int main(int argc, char** argv)
         return Insert(args);
     if (command == QLatin1String("upload"))
         return Upload(args);
+    if (sitetool::IsLinksGalleryCommand(args))
+        return sitetool::LinksGalleryCommand(args);
     if (command == QLatin1String("special")) {
         const int status = sitetool::SpecialCommand(args);
         return status == 2 ? Usage() : status;
