@@ -362,3 +362,54 @@ TEST(BookmarkImport, BothSourcesFromATestHomeInTheOrderGiven)
     order.ie = 0;
     EXPECT_TRUE(ImportBrowserBookmarks(order, roots).empty());
 }
+
+TEST(BookmarkImport, PaneOrderDropsEmptyImportsAndLoadsEachLinkFileOnce)
+{
+    QTemporaryDir dir;
+    const CBookmarkRoots roots{dir.filePath(QStringLiteral("home")), QString(),
+                               dir.filePath(QStringLiteral("cache"))};
+    CLinkFolders folders{dir.filePath(QStringLiteral("user")), dir.filePath(QStringLiteral("program"))};
+    QDir().mkpath(folders.user);
+    QDir().mkpath(folders.program);
+    ASSERT_TRUE(WriteFile(folders.program + QStringLiteral("/my links.TXT"), "Shipped\nhttp://s/\n\n"));
+    ASSERT_TRUE(WriteFile(folders.program + QStringLiteral("/b.txt"), "B\nhttp://b/\n\n"));
+    ASSERT_TRUE(WriteFile(folders.user + QStringLiteral("/A.TXT"), ""));
+    const QString favorites = dir.filePath(QStringLiteral("Favorites"));
+    QDir().mkpath(favorites + QStringLiteral("/Empty"));
+    ASSERT_TRUE(WriteFile(favorites + QStringLiteral("/F.url"), "[InternetShortcut]\nURL=http://f/\n"));
+    CLinkOrder order;
+    order.ieFavorites = favorites;
+    const auto lists = PopulateLinkLists(order, roots, folders);
+    QStringList names;
+    for (const auto& list : lists)
+        names << list->GetDisplayName();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Site Links"), QStringLiteral("My Links"),
+                           QStringLiteral("Internet Explorer"), QStringLiteral("A"), QStringLiteral("b")}));
+}
+
+TEST(FirefoxBookmarks, ViewsInTheDatabaseAndOversizedDatabasesAreNotRead)
+{
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("p"));
+    QDir().mkpath(profile);
+    {
+        SqliteHandle db;
+        ASSERT_EQ(
+            sqlite3_open(QFile::encodeName(profile + QStringLiteral("/places.sqlite")).constData(), &db.db),
+            SQLITE_OK);
+        Exec(db.db,
+             "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT, title TEXT);"
+             "CREATE VIEW moz_bookmarks AS SELECT 1 AS id, 1 AS type, 1 AS fk, 2 AS parent, 0 AS position,"
+             " 'Viewed' AS title, '' AS guid;");
+    }
+    ASSERT_TRUE(WriteFile(profile + QStringLiteral("/bookmarks.html"), "<DT><A HREF=\"http://h/\">H</A>\n"));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    EXPECT_EQ(Describe(bookmarks::ReadFirefoxProfile(profile, cache)),
+              QStringList{QStringLiteral("Firefox: H|http://h/|H")});
+    CImportLimits small;
+    small.maxPlacesSize = 100;
+    EXPECT_EQ(Describe(bookmarks::ReadFirefoxProfile(profile, cache, small)),
+              QStringList{QStringLiteral("Firefox: H|http://h/|H")});
+    EXPECT_TRUE(QDir(cache).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
