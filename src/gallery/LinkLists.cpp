@@ -160,7 +160,9 @@ namespace links {
 
 std::vector<CLinkFileGroup> ParseLinkFile(const QByteArray& bytes)
 {
-    const QString text = codec1252::DecodeUtf8Or1252(bytes);
+    QString text = codec1252::DecodeUtf8Or1252(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     QStringList lines = text.split(u'\n');
     // The text after the last line break is a line only when it holds something.
     if (!lines.isEmpty() && lines.last().isEmpty())

@@ -48,6 +48,7 @@ TEST(LinkFileFormat, ReadsUtf8WhenValidElse1252AndWritesUtf8)
 {
     EXPECT_EQ(links::ParseLinkFile("Caf\xC3\xA9\nu\nd\n").at(0).title, QStringLiteral("Caf\u00E9"));
     EXPECT_EQ(links::ParseLinkFile("Caf\xE9 \x80\nu\nd\n").at(0).title, QStringLiteral("Caf\u00E9 \u20AC"));
+    EXPECT_EQ(links::ParseLinkFile("\xEF\xBB\xBFTitle\nu\nd\n").at(0).title, QStringLiteral("Title"));
     EXPECT_EQ(
         links::FormatLinkFile({{QStringLiteral("Caf\u00E9"), QStringLiteral("u"), QStringLiteral("d")}}),
         QByteArray("Caf\xC3\xA9\nu\nd\n"));
