@@ -339,8 +339,15 @@ QString DecodeEntities(const QString& text)
     out.reserve(text.size());
     for (qsizetype at = 0; at < text.size(); ++at) {
         const QChar ch = text[at];
-        const qsizetype semi = ch == u'&' ? text.indexOf(u';', at + 1) : -1;
-        if (semi < 0 || semi - at > 10) {
+        // Entities are short: look for the ";" close by only, so that a line full of "&"
+        // is not searched to its end again and again.
+        qsizetype semi = -1;
+        for (qsizetype look = at + 1; ch == u'&' && look < text.size() && look <= at + 10; ++look)
+            if (text[look] == u';') {
+                semi = look;
+                break;
+            }
+        if (semi < 0) {
             out += ch;
             continue;
         }

@@ -413,3 +413,15 @@ TEST(FirefoxBookmarks, ViewsInTheDatabaseAndOversizedDatabasesAreNotRead)
               QStringList{QStringLiteral("Firefox: H|http://h/|H")});
     EXPECT_TRUE(QDir(cache).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
+
+TEST(NetscapeBookmarks, EntitiesDecodedAndALineFullOfAmpersandsStaysQuick)
+{
+    EXPECT_EQ(bookmarks::DecodeEntities(QStringLiteral("a&amp;b&lt;&#65;&#x42;&bogus;&amp")),
+              QStringLiteral("a&b<AB&bogus;&amp"));
+    QByteArray line = "<DT><A HREF=\"http://x/\">";
+    line += QByteArray(900 * 1024, '&');
+    line += "</A>\n";
+    const ImportedLists lists = bookmarks::ParseNetscapeBookmarks(line, QStringLiteral("N"));
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0]->GetLink(0)->Title().size(), 1024);
+}
