@@ -25,3 +25,6 @@ target_link_libraries(lattica_deps INTERFACE PkgConfig::SANE)
 # Spelling: Hunspell with an English dictionary.
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 target_link_libraries(lattica_deps INTERFACE PkgConfig::HUNSPELL)
+# Browser bookmark import: Firefox keeps its bookmarks in an SQLite database.
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+target_link_libraries(lattica_deps INTERFACE PkgConfig::SQLITE3)

@@ -243,8 +243,11 @@ int DumpPage(const QString& path)
 
 bool IsGalleryCommand(const QStringList& args)
 {
+    // The builders' subcommands; the gallery's other subcommands have their own files.
+    static const QStringList kBuilders = {QStringLiteral("artdb"), QStringLiteral("browser"),
+                                          QStringLiteral("wizdt"), QStringLiteral("template")};
     if (args.size() >= 2 && args[1] == QLatin1String("gallery"))
-        return true;
+        return args.size() >= 3 && kBuilders.contains(args[2]);
     if (args.size() != 3 || args[1] != QLatin1String("dump"))
         return false;
     // A site file is a compound file; anything else is taken for a page file.

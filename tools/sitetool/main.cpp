@@ -32,6 +32,7 @@
 // arrived, else 1 with the reason. An SFTP server whose key is not in --known-hosts is
 // refused with its key's SHA-256 fingerprint; nothing is added to the list.
 #include "GalleryCommands.h"
+#include "GalleryLinksCommand.h"
 #include "PageCommands.h"
 #include "SiteSample.h"
 #include "SpecialCommand.h"
@@ -269,6 +270,8 @@ int main(int argc, char** argv)
         return Insert(args);
     if (command == QLatin1String("upload"))
         return Upload(args);
+    if (sitetool::IsLinksGalleryCommand(args))
+        return sitetool::LinksGalleryCommand(args);
     if (command == QLatin1String("special")) {
         const int status = sitetool::SpecialCommand(args);
         return status == 2 ? Usage() : status;
