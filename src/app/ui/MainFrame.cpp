@@ -17,6 +17,7 @@
 #include "editor/ActivePageView.h"
 #include "editor/TransferData.h"
 #include "editor/ui/FolioView.h"
+#include "gallery/ui/GalleryContentsSetup.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -141,6 +142,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     CreateMenus();
     InstallFrameHandlers();
     CreateToolBars();
+    gallery_contents::Install();
     CreateGalleryBar();
     InstallGalleryHandlers();
     ShowMenu(kFrameMenu);
@@ -171,6 +173,7 @@ CMainFrame::~CMainFrame()
     // The pages go before the services they call.
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});
+    gallery_contents::Uninstall();
     services::InstallPackedPictures(nullptr);
     services::InstallEditorShell(nullptr);
     services::InstallDragDrop(nullptr);
