@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 
+#include <QFileInfo>
 #include <array>
 
 namespace {
@@ -276,24 +277,32 @@ int CFolderContents::GetItemType(int index)
 QString CFolderContents::ResolveSubFolder(const QString& keyword) const
 {
     const QString target = keyword.mid(kSubFolderPrefixLength);
-    QString base;
+    QStringList bases;
     QString relative;
     if (target.startsWith(QLatin1Char('$'))) {
         const int slash = target.indexOf(QLatin1Char('\\'));
         if (slash < 0)
             return {};
-        base = GetSite()->GetTabPath(QString());
+        // Inside the tab's content path, else inside the folder of the tab's pack (the
+        // folder above the one that holds the root page: the program folder for the
+        // standard tabs).
+        bases << GetSite()->GetTabPath(QString());
+        const QString root = GetSite()->GetRootPage();
+        if (!root.isEmpty())
+            bases << QFileInfo(QFileInfo(root).absolutePath()).absolutePath();
         relative = target.mid(slash + 1);
     } else {
-        base = paths::ProgramFolder() + QLatin1Char('/') + LoadString(kBrowsersString);
+        bases << paths::ProgramFolder() + QLatin1Char('/') + LoadString(kBrowsersString);
         relative = target;
     }
     relative = relative.trimmed();
-    if (base.isEmpty() || relative.isEmpty() || relative.startsWith(QLatin1Char('/')) ||
+    bases.removeAll(QString());
+    if (bases.isEmpty() || relative.isEmpty() || relative.startsWith(QLatin1Char('/')) ||
         relative.startsWith(QLatin1Char('\\')))
         return {};
-    if (std::optional<QString> found = paths::LookupPath(base, relative))
-        return *found;
+    for (const QString& base : bases)
+        if (std::optional<QString> found = paths::LookupPath(base, relative))
+            return *found;
     // A page that is not there is still opened (and reported) when it lies inside the
     // base; one that climbs above the base names nothing.
     int depth = 0;
@@ -305,7 +314,7 @@ QString CFolderContents::ResolveSubFolder(const QString& keyword) const
         if (depth < 0)
             return {};
     }
-    return depth > 0 ? paths::JoinConfined(base, relative) : QString();
+    return depth > 0 ? paths::JoinConfined(bases.front(), relative) : QString();
 }
 
 bool CFolderContents::OpenSubFolder(int index)

@@ -8,8 +8,9 @@
 // sub-gallery level the parent page is shown again, at the root the tab stays empty.
 //
 // Sub-gallery keywords: "PATH name" opens name inside the program folder's "Browsers"
-// folder; "PATH $...\name" opens name inside the tab's content path. Either is resolved
-// by the path layer inside its base ("\" mapped, case ignored, never above the base).
+// folder; "PATH $...\name" opens name inside the tab's content path, else inside the
+// folder of the tab's pack. Each is resolved by the path layer inside its base ("\"
+// mapped, case ignored, never above the base).
 #pragma once
 
 #include "gallery/BrowserContents.h"

@@ -6,6 +6,7 @@
 #include "../editor/EditorShellFake.h"
 #include "../support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -263,6 +264,50 @@ TEST_F(FolderContentsTest, TheFactoryMakesFolderContentsWhenNothingElseServesThe
     browser_contents::RegisterDefaultFactory({});
     made = browser_contents::Create(CContentProps(kContentButtons, 0), &site);
     EXPECT_EQ(dynamic_cast<CFolderContents*>(made.get()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The shipped galleries: every sub-gallery of the Backgrounds and Clip Art tabs opens.
+TEST(ShippedFolderContents, EverySubGalleryOfTheShippedTabsOpens)
+{
+    const QString content = QDir(QCoreApplication::applicationDirPath() + "/../content").canonicalPath();
+    if (!QFileInfo::exists(content + "/Browsers/BackDt"))
+        GTEST_SKIP() << "no built content";
+    CEnvGuard env;
+    env.Set("LATTICA_HOME", QFile::encodeName(content));
+    CFakeEditorShell shell;
+    services::InstallEditorShell(&shell);
+    struct Tab {
+        const char* page;
+        const char* art;
+        int kind;
+    };
+    for (const Tab tab :
+         {Tab{"BackDt", "ART/Backgrounds", kContentBackgrounds}, Tab{"ClipDt", "ART/ClipArt", 0}}) {
+        CFakeSite site;
+        site.rootPage = content + "/Browsers/" + tab.page;
+        site.tabPath = content + "/" + tab.art;
+        CFolderContents contents(
+            CContentProps(static_cast<DWORD>(tab.kind), CContentProps::kBehaviorColorSwatches), &site);
+        contents.Populate();
+        contents.Show();
+        int opened = 0;
+        for (int i = 0; i < contents.GetItemCount(); ++i) {
+            if (contents.GetItemType(i) != CFolderContents::kSubFolderType)
+                continue;
+            EXPECT_TRUE(contents.OpenSubFolder(i)) << tab.page << " " << i;
+            EXPECT_EQ(contents.GetDepth(), 1) << tab.page << " " << i;
+            EXPECT_GT(contents.GetItemCount(), 0) << tab.page << " " << i;
+            ++opened;
+            contents.GoUp(1);
+        }
+        EXPECT_GT(opened, 0) << tab.page;
+    }
+    EXPECT_TRUE(shell.errors.isEmpty()) << shell.errors.join("\n").toStdString();
+    services::InstallEditorShell(nullptr);
 }
 
 } // namespace
