@@ -255,6 +255,34 @@ TEST_F(FolderContentsTest, ColourChoicesLeadTheRootOfButtonAndBackgroundTabs)
     EXPECT_EQ(Keywords(*Make(CContentProps(kContentSigns, CContentProps::kBehaviorColorSwatches))), page);
 }
 
+// Raises busy from outside, as a page read or an editing step does.
+class CHeldContents : public CFolderContents {
+  public:
+    using CFolderContents::CFolderContents;
+    std::unique_ptr<CBusyScope> Hold() { return std::make_unique<CBusyScope>(*this); }
+};
+
+TEST_F(FolderContentsTest, NothingIsDrawnWhileBusy)
+{
+    CHeldContents contents(CContentProps(), &site);
+    contents.Populate();
+    contents.Show();
+    QImage cell(40, 40, QImage::Format_RGB32);
+    const auto draw = [&] {
+        cell.fill(Qt::white);
+        QPainter painter(&cell);
+        contents.DrawItem(painter, CRect(0, 0, 40, 40), 0, 0, nullptr);
+    };
+    {
+        auto busy = contents.Hold();
+        EXPECT_TRUE(contents.IsBusy());
+        draw();
+        EXPECT_EQ(cell.pixel(20, 20), qRgb(255, 255, 255));
+    }
+    draw();
+    EXPECT_EQ(cell.pixel(20, 20), qRgb(0, 0, 200));
+}
+
 TEST_F(FolderContentsTest, TheFactoryMakesFolderContentsWhenNothingElseServesTheKind)
 {
     folder_contents::Register();

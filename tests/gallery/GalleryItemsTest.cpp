@@ -259,6 +259,21 @@ TEST_F(GalleryDropTest, AFontChangesTheTextUnderTheDropOnly)
     EXPECT_EQ(page.GetObjectList().size(), 2u);
 }
 
+TEST_F(GalleryDropTest, AFontOnASelectedTextChangesEverySelectedText)
+{
+    CTextObject* under = AddText(CRect(0, 0, 300, 100), "Under");
+    CTextObject* other = AddText(CRect(0, 200, 300, 300), "Other");
+    CTextObject* left = AddText(CRect(400, 200, 500, 300), "Left alone");
+    const QString leftFace = Face(left);
+    view->Selection().Select(under, false);
+    view->Selection().Select(other, true);
+    EXPECT_TRUE(view->OnDrop(Drag(kContentText, CRect(0, 0, 200, 32), "FNT_", "03000DejaVu Sans").get(),
+                             kDropEffectCopy, CPoint(20, 20)));
+    EXPECT_EQ(Face(under), "DejaVu Sans");
+    EXPECT_EQ(Face(other), "DejaVu Sans");
+    EXPECT_EQ(Face(left), leftFace);
+}
+
 TEST_F(GalleryDropTest, AFontOnEmptySpaceAddsATextObjectOfTheItemsSize)
 {
     EXPECT_TRUE(view->OnDrop(Drag(kContentText, CRect(0, 0, 200, 32), "FNT_", "03000DejaVu Sans").get(),
