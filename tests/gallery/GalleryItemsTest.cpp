@@ -204,6 +204,23 @@ TEST_F(GalleryDropTest, OnlyFormatKeysMakeATransfer)
     EXPECT_TRUE(gallery_items::IsColorSwatch(*colour));
 }
 
+TEST_F(GalleryDropTest, AColourItemOfAGalleryPageIsDraggedAsAFormat)
+{
+    CGraphicObject item(CRect(0, 0, 74, 30));
+    item.SetWizardType("RGB? OUTLINEFLAT");
+    std::unique_ptr<IDataSource> source = item.CreateDataSource(nullptr, 0);
+    auto* mime = dynamic_cast<CMimeDataSource*>(source.get());
+    ASSERT_NE(mime, nullptr);
+    const auto data = CreateTransferData(mime->Get());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetKind(), 4);
+    EXPECT_EQ(data->GetString(0), "RGB?");
+    EXPECT_EQ(data->GetString(1), "OUTLINEFLAT");
+    // Without the galleries' makers nothing is dragged.
+    gallery_items::Uninstall();
+    EXPECT_EQ(item.CreateDataSource(nullptr, 0), nullptr);
+}
+
 TEST_F(GalleryDropTest, CtrlOnABackgroundSwatchSetsTheLastColourWithoutADialog)
 {
     page.SetBackgroundColor(RGB(10, 20, 30));
