@@ -61,7 +61,6 @@ TEST_F(GalleryContentsShotsTest, TheButtonsTab)
     Settle();
     EXPECT_TRUE(Frame().grab().save(folder + QStringLiteral("/gallery-buttons.png")));
     bar.DockTo(CFODockedBar::kTop, true);
-    Frame().SaveBarLayout();
 }
 
 } // namespace
