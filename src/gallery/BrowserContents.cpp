@@ -12,7 +12,18 @@ std::map<int, Factory>& Factories()
     return factories;
 }
 
+Factory& DefaultFactory()
+{
+    static Factory factory;
+    return factory;
+}
+
 } // namespace
+
+void RegisterDefaultFactory(Factory factory)
+{
+    DefaultFactory() = std::move(factory);
+}
 
 void RegisterFactory(int kind, Factory factory)
 {
@@ -30,6 +41,9 @@ std::unique_ptr<CBrowserContents> Create(const CContentProps& props, CContentsSi
         it = factories.find(kAnyContentKind);
     if (it != factories.end())
         if (std::unique_ptr<CBrowserContents> contents = it->second(props, site))
+            return contents;
+    if (it == factories.end() && DefaultFactory())
+        if (std::unique_ptr<CBrowserContents> contents = DefaultFactory()(props, site))
             return contents;
     return std::make_unique<CEmptyContents>(site);
 }

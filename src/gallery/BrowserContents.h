@@ -116,7 +116,11 @@ using Factory = std::function<std::unique_ptr<CBrowserContents>(const CContentPr
 
 // Registers (or with an empty factory removes) the maker of a kind.
 void RegisterFactory(int kind, Factory factory);
-// Contents for the properties' kind: its maker's, else the any-kind maker's, else empty.
+// The maker of last resort, asked when neither the kind nor kAnyContentKind has one (the
+// folder contents); an empty factory removes it.
+void RegisterDefaultFactory(Factory factory);
+// Contents for the properties' kind: its maker's, else the any-kind maker's, else the
+// default maker's, else empty.
 std::unique_ptr<CBrowserContents> Create(const CContentProps& props, CContentsSite* site);
 
 } // namespace browser_contents

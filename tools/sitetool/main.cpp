@@ -23,6 +23,7 @@
 //     sitetool print FILE.lsf PAGE OUT.pdf [--actual]
 //     sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp
 //     sitetool special FILE.lsf PAGE TYPE [options]  (see SpecialCommand.cpp)
+//     sitetool gallery swatch STYLE RRGGBB KIND OUT.png  (prints the key colour or "opaque")
 //     sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U
 //                         [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]
 //                         [--key F]
@@ -33,6 +34,7 @@
 // refused with its key's SHA-256 fingerprint; nothing is added to the list.
 #include "GalleryCommands.h"
 #include "GalleryLinksCommand.h"
+#include "GallerySwatchCommand.h"
 #include "PageCommands.h"
 #include "SiteSample.h"
 #include "SpecialCommand.h"
@@ -68,6 +70,7 @@ int Usage()
                "       sitetool print FILE.lsf PAGE OUT.pdf [--actual]\n"
                "       sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp\n"
                "       sitetool special FILE.lsf PAGE TYPE [--code FILE] [--at X,Y] [answers]\n"
+               "       sitetool gallery swatch STYLE RRGGBB KIND OUT.png\n"
                "       sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U\n"
                "                       [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]\n"
                "                       [--key F]   (the password on standard input)\n",
@@ -272,6 +275,10 @@ int main(int argc, char** argv)
         return Upload(args);
     if (sitetool::IsLinksGalleryCommand(args))
         return sitetool::LinksGalleryCommand(args);
+    if (command == QLatin1String("gallery") && args.value(2) == QLatin1String("swatch")) {
+        const int status = sitetool::GallerySwatchCommand(args);
+        return status == 2 ? Usage() : status;
+    }
     if (command == QLatin1String("special")) {
         const int status = sitetool::SpecialCommand(args);
         return status == 2 ? Usage() : status;

@@ -22,6 +22,7 @@
 #include "editor/ui/FolioView.h"
 #include "editor/ui/ObjectPropertySheet.h"
 #include "editor/ui/WebSitePropertySheet.h"
+#include "gallery/ui/GalleryContentsSetup.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -148,6 +149,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     InstallFrameHandlers();
     InstallArtBuilderCommands(*this);
     CreateToolBars();
+    gallery_contents::Install();
     CreateGalleryBar();
     InstallGalleryHandlers();
     ShowMenu(kFrameMenu);
@@ -181,6 +183,7 @@ CMainFrame::~CMainFrame()
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});
     text_services::InstallFontDialog(nullptr);
+    gallery_contents::Uninstall();
     services::InstallPackedPictures(nullptr);
     services::InstallEditorShell(nullptr);
     services::InstallPropertySheets(nullptr);

@@ -1,4 +1,6 @@
 #include "editor/ui/FolioView.h"
+
+#include "editor/FormatDrop.h"
 #include "platform/PainterSave.h"
 
 #include "common/ShellUtils.h"
@@ -1233,6 +1235,12 @@ bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPo
         case transfer_type::kSelection: {
             if (kind == 7) {
                 DropSpecialItem(*item, at);
+                break;
+            }
+            if (kind == 4) {
+                // Colour swatches, alphabets and fonts: the galleries apply them.
+                if (IFormatDrop* formats = services::FormatDrop())
+                    formats->ApplyDroppedItem(*item, m_selection, at);
                 break;
             }
             const bool background = (kind == 1 || kind == 3) && item->GetContentProps() &&

@@ -1,0 +1,23 @@
+#include "gallery/ui/GalleryContentsSetup.h"
+
+#include "gallery/FolderContents.h"
+#include "gallery/GalleryItems.h"
+#include "gallery/ui/FolderBadge.h"
+
+namespace gallery_contents {
+
+void Install()
+{
+    folder_contents::InstallBadge(&GetFolderBadge);
+    folder_contents::Register();
+    gallery_items::Install();
+}
+
+void Uninstall()
+{
+    gallery_items::Uninstall();
+    browser_contents::RegisterDefaultFactory({});
+    folder_contents::InstallBadge(nullptr);
+}
+
+} // namespace gallery_contents

@@ -1,0 +1,9 @@
+// Installs what the gallery tabs show and what their items do: the folder contents for
+// every kind nobody else serves (with the sub-folder badge), the format maker of gallery
+// drags and the format drop of page views.
+#pragma once
+
+namespace gallery_contents {
+void Install();
+void Uninstall();
+} // namespace gallery_contents
