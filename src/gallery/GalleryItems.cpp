@@ -1,6 +1,7 @@
 #include "gallery/GalleryItems.h"
 
 #include "documents/FolioDoc.h"
+#include "editor/ActionGroup.h"
 #include "editor/EditorShell.h"
 #include "editor/FormatDrop.h"
 #include "editor/InsertPictures.h"
@@ -217,38 +218,31 @@ bool AddToHistory(CFolioDoc& page, std::unique_ptr<CUndoAction> action)
     return history->AddAction(std::move(action), true);
 }
 
-// The whole text of the object in the face.
-bool ApplyFace(CTextObject& text, const QString& face)
-{
-    CRichTextEngine* engine = text.GetEditCtrl();
-    if (!engine)
-        return false;
-    CHARFORMAT format;
-    format.dwMask = CFM_FACE;
-    format.szFaceName = face;
-    engine->SetAllCharFormat(format);
-    text.Invalidate();
-    return true;
-}
-
 bool ApplyFont(CTransferData& item, CPageSelection& selection, const CPoint& at)
 {
     CFolioDoc& page = *selection.GetDocument();
     const QString spec = item.GetString(1);
     CFolioObj* target = page.ObjectAt(at, false);
     if (auto* text = dynamic_cast<CTextObject*>(target)) {
-        const QString face = ParseFontSpec(spec).GetFace();
-        bool changed = false;
+        // Only the face changes: of every selected text object as one step when the
+        // target is selected, else of the target's whole text.
+        CTextFormat format(CTextFormat::kFace);
+        format.SetFace(ParseFontSpec(spec).GetFace(), CTextFormat::kKnown);
+        CUndoManager* history = CUndoManager::Of(page);
+        if (!history)
+            return false;
+        auto group = std::make_unique<CActionGroup>(&page, LoadString(CTextObject::kTextStyleNameId));
         if (selection.IsSelected(text)) {
             for (CFolioObj* object : std::vector<CFolioObj*>(selection.GetList().items))
                 if (auto* selected = dynamic_cast<CTextObject*>(object))
-                    changed = ApplyFace(*selected, face) || changed;
+                    selected->ApplyTextFormat(group.get(), format, true);
         } else {
-            changed = ApplyFace(*text, face);
+            text->ApplyTextFormat(group.get(), format, true);
         }
-        if (changed)
-            page.SetModifiedFlag(true);
-        return changed;
+        if (group->GetCount() == 0)
+            return false;
+        // The faces are set already: the group is recorded, not done again.
+        return history->AddAction(std::move(group), false);
     }
     const CRect rect = item.GetRect();
     const int width = rect.Width() > 0 ? rect.Width() : 200;

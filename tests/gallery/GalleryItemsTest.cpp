@@ -1,4 +1,5 @@
 #include "gallery/GalleryItems.h"
+#include "platform/StringTable.h"
 #include "documents/FolioDoc.h"
 #include "editor/KeyState.h"
 #include "editor/TransferData.h"
@@ -274,6 +275,7 @@ TEST_F(GalleryDropTest, AFontChangesTheTextUnderTheDropOnly)
     EXPECT_EQ(Face(under), "DejaVu Sans");
     EXPECT_EQ(Face(other), otherFace);
     EXPECT_EQ(page.GetObjectList().size(), 2u);
+    EXPECT_EQ(History().GetCount(), 1);
 }
 
 TEST_F(GalleryDropTest, AFontOnASelectedTextChangesEverySelectedText)
@@ -289,6 +291,12 @@ TEST_F(GalleryDropTest, AFontOnASelectedTextChangesEverySelectedText)
     EXPECT_EQ(Face(under), "DejaVu Sans");
     EXPECT_EQ(Face(other), "DejaVu Sans");
     EXPECT_EQ(Face(left), leftFace);
+    // One step takes back both faces.
+    EXPECT_EQ(History().GetCount(), 1);
+    EXPECT_EQ(History().GetUndoName(), LoadString(CTextObject::kTextStyleNameId));
+    History().Undo();
+    EXPECT_NE(Face(under), "DejaVu Sans");
+    EXPECT_NE(Face(other), "DejaVu Sans");
 }
 
 TEST_F(GalleryDropTest, AFontOnEmptySpaceAddsATextObjectOfTheItemsSize)
