@@ -18,6 +18,7 @@
 #include "objects/HyperLink.h"
 #include "objects/SoundObject.h"
 #include "platform/StringTable.h"
+#include "text/TextObject.h"
 
 #include <gtest/gtest.h>
 
@@ -503,6 +504,109 @@ TEST_F(PropertySheetTest, AnimationLoopAndSoundRemovalUndoneByALoad)
     Close();
     ASSERT_TRUE(picture->HasSound());
     EXPECT_TRUE(picture->GetSound()->GetFileName().endsWith(QLatin1String("bell.wav")));
+}
+
+} // namespace
+
+namespace {
+
+// A text object on the page, realised as the editor shows it.
+CTextObject* AddText(CFolioDoc& page, const QString& content)
+{
+    const CRect rect(200, 40, 400, 72);
+    auto object = std::make_unique<CTextObject>(rect);
+    object->SetDocument(&page);
+    object->CreateEditControl(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), nullptr);
+    object->SetPlainText(content, nullptr);
+    CTextObject* raw = object.get();
+    page.AddObject(std::move(object));
+    page.SetModifiedFlag(false);
+    return raw;
+}
+
+TEST_F(PropertySheetTest, TextPageColourAndRenderModeAreOneStepThatOneUndoTakesBack)
+{
+    CTextObject* text = AddText(*page, QStringLiteral("Hello"));
+    text->SetFillColor(RGB(200, 0, 0));
+    Open(*text);
+    ShowPage(property_page::kText);
+    auto* textPage = dynamic_cast<CPropertyText*>(sheet->FindPage(property_page::kText));
+    ASSERT_NE(textPage, nullptr);
+    EXPECT_EQ(Find<QLineEdit>("edit1009")->text(), QStringLiteral("5"));
+    EXPECT_FALSE(Find<QCheckBox>("check1149")->isChecked());
+    shell.colorChosen = true;
+    shell.color = RGB(0, 128, 0);
+    Click(Find<QPushButton>("button1219"));
+    ASSERT_NE(textPage->GetColor(), nullptr);
+    EXPECT_EQ(text->GetFillColor(), RGB(200, 0, 0)) << "nothing changes before OK";
+    Click(Find<QCheckBox>("check1149"));
+    Click(sheet->OkButton());
+    Close();
+    EXPECT_EQ(History().GetCount(), 1);
+    EXPECT_EQ(History().GetUndoName(), QStringLiteral("Text Object Properties"));
+    EXPECT_EQ(text->GetFillColor(), RGB(0, 128, 0));
+    EXPECT_EQ(text->GetRenderMode(), CTextObject::kRenderPicture);
+    History().Undo();
+    EXPECT_EQ(text->GetFillColor(), RGB(200, 0, 0));
+    EXPECT_EQ(text->GetRenderMode(), CTextObject::kRenderAuto);
+}
+
+TEST_F(PropertySheetTest, TextPageRenderModes)
+{
+    // Render mode before, whether the box is clicked, render mode after.
+    const struct {
+        int before;
+        bool click;
+        int after;
+    } cases[] = {{1, false, 1}, {1, true, 2}, {2, true, 0}, {2, false, 2}, {0, false, 0}};
+    CTextObject* text = AddText(*page, QStringLiteral("Hi"));
+    for (const auto& c : cases) {
+        text->SetRenderMode(c.before);
+        const int steps = History().GetCount();
+        Open(*text);
+        ShowPage(property_page::kText);
+        if (c.click)
+            Click(Find<QCheckBox>("check1149"));
+        Click(sheet->OkButton());
+        Close();
+        EXPECT_EQ(text->GetRenderMode(), c.after) << c.before << " " << c.click;
+        // Without a background colour only a changed mode is recorded.
+        EXPECT_EQ(History().GetCount(), steps + (c.before != c.after ? 1 : 0)) << c.before;
+    }
+}
+
+TEST_F(PropertySheetTest, TextPageRecordsItsColourOnEveryOkAndRemoveWins)
+{
+    CTextObject* text = AddText(*page, QStringLiteral("Hi"));
+    Open(*text);
+    ShowPage(property_page::kText);
+    QApplication::processEvents();
+    // No colour: the swatch shows grey inside its 2-pixel margin.
+    const QImage swatch = Find<QWidget>("static1166")->grab().toImage();
+    EXPECT_EQ(QColor(swatch.pixel(swatch.width() / 2, swatch.height() / 2)), QColor(0x80, 0x80, 0x80));
+    Click(sheet->OkButton());
+    Close();
+    EXPECT_EQ(History().GetCount(), 0);
+
+    text->SetFillColor(RGB(0, 0, 255));
+    Open(*text);
+    ShowPage(property_page::kText);
+    Click(sheet->OkButton());
+    Close();
+    EXPECT_EQ(History().GetCount(), 1) << "an unchanged colour is recorded as well";
+
+    Open(*text);
+    ShowPage(property_page::kText);
+    shell.colorChosen = true;
+    shell.color = RGB(0, 128, 0);
+    Click(Find<QPushButton>("button1219"));
+    Click(Find<QCheckBox>("check1161"));
+    Click(sheet->OkButton());
+    Close();
+    EXPECT_EQ(History().GetCount(), 2);
+    EXPECT_FALSE(text->HasFillColor());
+    History().Undo();
+    EXPECT_EQ(text->GetFillColor(), RGB(0, 0, 255));
 }
 
 } // namespace

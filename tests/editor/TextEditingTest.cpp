@@ -11,6 +11,7 @@
 #include "editor/KeyState.h"
 #include "editor/ObjectActions.h"
 #include "editor/TextCreation.h"
+#include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/PageTools.h"
 #include "objects/DrawRect.h"
@@ -19,9 +20,9 @@
 #include "platform/StringTable.h"
 #include "support/TestSupport.h"
 #include "text/RichTextEngine.h"
+#include "text/SpellCheckHook.h"
 #include "text/TextLinkMgr.h"
 #include "text/TextObject.h"
-#include "text/SpellCheckHook.h"
 #include "text/TextServices.h"
 #include "text/ui/GraphicalAlphabetDlg.h"
 
@@ -711,6 +712,34 @@ TEST_F(TextEditingTest, SelectingATextObjectWithTheMouseArmsItsKeys)
     EXPECT_TRUE(view->TextAction(CFolioView::kFormatTextBackColor)->isEnabled());
     EXPECT_FALSE(view->TextAction(CFolioView::kTextLineStart)
                      ->isEnabled()); // Home is the page's while no text is edited
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextEditingTest, DroppedLinksGoOnTheEditedSelectionOrOverTheWholeText)
+{
+    const CPoint onText(100, 50);
+    CLinkTransferData drop(QStringLiteral("Home"), QStringLiteral("https://example.org/"), QString());
+
+    // Not being edited: one link over the whole text replaces its links.
+    EXPECT_TRUE(view->DropLink(drop, onText));
+    EXPECT_EQ(LinkedWords(*text), QStringList{"Hello world"});
+    EXPECT_EQ(History().GetUndoName(), QStringLiteral("Set Link"));
+    History().Undo();
+    EXPECT_EQ(LinkedWords(*text), QStringList{"world"});
+
+    // Being edited: the link goes onto the selection only.
+    StartEditing(text, 0);
+    view->SetEditSel(0, 5);
+    EXPECT_TRUE(view->DropLink(drop, onText));
+    EXPECT_EQ(LinkedWords(*text), (QStringList{"Hello", "world"}));
+    EXPECT_EQ(History().GetUndoName(), QStringLiteral("Insert HyperLink"));
+    EXPECT_TRUE(view->IsEditingText(text));
+    view->EndTextEditing();
+    History().Undo();
+    EXPECT_EQ(LinkedWords(*text), QStringList{"world"});
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "objects/HyperLink.h"
 #include "objects/SoundObject.h"
 #include "platform/StringTable.h"
+#include "text/TextObject.h"
 
 #include <QAction>
 
@@ -181,10 +182,18 @@ bool CFolioView::DropLink(CTransferData& item, CPoint pagePoint)
     const QString url = item.GetString(1);
     const QString description = item.GetString(2);
     CFolioObj* target = m_pDocument->ObjectAt(pagePoint, false);
-    if (!target || target->IsTextObject()) {
-        // Links on text, and a link dropped on the bare page (which makes a text object
-        // carrying it), are the text objects' own.
+    if (!target) {
+        // A link dropped on the bare page (which makes a text object carrying it) is the
+        // text objects' own.
         return false;
+    }
+    CTextObject* text = dynamic_cast<CTextObject*>(target);
+    if (text && IsEditingText(text)) {
+        // The text being edited links its selection (or the word under the drop) itself,
+        // as its own undo step.
+        text->InsertHyperLink(url, title, description);
+        OnUpdate(nullptr, view_hint::kObject, target);
+        return true;
     }
     std::unique_ptr<CHyperLink> link = EditHyperlink(m_pDocument, target, url, title, description, false);
     if (!link)
@@ -194,8 +203,11 @@ bool CFolioView::DropLink(CTransferData& item, CPoint pagePoint)
             std::make_unique<CSetAnchorAction>(target, QStringLiteral("Set Anchor"), std::move(link)), true);
         return true;
     }
-    history->AddAction(std::make_unique<CSetLinkAction>(target, LoadString(kSetLinkId), std::move(link)),
-                       true);
+    if (text)
+        text->SetLink(link.get()); // over the whole text, replacing its links; its own step
+    else
+        history->AddAction(std::make_unique<CSetLinkAction>(target, LoadString(kSetLinkId), std::move(link)),
+                           true);
     OnUpdate(nullptr, view_hint::kObject, target);
     return true;
 }

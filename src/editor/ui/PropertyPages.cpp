@@ -948,6 +948,7 @@ void RegisterEditorPropertyPages(std::map<UINT, PropertyPageFactory>& factories)
         return std::make_unique<CPropertyGraphic>(CPropertyGraphic::kPlaceHolder);
     });
     add(kBackground, [](const CPropertyPageRef&) { return std::make_unique<CPropertyBackground>(); });
+    add(kText, [](const CPropertyPageRef&) { return std::make_unique<CPropertyText>(); });
     add(kObjectHTML, [](const CPropertyPageRef&) {
         return std::make_unique<CPropertyHTMLText>(CPropertyHTMLText::kObject);
     });

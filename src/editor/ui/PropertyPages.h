@@ -195,3 +195,28 @@ class CPropertyAttachedFiles : public CObjectPropertyPage {
 
 // Decodes an imported HTML text: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 QString DecodeImportedText(const QByteArray& bytes);
+
+class CHTMLColor;
+
+// Text: a text object's background colour and whether it is always published as a
+// picture.
+class CPropertyText : public CObjectPropertyPage {
+    Q_OBJECT
+  public:
+    CPropertyText();
+    ~CPropertyText() override;
+    void OnOK() override;
+    // Select Background Color...: the colour dialog, starting at black.
+    void SelectBackgroundColor();
+    // The colour the page holds (its own copy), or none.
+    const CHTMLColor* GetColor() const { return m_pColor.get(); }
+
+  protected:
+    void OnInitDialog() override;
+
+  private:
+    std::unique_ptr<CHTMLColor> m_pColor;
+    QCheckBox* m_picture = nullptr;
+    QCheckBox* m_remove = nullptr;
+    QWidget* m_swatch = nullptr;
+};
