@@ -346,9 +346,21 @@ void InstallBadge(BadgeSource source)
 
 void Register()
 {
-    browser_contents::RegisterDefaultFactory([](const CContentProps& props, CContentsSite* site) {
-        return std::make_unique<CFolderContents>(props, site);
-    });
+    browser_contents::RegisterDefaultFactory(
+        [](const CContentProps& props, CContentsSite* site) -> std::unique_ptr<CBrowserContents> {
+            // The standard Sounds, Links, My Stuff and Text tabs list no gallery page of
+            // their own: without their own contents they stay empty rather than report
+            // a page that was never shipped.
+            switch (props.GetCategory()) {
+            case kContentSounds:
+            case kContentLinks:
+            case kContentMyStuff:
+            case kContentText:
+                return std::make_unique<CEmptyContents>(site);
+            default:
+                return std::make_unique<CFolderContents>(props, site);
+            }
+        });
 }
 
 } // namespace folder_contents

@@ -108,7 +108,8 @@ namespace folder_contents {
 using BadgeSource = CGraphicObject* (*)(CRect& rect);
 void InstallBadge(BadgeSource source);
 
-// Registers the folder contents as the default maker: every kind nobody else serves.
+// Registers the folder contents as the default maker: every kind nobody else serves
+// (the standard Sounds, Links, My Stuff and Text tabs get empty contents).
 void Register();
 
 } // namespace folder_contents

@@ -289,6 +289,13 @@ TEST_F(FolderContentsTest, TheFactoryMakesFolderContentsWhenNothingElseServesThe
     std::unique_ptr<CBrowserContents> made =
         browser_contents::Create(CContentProps(kContentButtons, 0), &site);
     EXPECT_NE(dynamic_cast<CFolderContents*>(made.get()), nullptr);
+    // The standard tabs without a shipped page of their own stay empty, without a message.
+    for (int kind : {kContentSounds, kContentLinks, kContentMyStuff, kContentText}) {
+        made = browser_contents::Create(CContentProps(kind, 0), &site);
+        EXPECT_EQ(dynamic_cast<CFolderContents*>(made.get()), nullptr) << kind;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetItemCount(), 0);
+    }
     browser_contents::RegisterDefaultFactory({});
     made = browser_contents::Create(CContentProps(kContentButtons, 0), &site);
     EXPECT_EQ(dynamic_cast<CFolderContents*>(made.get()), nullptr);
