@@ -742,4 +742,29 @@ TEST_F(TextEditingTest, DroppedLinksGoOnTheEditedSelectionOrOverTheWholeText)
     EXPECT_EQ(LinkedWords(*text), QStringList{"world"});
 }
 
+// On the bare page the link becomes a new text object of its title, 200 x 32 at the drop
+// point, linked over its whole text and selected alone; Undo takes the link, then the object.
+TEST_F(TextEditingTest, ALinkOnTheBarePageMakesALinkedTextObject)
+{
+    const CPoint bare(300, 400);
+    ASSERT_EQ(doc->ObjectAt(bare, false), nullptr);
+    CLinkTransferData drop(QStringLiteral("Home page"), QStringLiteral("https://example.org/"), QString());
+    const size_t before = doc->GetObjectList().size();
+    EXPECT_TRUE(view->DropLink(drop, bare));
+    ASSERT_EQ(doc->GetObjectList().size(), before + 1);
+    auto* made = dynamic_cast<CTextObject*>(doc->ObjectAt(CPoint(310, 410), false));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetPosition().TopLeft(), bare);
+    EXPECT_EQ(made->GetPosition().Width(), 200);
+    EXPECT_EQ(Text(*made), QStringLiteral("Home page"));
+    EXPECT_EQ(LinkedWords(*made), QStringList{"Home page"});
+    EXPECT_EQ(made->GetContentProps().GetCategory(), kContentText);
+    EXPECT_TRUE(view->Selection().IsSelected(made));
+    EXPECT_EQ(view->Selection().GetList().items.size(), 1u);
+    EXPECT_FALSE(view->IsEditingText(made));
+    History().Undo();
+    History().Undo();
+    EXPECT_EQ(doc->GetObjectList().size(), before);
+}
+
 } // namespace

@@ -295,6 +295,8 @@ class CFolioView : public QAbstractScrollArea,
     void OnUpdateObjectMergeSelected(QAction& action) const;
     // A link or a sound file dropped at a page point; true when something was recorded.
     bool DropLink(CTransferData& item, CPoint pagePoint);
+    bool DropLinkAsNewText(const QString& title, const QString& url, const QString& description,
+                           CPoint pagePoint);
     bool DropSoundFile(CTransferData& item, CPoint pagePoint);
     // A special gallery item (behaviour item) dropped at a page point (FolioViewSpecial.cpp).
     bool DropSpecialItem(CTransferData& item, CPoint pagePoint);

@@ -34,6 +34,7 @@ constexpr UINT kRemovePageSoundMenuId = 221;
 constexpr UINT kRemoveSoundId = 222;
 constexpr UINT kSoundFilterId = 61450;
 constexpr UINT kSetLinkId = 150;
+constexpr UINT kPasteTextObjectId = 224;
 constexpr UINT kHintSelectedText = 1041;
 constexpr UINT kHintSelected = 1042;
 constexpr UINT kHintText = 1043;
@@ -171,6 +172,37 @@ bool CFolioView::DropSoundFile(CTransferData& item, CPoint pagePoint)
 
 // ---- Links ----
 
+// A link dropped on the bare page: a new text object of the link's title, 200 x 32 at
+// the point, linked over its whole text, one "Paste Text Object" step, then the only
+// selected object.
+bool CFolioView::DropLinkAsNewText(const QString& title, const QString& url, const QString& description,
+                                   CPoint pagePoint)
+{
+    CUndoManager* history = CUndoManager::Of(*m_pDocument);
+    if (!history)
+        return false;
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 32;
+    auto text = std::make_unique<CTextObject>(CRect(pagePoint, CSize(kWidth, kHeight)));
+    text->SetDocument(m_pDocument);
+    text->CreateEditControl(this, pagePoint.x, pagePoint.y, kWidth, kHeight, nullptr);
+    if (!text->GetEditCtrl() || !text->SetPlainText(title, this))
+        return false;
+    text->SetContentProps(CContentProps(kContentText, 0));
+    CTextObject* added = text.get();
+    if (!history->AddAction(std::make_unique<CAddObjectAction>(std::move(text), LoadString(kPasteTextObjectId)),
+                            true))
+        return false;
+    // Editing once lays the new text out.
+    ActivateTextEdit(added);
+    EndTextEditing();
+    if (std::unique_ptr<CHyperLink> link = EditHyperlink(m_pDocument, added, url, title, description, false))
+        added->SetLink(link.get());
+    OnUpdate(nullptr, view_hint::kObject, added);
+    m_selection.Select(added, false);
+    return true;
+}
+
 bool CFolioView::DropLink(CTransferData& item, CPoint pagePoint)
 {
     if (!m_pDocument)
@@ -182,11 +214,8 @@ bool CFolioView::DropLink(CTransferData& item, CPoint pagePoint)
     const QString url = item.GetString(1);
     const QString description = item.GetString(2);
     CFolioObj* target = m_pDocument->ObjectAt(pagePoint, false);
-    if (!target) {
-        // A link dropped on the bare page (which makes a text object carrying it) is the
-        // text objects' own.
-        return false;
-    }
+    if (!target)
+        return DropLinkAsNewText(title, url, description, pagePoint);
     CTextObject* text = dynamic_cast<CTextObject*>(target);
     if (text && IsEditingText(text)) {
         // The text being edited links its selection (or the word under the drop) itself,
