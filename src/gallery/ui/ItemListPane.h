@@ -7,6 +7,7 @@
 // 11 pixels at 96 dpi) and the row metrics are made once, on first use, and kept.
 #pragma once
 
+#include "gallery/ListDrawInfo.h"
 #include "gallery/ui/BrowserPane.h"
 
 #include <QFont>
@@ -15,25 +16,12 @@
 #include <memory>
 #include <vector>
 
-struct ListFont {
-    QFont font;
-    int offset = 0; // of the text within a row, in pixels
-};
-
-enum ListFontIndex : int { kListFontRegular = 0, kListFontBold = 1, kListFontItalic = 2 };
-
 struct ListMetrics {
     ListFont fonts[3];
     int textWidth = 0;   // the widest of the three fonts' sample widths
     int rowHeight = 0;   // the tallest of their heights
     int titleHeight = 0; // the bold font's height
     int titleGap = 0;
-};
-
-// Handed to the owner with each row to draw.
-struct ListDrawInfo {
-    const ListFont* fonts; // three, by ListFontIndex
-    int value;             // the row's entry
 };
 
 const ListMetrics& GetListMetrics();
