@@ -109,7 +109,8 @@ using BadgeSource = CGraphicObject* (*)(CRect& rect);
 void InstallBadge(BadgeSource source);
 
 // Registers the folder contents as the default maker: every kind nobody else serves
-// (the standard Sounds, Links, My Stuff and Text tabs get empty contents).
+// (the standard Sounds tab gets the sound lists; Links, My Stuff and Text get empty
+// contents until theirs exist).
 void Register();
 
 } // namespace folder_contents
