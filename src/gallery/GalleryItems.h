@@ -1,7 +1,7 @@
 // Gallery items that are formats rather than pictures: a colour swatch ("RGB?" with a
 // frame style as argument), a graphical alphabet ("GRA_" with its folder) or a font
-// ("FNT_" with a font specification). Dragged, they travel as a format transfer item
-// (key and value); dropped on a page they become a page background colour, a picture of
+// ("FNT_" with a font description: face, size and style). Dragged, they travel as a
+// format transfer item (key and value); dropped on a page they become a page background colour, a picture of
 // the colour in one of seven frame styles, an alphabet text, or a font for a text object.
 //
 // Swatch pictures are drawn without smoothing, so that they hold only the colour, white
@@ -45,7 +45,7 @@ struct SwatchBitmap {
 std::unique_ptr<IDataSource> CreateFormatTransfer(const CContentProps* props, const CRect& rect,
                                                   const QString& key, const QString& value);
 bool IsColorSwatch(const CTransferData& item);
-// The font specification of a dropped object item that carries a "FNT_" format item;
+// The font description of a dropped object item that carries a "FNT_" format item;
 // else an empty string.
 QString GetTransferFontSpec(const QMimeData* data);
 bool IsTransferFontSpecEmpty(const QMimeData* data);
