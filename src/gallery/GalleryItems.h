@@ -1,8 +1,9 @@
 // Gallery items that are formats rather than pictures: a colour swatch ("RGB?" with a
 // frame style as argument), a graphical alphabet ("GRA_" with its folder) or a font
 // ("FNT_" with a font description: face, size and style). Dragged, they travel as a
-// format transfer item (key and value); dropped on a page they become a page background colour, a picture of
-// the colour in one of seven frame styles, an alphabet text, or a font for a text object.
+// format transfer item (key and value); dropped on a page they become a page background
+// colour, a picture of the colour in one of seven frame styles, an alphabet text, or a
+// font for a text object.
 //
 // Swatch pictures are drawn without smoothing, so that they hold only the colour, white
 // and (for the rounded styles) the key colour that becomes their transparent colour:
