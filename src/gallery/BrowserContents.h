@@ -17,6 +17,7 @@
 #include <memory>
 
 class CBrowserTab;
+class CLinkCommands;
 class QPainter;
 struct ListDrawInfo;
 
@@ -65,7 +66,7 @@ class CBrowserContents {
     virtual void ActivateItem(CBrowserTab* tab, int item, int entry) = 0;
     virtual int CompareItems(int /*item*/, int /*entry1*/, int /*entry2*/) { return 0; }
     // The contents' command interface (the Links gallery's link commands), or nullptr.
-    virtual void* GetCommandInterface() { return nullptr; }
+    virtual CLinkCommands* GetCommandInterface() { return nullptr; }
     virtual void ResetDrawCaches() {}
     // Screen coordinates; true when handled.
     virtual bool OnContextMenu(int /*x*/, int /*y*/, int /*item*/, int /*entry*/) { return false; }

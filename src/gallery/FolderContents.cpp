@@ -4,6 +4,7 @@
 #include "editor/EditorShell.h"
 #include "gallery/BrowserTabInfo.h"
 #include "gallery/GalleryItems.h"
+#include "gallery/LinkContents.h"
 #include "gallery/SoundContents.h"
 #include "objects/GraphicObject.h"
 #include "platform/Exceptions.h"
@@ -349,13 +350,14 @@ void Register()
 {
     browser_contents::RegisterDefaultFactory(
         [](const CContentProps& props, CContentsSite* site) -> std::unique_ptr<CBrowserContents> {
-            // The standard Links, My Stuff and Text tabs list no gallery page of their
+            // The standard My Stuff and Text tabs list no gallery page of their
             // own: without their own contents they stay empty rather than report a page
             // that was never shipped.
             switch (props.GetCategory()) {
             case kContentSounds:
                 return std::make_unique<CSoundContents>(site);
             case kContentLinks:
+                return std::make_unique<CLinkContents>(site);
             case kContentMyStuff:
             case kContentText:
                 return std::make_unique<CEmptyContents>(site);

@@ -26,14 +26,6 @@ int Sign(int value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-QString OneLine(QString field)
-{
-    for (QChar& ch : field)
-        if (ch == u'\r' || ch == u'\n')
-            ch = u' ';
-    return field;
-}
-
 bool IsTxtName(const QString& name)
 {
     return name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
@@ -157,6 +149,14 @@ QString CLinkFolders::FindFile(const QString& name) const
 }
 
 namespace links {
+
+QString OneLine(QString field)
+{
+    for (QChar& ch : field)
+        if (ch == u'\r' || ch == u'\n')
+            ch = u' ';
+    return field;
+}
 
 std::vector<CLinkFileGroup> ParseLinkFile(const QByteArray& bytes)
 {

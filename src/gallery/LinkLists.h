@@ -170,6 +170,9 @@ struct CLinkFileGroup {
     QString description;
 };
 
+// The field with every line break made a blank, as a link file stores it.
+QString OneLine(QString field);
+
 // The groups of a link file's bytes (UTF-8 when valid, else Windows-1252; CR LF or LF).
 std::vector<CLinkFileGroup> ParseLinkFile(const QByteArray& bytes);
 // A link file's bytes (UTF-8, LF); line breaks inside a field become blanks.

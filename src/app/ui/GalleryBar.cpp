@@ -74,7 +74,7 @@ CBrowser* CMyTabCtrl::FindBrowser(int kind, int n)
     return nullptr;
 }
 
-void* CMyTabCtrl::GetSitePageList()
+CLinkCommands* CMyTabCtrl::GetSitePageList()
 {
     CBrowser* links = FindBrowser(kContentLinks, 0);
     return links ? links->GetCommandInterface() : nullptr;

@@ -16,6 +16,7 @@
 
 class CBrowser;
 class CContentPackInfo;
+class CLinkCommands;
 
 // What the main frame asks of the galleries.
 class CGalleryTabSet {
@@ -29,7 +30,7 @@ class CGalleryTabSet {
     virtual CBrowser* FindBrowser(int kind, int n) = 0;
     virtual CBrowser* GetCurrentBrowser() = 0;
     // The Links gallery's command interface, or nullptr.
-    virtual void* GetSitePageList() = 0;
+    virtual CLinkCommands* GetSitePageList() = 0;
     // Tells every browser whether it is the current one.
     virtual void RefreshCurrent() = 0;
 };
@@ -73,7 +74,7 @@ class CMyTabCtrl : public CMultiRowTabCtrl, public CGalleryTabSet {
     void MoveToFit(bool force) override;
     CBrowser* FindBrowser(int kind, int n) override;
     CBrowser* GetCurrentBrowser() override { return GetBrowser(-1); }
-    void* GetSitePageList() override;
+    CLinkCommands* GetSitePageList() override;
     void RefreshCurrent() override;
 
   protected:
@@ -121,7 +122,7 @@ class CGalleryBar : public CFODockedBar, public CGalleryTabSet {
     void MoveToFit(bool force) override { m_tabs->MoveToFit(force); }
     CBrowser* FindBrowser(int kind, int n) override { return m_tabs->FindBrowser(kind, n); }
     CBrowser* GetCurrentBrowser() override { return m_tabs->GetCurrentBrowser(); }
-    void* GetSitePageList() override { return m_tabs->GetSitePageList(); }
+    CLinkCommands* GetSitePageList() override { return m_tabs->GetSitePageList(); }
     void RefreshCurrent() override { m_tabs->RefreshCurrent(); }
 
   protected:

@@ -164,6 +164,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     services::InstallProgress(this);
     services::InstallImagingNotices(this);
     link_services::InstallNotifier(this);
+    link_gallery::InstallUrlOpener(&m_urlOpener);
     picture_insertion::InstallMessages(this);
     services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
     services::InstallPackedPictures(&m_packedPictures);
@@ -190,6 +191,7 @@ CMainFrame::~CMainFrame()
     services::InstallDragDrop(nullptr);
     photo_wizard::InstallPhotoWizard(nullptr);
     picture_insertion::InstallMessages(nullptr);
+    link_gallery::InstallUrlOpener(nullptr);
     link_services::InstallNotifier(nullptr);
     services::InstallImagingNotices(nullptr);
     services::InstallProgress(nullptr);
@@ -904,6 +906,7 @@ bool CMainFrame::OpenWebSite(const QString& path)
 void CMainFrame::OnSiteOpened()
 {
     m_pageList->DeleteAllPages();
+    ResetSiteLinks();
     for (int i = 0; i < m_site.GetPageCount(); ++i) {
         m_pageList->AddPage(i, m_site.GetPageTitle(i), CPageListBar::kPageImage);
         AddPageToLinks(m_site.GetPageTitle(i));
@@ -954,6 +957,7 @@ void CMainFrame::OnPageListLabelEdited(int index, const QString& text)
     if (!edit || !m_site.RenamePage(edit->oldText, edit->newText))
         return;
     m_pageList->SetPageText(edit->index, edit->newText);
+    RenamePageInLinks(edit->oldText, edit->newText);
     PostUpdateTitle(kTitlePageRenamed);
     ScheduleUpdatePass();
 }
@@ -963,6 +967,7 @@ bool CMainFrame::CloseWebSite(bool showWelcome)
     m_site.OnCloseDocument();
     if (m_site.GetCloseResult() == 1 && m_site.GetPageCount() == 0) {
         m_pageList->DeleteAllPages();
+        ResetSiteLinks();
         if (showWelcome)
             m_app.RunWelcome();
     }
@@ -1068,9 +1073,12 @@ void CMainFrame::ConfirmDeletePage()
         return;
     // By index: two titles may differ only in letter case.
     const int count = m_site.GetPageCount();
+    const QString title = m_site.GetPageTitle(index);
     m_site.DeletePageAt(index);
-    if (m_site.GetPageCount() < count)
+    if (m_site.GetPageCount() < count) {
         m_pageList->DeletePageAt(index);
+        RemovePageFromLinks(title);
+    }
     MarkHomePage();
     ScheduleUpdatePass();
 }
@@ -1082,16 +1090,6 @@ void CMainFrame::SetHighlightMode(int mode)
         return;
     preferences.m_whatToHighlight = mode;
     m_site.UpdateAllPages();
-}
-
-void CMainFrame::AddPageToLinks(const QString&)
-{
-    // The Links gallery takes the site's pages once it exists.
-}
-
-void CMainFrame::NotifyLinkChange(const QString&, const QString&, const QString&, const QString&)
-{
-    // Handed to the Links gallery once it exists; nothing happens without it.
 }
 
 // ---------------------------------------------------------------------------------------

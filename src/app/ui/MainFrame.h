@@ -20,6 +20,7 @@
 #include "documents/ui/WebView.h"
 #include "editor/EditorShell.h"
 #include "gallery/ArtDatabase.h"
+#include "gallery/LinkContents.h"
 #include "gallery/ui/PhotoWizard.h"
 #include "imaging/ImagingServices.h"
 #include "objects/LinkServices.h"
@@ -114,7 +115,14 @@ class CMainFrame : public QMainWindow,
     // Asks (dialog 286) and deletes the active page view's page.
     void ConfirmDeletePage();
     void SetHighlightMode(int mode);
+    // ---- The Links gallery's list of the site's pages and anchors (MainFrameLinks.cpp) ----
+    // The Links gallery's commands, or nullptr without the gallery.
+    CLinkCommands* LinkCommands() const;
+    // The page titled so, linked by its storage name.
     void AddPageToLinks(const QString& pageTitle);
+    void RemovePageFromLinks(const QString& pageTitle);
+    void RenamePageInLinks(const QString& oldTitle, const QString& newTitle);
+    void ResetSiteLinks();
     void NotifyLinkChange(const QString& pageTitle, const QString& title, const QString& target,
                           const QString& description) override;
 
@@ -250,6 +258,16 @@ class CMainFrame : public QMainWindow,
         CMainFrame& m_frame;
     };
     CDragDrop m_dragDrop{*this};
+    // The Links gallery opens addresses through the application.
+    class CUrlOpener : public link_gallery::IUrlOpener {
+      public:
+        explicit CUrlOpener(CMainFrame& frame) : m_frame(frame) {}
+        void OpenURL(const QString& address, bool external, bool quoteEquals) override;
+
+      private:
+        CMainFrame& m_frame;
+    };
+    CUrlOpener m_urlOpener{*this};
     CArtDatabasePictures m_packedPictures;
     CEditorShell m_editorShell{*this};
     // PHOTO's wizard, owned by the frame.

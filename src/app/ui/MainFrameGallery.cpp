@@ -53,7 +53,7 @@ void CMainFrame::InstallGalleryHandlers()
                                                current->OnCmdMsg(kInsertMyStuff, 0);
                                        },
                                        [isCurrent](QAction& a) { a.setEnabled(isCurrent(kContentMyStuff)); }};
-    // The Links gallery's contents add the link once they take commands.
+    // Insert > My Links Gallery link: the Links gallery's Add Link, appending.
     m_frameHandlers[kInsertMyLink] = {
         [this] {
             if (CBrowser* links = m_gallery ? m_gallery->FindBrowser(kContentLinks, 0) : nullptr)

@@ -106,7 +106,7 @@ void CGalleryBrowser::TerminateContents()
     m_host->Clear();
 }
 
-void* CGalleryBrowser::GetCommandInterface()
+CLinkCommands* CGalleryBrowser::GetCommandInterface()
 {
     return m_host->GetCommandInterface();
 }

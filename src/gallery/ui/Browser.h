@@ -20,6 +20,7 @@
 #include <memory>
 
 class CBrowserHost;
+class CLinkCommands;
 class CPaneWindowRouter;
 
 // The tab's window: white, and painted by its panes' child windows.
@@ -56,7 +57,7 @@ class CBrowser : public CBrowserTab {
     virtual void Notify(int /*argument*/) {}
     // The tab control tells every tab whether it is now the current one.
     virtual void NotifyCurrent(bool /*current*/) {}
-    virtual void* GetCommandInterface() { return nullptr; }
+    virtual CLinkCommands* GetCommandInterface() { return nullptr; }
     // The status-bar prompt for the point (screen coordinates); false when none.
     virtual bool GetPrompt(QWidget* /*window*/, CPoint /*screenPoint*/, QString& /*text*/) { return false; }
     virtual void ResetDrawCaches() {}
@@ -99,7 +100,7 @@ class CGalleryBrowser final : public CBrowser {
     void ShowTabContents() override;
     void InitializeContents() override;
     void TerminateContents() override;
-    void* GetCommandInterface() override;
+    CLinkCommands* GetCommandInterface() override;
     bool GetPrompt(QWidget* window, CPoint screenPoint, QString& text) override;
     void ResetDrawCaches() override;
     bool OnCmdMsg(UINT id, int code) override;

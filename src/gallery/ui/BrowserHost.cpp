@@ -281,7 +281,7 @@ TabSizes CBrowserHost::Layout(DWORD dockStyle)
     return m_layout->GetSizes(dockStyle, m_props);
 }
 
-void* CBrowserHost::GetCommandInterface()
+CLinkCommands* CBrowserHost::GetCommandInterface()
 {
     return m_contents->GetCommandInterface();
 }

@@ -126,7 +126,7 @@ class CBrowserHost final : public CBrowserMessageRouter,
     void Relayout();
     void ShowContents();
     TabSizes Layout(DWORD dockStyle);
-    void* GetCommandInterface();
+    CLinkCommands* GetCommandInterface();
     void ResetDrawCaches();
     // true when the orientation changed.
     bool SetDockOrientation(DWORD dockStyle);

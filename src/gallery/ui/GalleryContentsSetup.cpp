@@ -3,6 +3,13 @@
 #include "gallery/FolderContents.h"
 #include "gallery/GalleryItems.h"
 #include "gallery/ui/FolderBadge.h"
+#include "gallery/ui/LinkGalleryUi.h"
+
+#include <memory>
+
+namespace {
+std::unique_ptr<CLinkGalleryUi> g_linkUi;
+} // namespace
 
 namespace gallery_contents {
 
@@ -11,10 +18,14 @@ void Install()
     folder_contents::InstallBadge(&GetFolderBadge);
     folder_contents::Register();
     gallery_items::Install();
+    g_linkUi = std::make_unique<CLinkGalleryUi>();
+    link_gallery::InstallUi(g_linkUi.get());
 }
 
 void Uninstall()
 {
+    link_gallery::InstallUi(nullptr);
+    g_linkUi.reset();
     gallery_items::Uninstall();
     browser_contents::RegisterDefaultFactory({});
     folder_contents::InstallBadge(nullptr);

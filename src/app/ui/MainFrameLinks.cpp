@@ -1,0 +1,51 @@
+// The main window keeps the Links gallery's "Site Links" in step with the site: a page
+// that joins, goes or is renamed, a site that closes, and every anchor made on a page.
+// Page links point at the page's storage name.
+#include "app/ui/FolioApp.h"
+#include "app/ui/GalleryBar.h"
+#include "app/ui/MainFrame.h"
+
+CLinkCommands* CMainFrame::LinkCommands() const
+{
+    return m_gallery ? m_gallery->GetSitePageList() : nullptr;
+}
+
+void CMainFrame::AddPageToLinks(const QString& pageTitle)
+{
+    CLinkCommands* links = LinkCommands();
+    const int index = m_site.FindPageByTitle(pageTitle);
+    if (links && index >= 0)
+        links->AddSiteLink(pageTitle, m_site.GetPageStorageName(index));
+}
+
+void CMainFrame::RemovePageFromLinks(const QString& pageTitle)
+{
+    if (CLinkCommands* links = LinkCommands())
+        links->RemoveSiteLink(pageTitle);
+}
+
+void CMainFrame::RenamePageInLinks(const QString& oldTitle, const QString& newTitle)
+{
+    CLinkCommands* links = LinkCommands();
+    const int index = m_site.FindPageByTitle(newTitle);
+    if (links && index >= 0)
+        links->RenameSiteLink(oldTitle, newTitle, m_site.GetPageStorageName(index));
+}
+
+void CMainFrame::ResetSiteLinks()
+{
+    if (CLinkCommands* links = LinkCommands())
+        links->ResetSiteLinks();
+}
+
+void CMainFrame::NotifyLinkChange(const QString&, const QString& title, const QString& target,
+                                  const QString& description)
+{
+    if (CLinkCommands* links = LinkCommands())
+        links->AddAnchorLink(title, target, description);
+}
+
+void CMainFrame::CUrlOpener::OpenURL(const QString& address, bool external, bool quoteEquals)
+{
+    m_frame.m_app.OpenURL(address, external, quoteEquals);
+}
