@@ -164,7 +164,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     services::InstallProgress(this);
     services::InstallImagingNotices(this);
     link_services::InstallNotifier(this);
-    link_gallery::InstallUrlOpener(&m_urlOpener);
+    InstallLinkGalleryShell();
     picture_insertion::InstallMessages(this);
     services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
     services::InstallPackedPictures(&m_packedPictures);

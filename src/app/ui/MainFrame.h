@@ -123,6 +123,9 @@ class CMainFrame : public QMainWindow,
     void RemovePageFromLinks(const QString& pageTitle);
     void RenamePageInLinks(const QString& oldTitle, const QString& newTitle);
     void ResetSiteLinks();
+    // The Links gallery opens addresses through the application and runs its dialogs as
+    // the shell runs every dialog.
+    void InstallLinkGalleryShell();
     void NotifyLinkChange(const QString& pageTitle, const QString& title, const QString& target,
                           const QString& description) override;
 

@@ -4,6 +4,8 @@
 #include "app/ui/FolioApp.h"
 #include "app/ui/GalleryBar.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/ShellDialogs.h"
+#include "gallery/ui/LinkGalleryUi.h"
 
 CLinkCommands* CMainFrame::LinkCommands() const
 {
@@ -48,4 +50,11 @@ void CMainFrame::NotifyLinkChange(const QString&, const QString& title, const QS
 void CMainFrame::CUrlOpener::OpenURL(const QString& address, bool external, bool quoteEquals)
 {
     m_frame.m_app.OpenURL(address, external, quoteEquals);
+}
+
+void CMainFrame::InstallLinkGalleryShell()
+{
+    link_gallery::InstallUrlOpener(&m_urlOpener);
+    if (auto* ui = dynamic_cast<CLinkGalleryUi*>(&link_gallery::Ui()))
+        ui->SetModalRunner([](QDialog& dialog) { return shell_dialogs::RunModal(dialog); });
 }
