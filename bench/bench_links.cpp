@@ -3,6 +3,7 @@
 //              bookmarks in 300 folders, the rest history) and a 2 MB Chromium Bookmarks
 //              file, through the private copy of the database. Target: at most 0.5 s.
 #include "gallery/BookmarkImport.h"
+#include "gallery/LinkContents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -178,9 +179,15 @@ struct Home {
     }
 };
 
-void Populate(benchmark::State& state)
+Home& TheHome()
 {
     static Home home;
+    return home;
+}
+
+void Populate(benchmark::State& state)
+{
+    const Home& home = TheHome();
     const CLinkOrder order;
     int lists = 0;
     int links = 0;
@@ -205,6 +212,21 @@ void Populate(benchmark::State& state)
         (1024.0 * 1024.0);
 }
 BENCHMARK(Populate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The Links tab's own fill: the same lists, held by the gallery's contents.
+void LinksTabPopulate(benchmark::State& state)
+{
+    const Home& home = TheHome();
+    CLinkContents contents(nullptr, [&home] {
+        return link_gallery::CLinkSources{{}, home.roots, home.folders};
+    });
+    for (auto _ : state) {
+        contents.Populate();
+        benchmark::DoNotOptimize(contents.GetItemCount());
+    }
+    state.counters["lists"] = contents.GetItemCount();
+}
+BENCHMARK(LinksTabPopulate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

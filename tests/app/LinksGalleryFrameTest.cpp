@@ -9,6 +9,7 @@
 #include "gallery/LinkContents.h"
 #include "gallery/ui/AddLinkDlg.h"
 #include "gallery/ui/Browser.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,8 @@ class LinksGalleryFrameTest : public AppTest {
         m_env.Set("LATTICA_HOME", BuiltContent().toLocal8Bit());
         // No browser of the machine is imported.
         m_env.Set("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        // My Links is saved into a user folder of this test only.
+        paths::InstallUserFolderRoot(dir.filePath(QStringLiteral("user")));
         m_profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("packs")), BuiltContent());
         m_override = std::make_unique<CProfileOverride>(*m_profile);
     }
@@ -40,6 +43,7 @@ class LinksGalleryFrameTest : public AppTest {
     {
         AppTest::TearDown();
         m_override.reset();
+        paths::InstallUserFolderRoot(QString());
     }
     CGalleryBar& Bar() { return *static_cast<CGalleryBar*>(Frame().GalleryBar()); }
     CLinkContents* Links() { return dynamic_cast<CLinkContents*>(Bar().GetSitePageList()); }

@@ -1,6 +1,7 @@
 #include "gallery/ui/LinkGalleryUi.h"
 
 #include "documents/SiteServices.h"
+#include "editor/KeyState.h"
 #include "gallery/ui/AddLinkDlg.h"
 #include "gallery/ui/BrowserHost.h"
 #include "objects/EditorServices.h"
@@ -72,7 +73,11 @@ bool CLinkDropTarget::eventFilter(QObject* watched, QEvent* event)
 
 // ---- CLinkGalleryUi ----
 
-CLinkGalleryUi::CLinkGalleryUi() = default;
+CLinkGalleryUi::CLinkGalleryUi()
+{
+    // A double-click with Ctrl opens the link, also before any page window tracks keys.
+    CKeyTracker::Instance().Install();
+}
 
 CLinkGalleryUi::~CLinkGalleryUi() = default;
 
