@@ -4,6 +4,7 @@
 
 #include "editor/KeyState.h"
 #include "editor/TransferData.h"
+#include "gallery/ListDrawInfo.h"
 #include "objects/EditorServices.h"
 #include "platform/StringTable.h"
 
@@ -11,7 +12,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -561,6 +564,41 @@ TEST_F(LinkContentsTest, FrameCallsTouchPageLinksOnlyAndReloadSiteLinks)
     EXPECT_EQ(contents.GetEntryText(0, 0), u"Add Anchor to object");
     // My Links was not touched.
     EXPECT_EQ(contents.MyLinks()->GetCount(), 3);
+}
+
+TEST_F(LinkContentsTest, RowsAreDrawnInTheFontOfTheirKind)
+{
+    contents.AddSiteLink(QStringLiteral("Same"), QStringLiteral("PGVDOC1"));
+    contents.AddAnchorLink(QStringLiteral("Same"), QStringLiteral("#Same"), {});
+    ListFont fonts[3];
+    for (int i = 0; i < 3; ++i) {
+        fonts[i].font = QFont(QStringLiteral("Liberation Sans"));
+        fonts[i].font.setPixelSize(11);
+    }
+    fonts[kListFontBold].font.setBold(true);
+    fonts[kListFontItalic].font.setItalic(true);
+    const auto draw = [&](int entry) {
+        QImage row(120, 16, QImage::Format_RGB32);
+        row.fill(Qt::white);
+        QPainter painter(&row);
+        const ListDrawInfo info{fonts, entry};
+        contents.DrawItem(painter, CRect(0, 0, 120, 16), 0, 2, &info);
+        return row;
+    };
+    // The page link in bold, the anchor of the same title in the regular font.
+    const QImage page = draw(1);
+    const QImage anchor = draw(2);
+    EXPECT_NE(page, anchor);
+    EXPECT_NE(page, draw(0));
+    QImage regular(120, 16, QImage::Format_RGB32);
+    regular.fill(Qt::white);
+    {
+        QPainter painter(&regular);
+        painter.setFont(fonts[kListFontRegular].font);
+        painter.drawText(QRect(2, 0, 118, 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         QStringLiteral("Same"));
+    }
+    EXPECT_EQ(anchor, regular);
 }
 
 TEST(LinkContentsEmpty, CommandsBeforePopulateDoNothing)
