@@ -9,11 +9,13 @@
 #include "gallery/LinkContents.h"
 #include "gallery/ui/AddLinkDlg.h"
 #include "gallery/ui/Browser.h"
+#include "objects/ui/LinkDescriptionDlg.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -105,6 +107,27 @@ TEST_F(LinksGalleryFrameTest, SiteLinksFollowThePagesAndAnAnchorTitledLikeAPageS
     ASSERT_TRUE(Frame().CloseWebSite(false));
     EXPECT_TRUE(SiteLinks().isEmpty());
     EXPECT_EQ(Links()->GetEntryCount(0), 1);
+}
+
+// A text link's double-click asks the text shell; the frame answers with the dialog.
+TEST_F(LinksGalleryFrameTest, TextLinksShowTheirDescriptionOverTheMainWindow)
+{
+    ASSERT_TRUE(Start());
+    QStringList shown;
+    QWidget* parent = nullptr;
+    dialogs.Then([&](QDialog& dialog) {
+        if (auto* description = qobject_cast<CLinkDescriptionDlg*>(&dialog)) {
+            parent = description->parentWidget();
+            shown << description->FirstText()->text() << description->SecondText()->text()
+                  << description->ThirdText()->text();
+        }
+        return int(QDialog::Accepted);
+    });
+    text_services::Shell().ShowLinkDescription(QStringLiteral("Home"), QStringLiteral("page1.htm"),
+                                               QStringLiteral("The first page"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Home"), QStringLiteral("page1.htm"),
+                                  QStringLiteral("The first page")}));
+    EXPECT_EQ(parent, &Frame());
 }
 
 TEST_F(LinksGalleryFrameTest, InsertMyLinksGalleryLinkAppendsToMyLinks)

@@ -192,6 +192,7 @@ CMainFrame::~CMainFrame()
     photo_wizard::InstallPhotoWizard(nullptr);
     picture_insertion::InstallMessages(nullptr);
     link_gallery::InstallUrlOpener(nullptr);
+    text_services::InstallShell(nullptr);
     link_services::InstallNotifier(nullptr);
     services::InstallImagingNotices(nullptr);
     services::InstallProgress(nullptr);

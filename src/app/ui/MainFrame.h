@@ -27,6 +27,7 @@
 #include "objects/PictureInsertion.h"
 #include "platform/Geometry.h"
 #include "platform/services.h"
+#include "text/TextServices.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -271,6 +272,17 @@ class CMainFrame : public QMainWindow,
         CMainFrame& m_frame;
     };
     CUrlOpener m_urlOpener{*this};
+    // Text objects' messages and a text link's Link Description, over the main window.
+    class CTextShell : public text_services::ITextShell {
+      public:
+        explicit CTextShell(CMainFrame& frame) : m_frame(frame) {}
+        void ShowError(const QString& text) override;
+        void ShowLinkDescription(const QString& first, const QString& second, const QString& third) override;
+
+      private:
+        CMainFrame& m_frame;
+    };
+    CTextShell m_textShell{*this};
     CArtDatabasePictures m_packedPictures;
     CEditorShell m_editorShell{*this};
     // PHOTO's wizard, owned by the frame.

@@ -6,6 +6,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/ShellDialogs.h"
 #include "gallery/ui/LinkGalleryUi.h"
+#include "objects/ui/LinkDescriptionDlg.h"
 
 CLinkCommands* CMainFrame::LinkCommands() const
 {
@@ -52,8 +53,21 @@ void CMainFrame::CUrlOpener::OpenURL(const QString& address, bool external, bool
     m_frame.m_app.OpenURL(address, external, quoteEquals);
 }
 
+void CMainFrame::CTextShell::ShowError(const QString& text)
+{
+    m_frame.ShowError(text);
+}
+
+void CMainFrame::CTextShell::ShowLinkDescription(const QString& first, const QString& second,
+                                                 const QString& third)
+{
+    CLinkDescriptionDlg dialog(&m_frame, first, second, third);
+    shell_dialogs::RunModal(dialog);
+}
+
 void CMainFrame::InstallLinkGalleryShell()
 {
+    text_services::InstallShell(&m_textShell);
     link_gallery::InstallUrlOpener(&m_urlOpener);
     if (auto* ui = dynamic_cast<CLinkGalleryUi*>(&link_gallery::Ui()))
         ui->SetModalRunner([](QDialog& dialog) { return shell_dialogs::RunModal(dialog); });
