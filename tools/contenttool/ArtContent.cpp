@@ -1,17 +1,16 @@
-// The art of the shipped galleries and their gallery pages, made into the program folder
-// of the build tree: Backgrounds, Buttons, Lines, Signs and Clip Art under ART/, the
-// special effects' items, and the textures of EDGE and UNDER in Underlay/. Pictures are
-// drawn here, rendered from the SVG sources in tools/content/, or taken from the Tango
-// icon theme (public domain); each tab's page lists its folder through the gallery
-// builder, so the thumbnails name their files relative to the tab's content folder. The
-// Weather clip art ships packed: only its graphics.dat and map.dat stay.
+// The art of the shipped galleries and their gallery pages, made into the staged program
+// folder: Backgrounds, Buttons, Lines, Signs and Clip Art under ART/, the special effects'
+// items, and the textures of EDGE and UNDER in Underlay/. Pictures are drawn here, rendered
+// from the SVG sources in tools/content/, or taken from the Tango icon theme (public
+// domain); each tab's page lists its folder through the gallery builder, so the thumbnails
+// name their files relative to the tab's content folder. The art is written loose here;
+// the build packs it into art databases afterwards.
 #include "ArtPictures.h"
 
 #include "documents/FolioDoc.h"
 #include "editor/EditorShell.h"
 #include "editor/SpecialEffects.h"
 #include "gallery/ArtBuilder.h"
-#include "gallery/ArtDatabase.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/GraphicObject.h"
 #include "platform/Clock.h"
@@ -239,7 +238,37 @@ void MakeButtons(const CArtWriter& out)
                         true);
         }
     }
-    WriteTabPages(out, QStringLiteral("ART/Buttons"), QStringLiteral("ButtonDt"), {}, kButtonProps);
+
+    // The round buttons of the sub-gallery, one symbol each.
+    const QString round = out.FreshFolder(QStringLiteral("ART/Buttons/Round"));
+    struct SRound {
+        const char* name;
+        const char* glyph;
+        SColour colour;
+    };
+    const SRound rounds[] = {
+        {"Back", "M13 24 L24 13 L24 19 L35 19 L35 29 L24 29 L24 35 Z", colours[0]},
+        {"Next", "M35 24 L24 13 L24 19 L13 19 L13 29 L24 29 L24 35 Z", colours[1]},
+        {"Up", "M24 13 L35 24 L29 24 L29 35 L19 35 L19 24 L13 24 Z", colours[2]},
+        {"Down", "M24 35 L35 24 L29 24 L29 13 L19 13 L19 24 L13 24 Z", colours[3]},
+        {"Home",
+         "M24 12 L36 23 L32 23 L32 35 L27 35 L27 28 L21 28 L21 35 L16 35 L16 23 L12 23 Z",
+         {"Purple", "#c9a0f0", "#5a2a8c"}},
+        {"Mail", "M12 16 H36 V32 H12 Z M12 16 L24 26 L36 16", {"Teal", "#86dcd4", "#1f6f6a"}},
+    };
+    const QByteArray roundSvg = Source(QStringLiteral("buttons/round.svg"));
+    for (const SRound& button : rounds) {
+        QByteArray text = roundSvg;
+        text.replace("@LIGHT@", button.colour.light)
+            .replace("@DARK@", button.colour.dark)
+            .replace("@GLYPH@", button.glyph);
+        const QImage image = art_pictures::RenderKeyedSvg(text);
+        if (image.isNull())
+            Fail(QStringLiteral("round.svg"));
+        out.SaveGif(image, QDir(round).filePath(QString::fromLatin1(button.name) + ".gif"), true);
+    }
+    WriteTabPages(out, QStringLiteral("ART/Buttons"), QStringLiteral("ButtonDt"),
+                  {{QStringLiteral("Round"), QStringLiteral("ButtonRound")}}, kButtonProps);
 }
 
 void MakeLines(const CArtWriter& out)
@@ -358,15 +387,6 @@ void MakeClipArt(const CArtWriter& out)
                    {QStringLiteral("Weather"), QStringLiteral("ClipWeather")},
                    {QStringLiteral("Things"), QStringLiteral("ClipThings")}},
                   kClipArtProps);
-
-    // The Weather pictures ship packed.
-    const QString weather = out.Path(QStringLiteral("ART/ClipArt/Weather"));
-    const QStringList files = ArtFolderFiles(weather);
-    const SArtPackResult packed = WriteArtDatabase(weather, files);
-    if (!packed.Succeeded() || !packed.leftOut.isEmpty())
-        Fail(QStringLiteral("cannot pack ") + weather);
-    for (const QString& file : files)
-        QFile::remove(file);
 }
 
 // Effects ask for a colour (COLORIZE); the gallery's sample shows a sepia tone.
