@@ -96,29 +96,37 @@ class CArtWriter {
     QDir m_root;
 };
 
-// The item that opens a sub-gallery page: a folder drawn with its name.
+// The item that opens a sub-gallery page: a folder drawn with its name, beneath it in a
+// square cell; in the low cells of the button tabs the folder is on the right and its name
+// at the bottom left, clear of the sub-folder badge drawn over the cell's top-left corner.
 std::unique_ptr<CGraphicObject> FolderItem(const QString& title, const QString& pageName, int index,
                                            const CContentProps& props)
 {
-    QImage image(64, 52, QImage::Format_RGB32);
+    const bool low = props.IsKind(kContentButtons);
+    QImage image(low ? 74 : 64, low ? 30 : 52, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(150, 110, 20), 1));
-        QLinearGradient body(0, 8, 0, 40);
-        body.setColorAt(0, QColor(255, 220, 120));
-        body.setColorAt(1, QColor(225, 170, 50));
+        const QRectF tab = low ? QRectF(44.5, 4.5, 11, 5) : QRectF(6.5, 4.5, 22, 10);
+        const QRectF body = low ? QRectF(44.5, 7.5, 27, 19) : QRectF(6.5, 8.5, 51, 30);
+        QLinearGradient shade(0, body.top(), 0, body.bottom());
+        shade.setColorAt(0, QColor(255, 220, 120));
+        shade.setColorAt(1, QColor(225, 170, 50));
         p.setBrush(QColor(235, 185, 70));
-        p.drawRoundedRect(QRectF(6.5, 4.5, 22, 10), 2, 2);
-        p.setBrush(body);
-        p.drawRoundedRect(QRectF(6.5, 8.5, 51, 30), 3, 3);
+        p.drawRoundedRect(tab, 2, 2);
+        p.setBrush(shade);
+        p.drawRoundedRect(body, 3, 3);
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(11);
         font.setBold(true);
         p.setFont(font);
         p.setPen(QColor(40, 40, 40));
-        p.drawText(QRect(0, 39, 64, 13), Qt::AlignCenter, title);
+        if (low)
+            p.drawText(QRect(2, 15, 42, 14), Qt::AlignVCenter | Qt::AlignLeft, title);
+        else
+            p.drawText(QRect(0, 39, 64, 13), Qt::AlignCenter, title);
     }
     CLeadBitmap bitmap;
     if (bitmap.FromImage(image, 24) != CLeadBitmap::kSuccess)
