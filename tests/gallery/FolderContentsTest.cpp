@@ -305,7 +305,7 @@ TEST_F(FolderContentsTest, TheFactoryMakesFolderContentsWhenNothingElseServesThe
 
 namespace {
 
-// The shipped galleries: every sub-gallery of the Backgrounds and Clip Art tabs opens.
+// The shipped galleries: every sub-gallery of the Backgrounds, Buttons and Clip Art tabs opens.
 TEST(ShippedFolderContents, EverySubGalleryOfTheShippedTabsOpens)
 {
     const QString content = QDir(QCoreApplication::applicationDirPath() + "/../content").canonicalPath();
@@ -320,8 +320,8 @@ TEST(ShippedFolderContents, EverySubGalleryOfTheShippedTabsOpens)
         const char* art;
         int kind;
     };
-    for (const Tab tab :
-         {Tab{"BackDt", "ART/Backgrounds", kContentBackgrounds}, Tab{"ClipDt", "ART/ClipArt", 0}}) {
+    for (const Tab tab : {Tab{"BackDt", "ART/Backgrounds", kContentBackgrounds},
+                          Tab{"ButtonDt", "ART/Buttons", kContentButtons}, Tab{"ClipDt", "ART/ClipArt", 0}}) {
         CFakeSite site;
         site.rootPage = content + "/Browsers/" + tab.page;
         site.tabPath = content + "/" + tab.art;

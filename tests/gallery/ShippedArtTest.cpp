@@ -33,7 +33,8 @@ const SPage kPages[] = {
     {"BackDt", "ART/Backgrounds", 8, 2, 0x0D02, 4},
     {"BackPaper", "ART/Backgrounds", 8, 0, 0x0D02, 4},
     {"BackPatterns", "ART/Backgrounds", 8, 0, 0x0D02, 4},
-    {"ButtonDt", "ART/Buttons", 16, 0, 0x0D01, 4},
+    {"ButtonDt", "ART/Buttons", 16, 1, 0x0D01, 4},
+    {"ButtonRound", "ART/Buttons", 6, 0, 0x0D01, 4},
     {"LineDt", "ART/Lines", 0, 2, 0x0C09, 0},
     {"LineRules", "ART/Lines", 8, 0, 0x0C09, 0},
     {"LineBullets", "ART/Lines", 8, 0, 0x0C09, 0},
@@ -204,13 +205,15 @@ TEST(ShippedArt, ContactSheet)
     painter.end();
     EXPECT_TRUE(sheet.save(QDir(folder).filePath(QStringLiteral("gallery-art.png"))));
 
-    // The keyed pictures at their own size, on grey so that what is see-through shows.
-    const QDir home(paths::ProgramFolder());
+    // The keyed pictures at their own size, on grey so that what is see-through shows
+    // (from the loose art the build packed).
+    const QDir home(QStringLiteral(LATTICA_CONTENT_STAGE));
     QImage sources(1000, 700, QImage::Format_RGB32);
     sources.fill(QColor(160, 160, 160));
     QPainter p(&sources);
     int x = 4, top = 4, rowHeight = 0;
-    for (const char* sub : {"ART/Buttons", "ART/Signs", "ART/Lines/Rules", "ART/Lines/Bullets"}) {
+    for (const char* sub :
+         {"ART/Buttons", "ART/Buttons/Round", "ART/Signs", "ART/Lines/Rules", "ART/Lines/Bullets"}) {
         for (const QFileInfo& info :
              QDir(home.filePath(QString::fromLatin1(sub))).entryInfoList(QDir::Files)) {
             const QImage image(info.filePath());

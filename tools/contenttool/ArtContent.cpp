@@ -1,17 +1,16 @@
-// The art of the shipped galleries and their gallery pages, made into the program folder
-// of the build tree: Backgrounds, Buttons, Lines, Signs and Clip Art under ART/, the
-// special effects' items, and the textures of EDGE and UNDER in Underlay/. Pictures are
-// drawn here, rendered from the SVG sources in tools/content/, or taken from the Tango
-// icon theme (public domain); each tab's page lists its folder through the gallery
-// builder, so the thumbnails name their files relative to the tab's content folder. The
-// Weather clip art ships packed: only its graphics.dat and map.dat stay.
+// The art of the shipped galleries and their gallery pages, made into the staged program
+// folder: Backgrounds, Buttons, Lines, Signs and Clip Art under ART/, the special effects'
+// items, and the textures of EDGE and UNDER in Underlay/. Pictures are drawn here, rendered
+// from the SVG sources in tools/content/, or taken from the Tango icon theme (public
+// domain); each tab's page lists its folder through the gallery builder, so the thumbnails
+// name their files relative to the tab's content folder. The art is written loose here;
+// the build packs it into art databases afterwards.
 #include "ArtPictures.h"
 
 #include "documents/FolioDoc.h"
 #include "editor/EditorShell.h"
 #include "editor/SpecialEffects.h"
 #include "gallery/ArtBuilder.h"
-#include "gallery/ArtDatabase.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/GraphicObject.h"
 #include "platform/Clock.h"
@@ -97,29 +96,37 @@ class CArtWriter {
     QDir m_root;
 };
 
-// The item that opens a sub-gallery page: a folder drawn with its name.
+// The item that opens a sub-gallery page: a folder drawn with its name, beneath it in a
+// square cell; in the low cells of the button tabs the folder is on the right and its name
+// at the bottom left, clear of the sub-folder badge drawn over the cell's top-left corner.
 std::unique_ptr<CGraphicObject> FolderItem(const QString& title, const QString& pageName, int index,
                                            const CContentProps& props)
 {
-    QImage image(64, 52, QImage::Format_RGB32);
+    const bool low = props.IsKind(kContentButtons);
+    QImage image(low ? 74 : 64, low ? 30 : 52, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(150, 110, 20), 1));
-        QLinearGradient body(0, 8, 0, 40);
-        body.setColorAt(0, QColor(255, 220, 120));
-        body.setColorAt(1, QColor(225, 170, 50));
+        const QRectF tab = low ? QRectF(44.5, 4.5, 11, 5) : QRectF(6.5, 4.5, 22, 10);
+        const QRectF body = low ? QRectF(44.5, 7.5, 27, 19) : QRectF(6.5, 8.5, 51, 30);
+        QLinearGradient shade(0, body.top(), 0, body.bottom());
+        shade.setColorAt(0, QColor(255, 220, 120));
+        shade.setColorAt(1, QColor(225, 170, 50));
         p.setBrush(QColor(235, 185, 70));
-        p.drawRoundedRect(QRectF(6.5, 4.5, 22, 10), 2, 2);
-        p.setBrush(body);
-        p.drawRoundedRect(QRectF(6.5, 8.5, 51, 30), 3, 3);
+        p.drawRoundedRect(tab, 2, 2);
+        p.setBrush(shade);
+        p.drawRoundedRect(body, 3, 3);
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(11);
         font.setBold(true);
         p.setFont(font);
         p.setPen(QColor(40, 40, 40));
-        p.drawText(QRect(0, 39, 64, 13), Qt::AlignCenter, title);
+        if (low)
+            p.drawText(QRect(2, 15, 42, 14), Qt::AlignVCenter | Qt::AlignLeft, title);
+        else
+            p.drawText(QRect(0, 39, 64, 13), Qt::AlignCenter, title);
     }
     CLeadBitmap bitmap;
     if (bitmap.FromImage(image, 24) != CLeadBitmap::kSuccess)
@@ -239,7 +246,37 @@ void MakeButtons(const CArtWriter& out)
                         true);
         }
     }
-    WriteTabPages(out, QStringLiteral("ART/Buttons"), QStringLiteral("ButtonDt"), {}, kButtonProps);
+
+    // The round buttons of the sub-gallery, one symbol each.
+    const QString round = out.FreshFolder(QStringLiteral("ART/Buttons/Round"));
+    struct SRound {
+        const char* name;
+        const char* glyph;
+        SColour colour;
+    };
+    const SRound rounds[] = {
+        {"Back", "M13 24 L24 13 L24 19 L35 19 L35 29 L24 29 L24 35 Z", colours[0]},
+        {"Next", "M35 24 L24 13 L24 19 L13 19 L13 29 L24 29 L24 35 Z", colours[1]},
+        {"Up", "M24 13 L35 24 L29 24 L29 35 L19 35 L19 24 L13 24 Z", colours[2]},
+        {"Down", "M24 35 L35 24 L29 24 L29 13 L19 13 L19 24 L13 24 Z", colours[3]},
+        {"Home",
+         "M24 12 L36 23 L32 23 L32 35 L27 35 L27 28 L21 28 L21 35 L16 35 L16 23 L12 23 Z",
+         {"Purple", "#c9a0f0", "#5a2a8c"}},
+        {"Mail", "M12 16 H36 V32 H12 Z M12 16 L24 26 L36 16", {"Teal", "#86dcd4", "#1f6f6a"}},
+    };
+    const QByteArray roundSvg = Source(QStringLiteral("buttons/round.svg"));
+    for (const SRound& button : rounds) {
+        QByteArray text = roundSvg;
+        text.replace("@LIGHT@", button.colour.light)
+            .replace("@DARK@", button.colour.dark)
+            .replace("@GLYPH@", button.glyph);
+        const QImage image = art_pictures::RenderKeyedSvg(text);
+        if (image.isNull())
+            Fail(QStringLiteral("round.svg"));
+        out.SaveGif(image, QDir(round).filePath(QString::fromLatin1(button.name) + ".gif"), true);
+    }
+    WriteTabPages(out, QStringLiteral("ART/Buttons"), QStringLiteral("ButtonDt"),
+                  {{QStringLiteral("Round"), QStringLiteral("ButtonRound")}}, kButtonProps);
 }
 
 void MakeLines(const CArtWriter& out)
@@ -358,15 +395,6 @@ void MakeClipArt(const CArtWriter& out)
                    {QStringLiteral("Weather"), QStringLiteral("ClipWeather")},
                    {QStringLiteral("Things"), QStringLiteral("ClipThings")}},
                   kClipArtProps);
-
-    // The Weather pictures ship packed.
-    const QString weather = out.Path(QStringLiteral("ART/ClipArt/Weather"));
-    const QStringList files = ArtFolderFiles(weather);
-    const SArtPackResult packed = WriteArtDatabase(weather, files);
-    if (!packed.Succeeded() || !packed.leftOut.isEmpty())
-        Fail(QStringLiteral("cannot pack ") + weather);
-    for (const QString& file : files)
-        QFile::remove(file);
 }
 
 // Effects ask for a colour (COLORIZE); the gallery's sample shows a sepia tone.

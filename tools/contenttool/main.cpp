@@ -1,5 +1,6 @@
 // contenttool CONTENT SOURCES: writes the generated program content into the folder
-// CONTENT (the build tree's content/) from the drawings in SOURCES (tools/content).
+// CONTENT (the build tree's staged program folder, whose art the build then packs into
+// content/) from the drawings in SOURCES (tools/content).
 #include "ArtContent.h"
 #include "ContentTool.h"
 #include "platform/Exceptions.h"
