@@ -70,9 +70,13 @@ QFont CellHeightFont(const QString& face, int cellHeight, bool bold, bool italic
     // size that fits.
     const int line = lineAt(height);
     int pixels = line > 0 ? std::max(1, static_cast<int>(qint64(height) * height / line)) : height;
+    // Bounded both ways: a font whose lines do not grow with the size (a bitmap font)
+    // would otherwise never stop.
+    const int largest = 4 * height;
+    pixels = std::min(pixels, largest);
     while (pixels > 1 && lineAt(pixels) > height)
         --pixels;
-    while (lineAt(pixels + 1) <= height)
+    while (pixels < largest && lineAt(pixels + 1) <= height)
         ++pixels;
     font.setPixelSize(pixels);
     return font;
