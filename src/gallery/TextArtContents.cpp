@@ -52,36 +52,6 @@ void StretchWithMargin(QImage& bitmap, const QImage& picture)
     painter.drawImage(QRect(mx, my, bitmap.width() - 2 * mx, bitmap.height() - 2 * my), picture);
 }
 
-// The face at the largest pixel size whose ascent and descent fit the cell height.
-QFont CellHeightFont(const QString& face, int cellHeight, bool bold, bool italic)
-{
-    QFont font(face);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setItalic(italic);
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    const auto lineAt = [&font](int pixels) {
-        font.setPixelSize(pixels);
-        const QFontMetrics metrics(font);
-        return metrics.ascent() + metrics.descent();
-    };
-    const int height = std::max(1, cellHeight);
-    // A first guess from the line at the cell height, then single steps to the largest
-    // size that fits.
-    const int line = lineAt(height);
-    int pixels = line > 0 ? std::max(1, static_cast<int>(qint64(height) * height / line)) : height;
-    // Bounded both ways: a font whose lines do not grow with the size (a bitmap font)
-    // would otherwise never stop.
-    const int largest = 4 * height;
-    pixels = std::min(pixels, largest);
-    while (pixels > 1 && lineAt(pixels) > height)
-        --pixels;
-    while (pixels < largest && lineAt(pixels + 1) <= height)
-        ++pixels;
-    font.setPixelSize(pixels);
-    return font;
-}
-
 // The text centred across the width (at the left when it does not fit), its baseline at y.
 void DrawCentred(QPainter& painter, const QFont& font, const QString& text, int width, int baseline)
 {
@@ -368,6 +338,35 @@ QImage Placeholder()
     return plain;
 }
 
+QFont CellHeightFont(const QString& face, int cellHeight, bool bold, bool italic)
+{
+    QFont font(face);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(italic);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const auto lineAt = [&font](int pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        return metrics.ascent() + metrics.descent();
+    };
+    const int height = std::max(1, cellHeight);
+    // A first guess from the line at the cell height, then single steps to the largest
+    // size that fits.
+    const int line = lineAt(height);
+    int pixels = line > 0 ? std::max(1, static_cast<int>(qint64(height) * height / line)) : height;
+    // Bounded both ways: a font whose lines do not grow with the size (a bitmap font)
+    // would otherwise never stop.
+    const int largest = 4 * height;
+    pixels = std::min(pixels, largest);
+    while (pixels > 1 && lineAt(pixels) > height)
+        --pixels;
+    while (pixels < largest && lineAt(pixels + 1) <= height)
+        ++pixels;
+    font.setPixelSize(pixels);
+    return font;
+}
+
 int ScreenDpi()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -393,12 +392,13 @@ QImage RenderFontSample(const CFontEntry& entry, int style, CSize size, int dpi)
     if (points >= kMinNamePoints) {
         const int height = ((h / 5) * 8) / 7;
         const QString name = entry.GetFace().section(QLatin1Char(' '), 0, 0);
-        DrawCentred(painter, CellHeightFont(entry.GetFace(), height, bold, italic), name, w, height * 3 / 4);
+        DrawCentred(painter, text_art::CellHeightFont(entry.GetFace(), height, bold, italic), name, w,
+                    height * 3 / 4);
         band = height;
     }
     const int height = h - band;
-    DrawCentred(painter, CellHeightFont(entry.GetFace(), height, bold, italic), QStringLiteral("A"), w,
-                band + (height * 7) / 8);
+    DrawCentred(painter, text_art::CellHeightFont(entry.GetFace(), height, bold, italic), QStringLiteral("A"),
+                w, band + (height * 7) / 8);
     return image;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/GlobalBlock.h"
 #include "text/FontCatalog.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -134,6 +135,9 @@ QImage Placeholder();
 // The sample of the font at the size (style 1 regular, 2 italic, 3 bold, 4 bold italic),
 // for a screen of dpi pixels per inch; null when the picture cannot be made.
 QImage RenderFontSample(const CFontEntry& entry, int style, CSize size, int dpi);
+// The face at the largest pixel size whose ascent and descent fit the cell height (a
+// cell height of 1 or more; unsmoothed).
+QFont CellHeightFont(const QString& face, int cellHeight, bool bold, bool italic);
 // The screen's vertical pixels per inch (96 without a screen).
 int ScreenDpi();
 

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
@@ -236,6 +237,27 @@ TEST_F(TextArtContentsTest, TheNameIsLeftOutBelowSixPoints)
     EXPECT_EQ(InkRuns(text_art::RenderFontSample(Entry(0), 1, CSize(60, 40), 120)).size(), 1u);
     // No picture for an empty cell.
     EXPECT_TRUE(text_art::RenderFontSample(Entry(0), 1, CSize(0, 40), 96).isNull());
+}
+
+TEST(TextArtFonts, AFontHeightIsACellHeight)
+{
+    // The largest pixel size whose ascent and descent fit: one more would not.
+    for (const char* face : {"Liberation Serif", "DejaVu Sans"})
+        for (int cell : {1, 9, 16, 58, 200})
+            for (bool bold : {false, true}) {
+                const QFont font = text_art::CellHeightFont(QLatin1String(face), cell, bold, false);
+                const QFontMetrics metrics(font);
+                const std::string where = std::string(face) + " " + std::to_string(cell);
+                EXPECT_EQ(font.styleStrategy() & QFont::NoAntialias, QFont::NoAntialias) << where;
+                EXPECT_EQ(font.bold(), bold) << where;
+                if (cell > 1) {
+                    EXPECT_LE(metrics.ascent() + metrics.descent(), cell) << where;
+                }
+                QFont larger = font;
+                larger.setPixelSize(font.pixelSize() + 1);
+                const QFontMetrics largerMetrics(larger);
+                EXPECT_GT(largerMetrics.ascent() + largerMetrics.descent(), cell) << where;
+            }
 }
 
 TEST_F(TextArtContentsTest, TheSameSizeReusesThePictureAndAnotherDrawsAgain)
