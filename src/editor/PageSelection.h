@@ -89,6 +89,8 @@ class CPageSelection {
 
     CFolioDoc* GetDocument() const { return m_pDocument; }
     void SetDocument(CFolioDoc* document);
+    // The view that shows the selection, or nullptr.
+    IPageSelectionHost* GetHost() const { return m_pHost; }
 
     // ---- The list ----
 

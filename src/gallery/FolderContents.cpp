@@ -6,6 +6,7 @@
 #include "gallery/GalleryItems.h"
 #include "gallery/LinkContents.h"
 #include "gallery/SoundContents.h"
+#include "gallery/TextArtContents.h"
 #include "objects/GraphicObject.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -104,12 +105,18 @@ void CFolderContents::DrawItem(QPainter& painter, const CRect& rect, int item, i
     if (!object)
         return;
     object->DrawClipped(painter, rect, GetHue(), flags);
-    if (GetItemType(item) == kSubFolderType && g_badge) {
-        CRect badgeRect;
-        if (CGraphicObject* badge = g_badge(badgeRect)) {
-            badgeRect.OffsetRect(rect.left, rect.top);
-            badge->DrawFitted(painter, badgeRect, true, 0);
-        }
+    if (GetItemType(item) == kSubFolderType)
+        DrawSubFolderBadge(painter, rect);
+}
+
+void CFolderContents::DrawSubFolderBadge(QPainter& painter, const CRect& cell)
+{
+    if (!g_badge)
+        return;
+    CRect badgeRect;
+    if (CGraphicObject* badge = g_badge(badgeRect)) {
+        badgeRect.OffsetRect(cell.left, cell.top);
+        badge->DrawFitted(painter, badgeRect, true, 0);
     }
 }
 
@@ -326,6 +333,14 @@ bool CFolderContents::OpenSubFolder(int index)
     const QString path = ResolveSubFolder(GetItemObject(index)->GetWizardType());
     if (path.isEmpty())
         return false;
+    EnterLevel(path);
+    FreeItems();
+    LoadPage(path);
+    return true;
+}
+
+void CFolderContents::EnterLevel(const QString& path)
+{
     ++m_nDepth;
     if (static_cast<int>(m_levels.size()) < m_nDepth + 1)
         m_levels.emplace_back();
@@ -334,9 +349,6 @@ bool CFolderContents::OpenSubFolder(int index)
         m_levels.resize(static_cast<std::size_t>(m_nDepth) + 1);
         m_levels.back() = {0, path, 0};
     }
-    FreeItems();
-    LoadPage(path);
-    return true;
 }
 
 namespace folder_contents {
@@ -356,10 +368,11 @@ void Register()
             switch (props.GetCategory()) {
             case kContentSounds:
                 return std::make_unique<CSoundContents>(site);
+            case kContentText:
+                return std::make_unique<CTextArtContents>(props, site);
             case kContentLinks:
                 return std::make_unique<CLinkContents>(site);
             case kContentMyStuff:
-            case kContentText:
                 return std::make_unique<CEmptyContents>(site);
             default:
                 return std::make_unique<CFolderContents>(props, site);

@@ -86,6 +86,11 @@ class CFolderContents : public CBrowserContents {
     QString ResolveSubFolder(const QString& keyword) const;
     // Tells the user that the page cannot be read.
     virtual void ReportMissingPage(const QString& path);
+    // One level deeper, at the path: a level that already names it (case ignored) keeps
+    // its hue and scroll position, another one is reset and the deeper levels discarded.
+    void EnterLevel(const QString& path);
+    // The sub-folder badge at the cell's top-left corner (nothing without one installed).
+    static void DrawSubFolderBadge(QPainter& painter, const CRect& cell);
 
     const CContentProps& GetProps() const { return m_props; }
     CFolderLevel* GetCurrentLevel();
@@ -109,8 +114,8 @@ using BadgeSource = CGraphicObject* (*)(CRect& rect);
 void InstallBadge(BadgeSource source);
 
 // Registers the folder contents as the default maker: every kind nobody else serves
-// (the standard Sounds tab gets the sound lists; Links, My Stuff and Text get empty
-// contents until theirs exist).
+// (the standard Sounds tab gets the sound lists, Text the fonts and decorative fonts;
+// Links and My Stuff get empty contents until theirs exist).
 void Register();
 
 } // namespace folder_contents

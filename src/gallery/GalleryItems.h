@@ -71,8 +71,8 @@ SwatchBitmap MakeColorChoiceBitmap(int bitmap);
 // Applies a dropped format item at the page point; true when the page changed.
 bool ApplyDroppedItem(CTransferData& item, CPageSelection& selection, const CPoint& at);
 
-// Where a graphical alphabet is turned into text on the page; the text editor installs
-// it. Headless there is none and the drop does nothing.
+// Where a graphical alphabet is turned into text on the page; the gallery's windows
+// install it, joined to the page view. Headless there is none and the drop does nothing.
 class IAlphabetText {
   public:
     virtual ~IAlphabetText() = default;

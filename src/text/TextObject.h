@@ -260,6 +260,10 @@ class CTextObject : public CFolioObj {
     bool LoadFromDataObject(const QMimeData* data, IFolioView* view);
     // Remembers the selection when a drag enters the edited text.
     void SaveSelection();
+    // A font dropped into the edited text: the selection saved when the drag entered
+    // (when the caret lies inside it), else the word at the caret, takes the spec's face
+    // as one "Text Style" step. False when that range is empty.
+    bool ApplyDroppedFont(const QString& fontSpec);
 
   private:
     // ---- Text writers ----

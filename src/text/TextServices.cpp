@@ -50,4 +50,18 @@ void InstallFontDialog(IFontDialog* dialog)
     g_fontDialog = dialog;
 }
 
+namespace {
+IDroppedFont* g_droppedFont = nullptr;
+} // namespace
+
+QString GetDroppedFontSpec(const QMimeData* data)
+{
+    return g_droppedFont && data ? g_droppedFont->GetFontSpec(data) : QString();
+}
+
+void InstallDroppedFont(IDroppedFont* font)
+{
+    g_droppedFont = font;
+}
+
 } // namespace text_services

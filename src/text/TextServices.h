@@ -9,6 +9,7 @@
 
 class CObject;
 class CTextObject;
+class QMimeData;
 class QWidget;
 struct CTextSnapshot;
 class CTextFormat;
@@ -53,5 +54,17 @@ class IFontDialog {
 
 IFontDialog* FontDialog();
 void InstallFontDialog(IFontDialog* dialog);
+
+// The font a dragged item carries (the galleries' font items): its font spec, else an
+// empty string. The galleries install it; headless no item carries a font.
+class IDroppedFont {
+  public:
+    virtual ~IDroppedFont() = default;
+    virtual QString GetFontSpec(const QMimeData* data) = 0;
+};
+
+// The installed service's answer; empty without one.
+QString GetDroppedFontSpec(const QMimeData* data);
+void InstallDroppedFont(IDroppedFont* font);
 
 } // namespace text_services

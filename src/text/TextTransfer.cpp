@@ -9,7 +9,9 @@
 
 #include "documents/FolioDoc.h"
 #include "objects/HyperLink.h"
+#include "text/FontCatalog.h"
 #include "text/RichTextEngine.h"
+#include "text/TextFormat.h"
 #include "text/TextLinkMgr.h"
 
 #include <QBuffer>
@@ -193,4 +195,26 @@ void CTextObject::SaveSelection()
     m_dragEnterSel = m_pEditCtrl->GetSel();
     m_dragEnterSelType = m_pEditCtrl->GetSelectionType();
     m_bDragEnterSaved = true;
+}
+
+bool CTextObject::ApplyDroppedFont(const QString& fontSpec)
+{
+    if (!m_pEditCtrl || fontSpec.isEmpty())
+        return false;
+    const CHARRANGE sel = m_pEditCtrl->GetSel();
+    CHARRANGE range = sel;
+    if (m_bDragEnterSaved && m_dragEnterSelType != 0 && sel.cpMin == sel.cpMax &&
+        m_dragEnterSel.cpMin <= sel.cpMin && sel.cpMin <= m_dragEnterSel.cpMax) {
+        range = m_dragEnterSel;
+    } else if (range.cpMin == range.cpMax) {
+        ExtendRangeToWord(range);
+    }
+    m_bDragEnterSaved = false;
+    m_pEditCtrl->SetSel(range.cpMin, range.cpMax);
+    if (range.cpMin == range.cpMax)
+        return false;
+    CTextFormat format(CTextFormat::kFace);
+    format.SetFace(ParseFontSpec(fontSpec).GetFace(), CTextFormat::kKnown);
+    ApplyTextFormat(nullptr, format, false);
+    return true;
 }

@@ -289,7 +289,8 @@ TEST(ShippedContentPacks, ThePackOfTheProgramFolder)
                         {"Clip Art", 0xD00, 1, "ClipDt"},
                         {"Lines", 0xC09, 0, "LineDt"},
                         {"Signs", 0x103, 0, "SignDt"},
-                        {"Page Templates", 0x108, 0, "WizDt"}};
+                        {"Page Templates", 0x108, 0, "WizDt"},
+                        {"Decorative Fonts", 0x00B, 0, "TextDt"}};
     ASSERT_EQ(pack->items.size(), std::size(rows));
     for (const Row& row : rows) {
         const auto it = std::find_if(pack->items.begin(), pack->items.end(),
@@ -305,7 +306,7 @@ TEST(ShippedContentPacks, ThePackOfTheProgramFolder)
     CContentPackIterator walk(info);
     for (const CContentItem* item = walk.First(); item; item = walk.Next())
         ++shown;
-    EXPECT_EQ(shown, 6);
+    EXPECT_EQ(shown, 7);
 }
 
 } // namespace

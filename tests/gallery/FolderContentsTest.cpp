@@ -1,5 +1,6 @@
 #include "gallery/FolderContents.h"
 #include "documents/FolioDoc.h"
+#include "gallery/TextArtContents.h"
 #include "objects/GraphicObject.h"
 #include "platform/StringTable.h"
 
@@ -290,12 +291,15 @@ TEST_F(FolderContentsTest, TheFactoryMakesFolderContentsWhenNothingElseServesThe
         browser_contents::Create(CContentProps(kContentButtons, 0), &site);
     EXPECT_NE(dynamic_cast<CFolderContents*>(made.get()), nullptr);
     // The standard tabs without a shipped page of their own stay empty, without a message.
-    for (int kind : {kContentLinks, kContentMyStuff, kContentText}) {
+    for (int kind : {kContentLinks, kContentMyStuff}) {
         made = browser_contents::Create(CContentProps(kind, 0), &site);
         EXPECT_EQ(dynamic_cast<CFolderContents*>(made.get()), nullptr) << kind;
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetItemCount(), 0);
     }
+    // The Text tab lists its fonts.
+    made = browser_contents::Create(CContentProps(0x50A, 0), &site);
+    EXPECT_NE(dynamic_cast<CTextArtContents*>(made.get()), nullptr);
     browser_contents::RegisterDefaultFactory({});
     made = browser_contents::Create(CContentProps(kContentButtons, 0), &site);
     EXPECT_EQ(dynamic_cast<CFolderContents*>(made.get()), nullptr);

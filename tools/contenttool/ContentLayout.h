@@ -41,6 +41,12 @@ inline constexpr std::array<SGalleryTab, 6> kPackTabs = {{
      "This gallery contains page templates: drop one on a page to make a new page."},
 }};
 
+// The pack's decorative fonts for the Text gallery (kind 11): no tab of their own.
+inline constexpr std::array<SGalleryTab, 1> kTextArtItems = {{
+    {"TextArt", "Decorative Fonts", "TextDt", 11, 0, 0, "ART\\TextArt", "Text_Tab.bmp",
+     "Decorative fonts: drag one of their alphabets onto a page to write with its letters."},
+}};
+
 // The pictures of the standard tabs, beside those of the pack's tabs.
 inline constexpr std::array<const char*, 5> kStandardTabPictures = {
     "Text_Tab.bmp", "Special_Tab.bmp", "Sound_Tab.bmp", "Links_Tab.bmp", "MyStuff_Tab.bmp"};

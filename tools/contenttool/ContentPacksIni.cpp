@@ -4,6 +4,7 @@
 #include "platform/Profile.h"
 
 #include <QFile>
+#include <vector>
 
 // The description is written through the profile itself, so it has exactly the form the
 // program reads as the program folder's content packs.
@@ -23,7 +24,9 @@ void WriteContentPacks(const QDir& contentRoot)
         set(pack, "DisplayName", CRegValue::String(QLatin1String(kPackName)));
         set(pack, "InstallDir", CRegValue::String(QLatin1String(kInstallDir)));
         set(pack, "Version", CRegValue::Dword(kPackVersion));
-        for (const SGalleryTab& tab : kPackTabs) {
+        std::vector<SGalleryTab> items(kPackTabs.begin(), kPackTabs.end());
+        items.insert(items.end(), kTextArtItems.begin(), kTextArtItems.end());
+        for (const SGalleryTab& tab : items) {
             const CRegKey item = pack.CreateSubKey(QStringLiteral("Content\\") + QLatin1String(tab.key));
             set(item, "DisplayName", CRegValue::String(QLatin1String(tab.title)));
             set(item, "ContentCategory", CRegValue::Dword(tab.category));

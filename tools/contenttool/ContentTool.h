@@ -7,3 +7,5 @@
 void WriteContentPacks(const QDir& contentRoot);
 // TabPics/: every tab picture, rendered from its drawing in sources/TabPics.
 void WriteTabPictures(const QDir& contentRoot, const QDir& sources);
+// ART/TextArt/: the Text gallery's decorative fonts, one folder of letter pictures each.
+void WriteTextArt(const QDir& contentRoot);

@@ -4,6 +4,7 @@
 #include "gallery/GalleryItems.h"
 #include "gallery/ui/FolderBadge.h"
 #include "gallery/ui/LinkGalleryUi.h"
+#include "gallery/ui/TextArtJoins.h"
 
 #include <memory>
 
@@ -20,12 +21,14 @@ void Install()
     gallery_items::Install();
     g_linkUi = std::make_unique<CLinkGalleryUi>();
     link_gallery::InstallUi(g_linkUi.get());
+    text_art_joins::Install();
 }
 
 void Uninstall()
 {
     link_gallery::InstallUi(nullptr);
     g_linkUi.reset();
+    text_art_joins::Uninstall();
     gallery_items::Uninstall();
     browser_contents::RegisterDefaultFactory({});
     folder_contents::InstallBadge(nullptr);

@@ -2,6 +2,7 @@
 
 #include "text/RichTextEngine.h"
 #include "text/TextObject.h"
+#include "text/TextServices.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -216,8 +217,40 @@ void CTextEditControl::mouseDoubleClickEvent(QMouseEvent* e)
     SyncToEngine();
 }
 
+void CTextEditControl::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (m_pObject && !text_services::GetDroppedFontSpec(e->mimeData()).isEmpty()) {
+        SyncToEngine();
+        m_pObject->SaveSelection();
+        e->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragEnterEvent(e);
+}
+
+void CTextEditControl::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (m_pObject && !text_services::GetDroppedFontSpec(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragMoveEvent(e);
+}
+
 void CTextEditControl::dropEvent(QDropEvent* e)
 {
+    const QString fontSpec = m_pObject ? text_services::GetDroppedFontSpec(e->mimeData()) : QString();
+    if (!fontSpec.isEmpty()) {
+        // The caret goes where the font was dropped; the text there takes the face.
+        setTextCursor(cursorForPosition(e->position().toPoint()));
+        SyncToEngine();
+        const bool applied = m_pObject->ApplyDroppedFont(fontSpec);
+        SyncFromEngine();
+        if (applied)
+            m_host.OnEditorTyped();
+        e->acceptProposedAction();
+        return;
+    }
     // A drag inside the text moves it: both the removal and the insertion are typing.
     if (m_pObject && canInsertFromMimeData(e->mimeData()))
         m_pObject->OpenTypingRecord();
