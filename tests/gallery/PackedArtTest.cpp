@@ -108,7 +108,9 @@ class PackedArtTest : public ::testing::Test {
         std::vector<CBrowserTab> tabs;
         for (int p = 0; p < info.GetPackCount(); ++p)
             for (const CContentItem& item : info.GetPack(p)->items)
-                tabs.emplace_back(CBrowserTabInfo(info, item));
+                // Items without tab properties (the decorative fonts) make no tab.
+                if (item.GetContentProps().HasTabProperties())
+                    tabs.emplace_back(CBrowserTabInfo(info, item));
         for (int i = 0; i < CBrowserTabInfo::kStandardTabCount; ++i) {
             CBrowserTab tab{CBrowserTabInfo(i)};
             if (QFileInfo(tab.GetRootPage()).isFile())
