@@ -4,6 +4,7 @@
 #include "editor/EditorShell.h"
 #include "gallery/BrowserTabInfo.h"
 #include "gallery/GalleryItems.h"
+#include "gallery/MyStuffContents.h"
 #include "gallery/SoundContents.h"
 #include "objects/GraphicObject.h"
 #include "platform/Exceptions.h"
@@ -349,14 +350,15 @@ void Register()
 {
     browser_contents::RegisterDefaultFactory(
         [](const CContentProps& props, CContentsSite* site) -> std::unique_ptr<CBrowserContents> {
-            // The standard Links, My Stuff and Text tabs list no gallery page of their
-            // own: without their own contents they stay empty rather than report a page
-            // that was never shipped.
+            // The standard Links and Text tabs list no gallery page of their own: without
+            // their own contents they stay empty rather than report a page that was never
+            // shipped.
             switch (props.GetCategory()) {
             case kContentSounds:
                 return std::make_unique<CSoundContents>(site);
-            case kContentLinks:
             case kContentMyStuff:
+                return std::make_unique<CMyStuffContents>(props, site);
+            case kContentLinks:
             case kContentText:
                 return std::make_unique<CEmptyContents>(site);
             default:

@@ -109,8 +109,8 @@ using BadgeSource = CGraphicObject* (*)(CRect& rect);
 void InstallBadge(BadgeSource source);
 
 // Registers the folder contents as the default maker: every kind nobody else serves
-// (the standard Sounds tab gets the sound lists; Links, My Stuff and Text get empty
-// contents until theirs exist).
+// (the standard Sounds tab gets the sound lists, My Stuff its own contents; Links and
+// Text get empty contents until theirs exist).
 void Register();
 
 } // namespace folder_contents

@@ -290,7 +290,7 @@ TEST_F(FolderContentsTest, TheFactoryMakesFolderContentsWhenNothingElseServesThe
         browser_contents::Create(CContentProps(kContentButtons, 0), &site);
     EXPECT_NE(dynamic_cast<CFolderContents*>(made.get()), nullptr);
     // The standard tabs without a shipped page of their own stay empty, without a message.
-    for (int kind : {kContentLinks, kContentMyStuff, kContentText}) {
+    for (int kind : {kContentLinks, kContentText}) {
         made = browser_contents::Create(CContentProps(kind, 0), &site);
         EXPECT_EQ(dynamic_cast<CFolderContents*>(made.get()), nullptr) << kind;
         ASSERT_NE(made, nullptr);

@@ -7,3 +7,5 @@
 void WriteContentPacks(const QDir& contentRoot);
 // TabPics/: every tab picture, rendered from its drawing in sources/TabPics.
 void WriteTabPictures(const QDir& contentRoot, const QDir& sources);
+// My Stuff's default page, Browsers/UserDt, and its pictures in ART/MyStuff.
+void WriteMyStuffPage(const QDir& contentRoot, const QDir& sources);

@@ -28,6 +28,7 @@ int main(int argc, char** argv)
         WriteContentPacks(root);
         WriteTabPictures(root, sources);
         GenerateArt(root);
+        WriteMyStuffPage(root, sources);
     } catch (const CException& e) {
         std::fprintf(stderr, "contenttool: %s\n", qPrintable(e.GetErrorMessage()));
         return 1;

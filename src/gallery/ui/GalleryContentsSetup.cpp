@@ -3,6 +3,7 @@
 #include "gallery/FolderContents.h"
 #include "gallery/GalleryItems.h"
 #include "gallery/ui/FolderBadge.h"
+#include "gallery/ui/MyStuffWindows.h"
 
 namespace gallery_contents {
 
@@ -11,10 +12,12 @@ void Install()
     folder_contents::InstallBadge(&GetFolderBadge);
     folder_contents::Register();
     gallery_items::Install();
+    my_stuff_windows::Install();
 }
 
 void Uninstall()
 {
+    my_stuff_windows::Uninstall();
     gallery_items::Uninstall();
     browser_contents::RegisterDefaultFactory({});
     folder_contents::InstallBadge(nullptr);
