@@ -3,8 +3,10 @@
 // the tab goes to LATTICA_SAVE_SHOTS when it is set.
 #include "AppTestSupport.h"
 
+#include "app/AppCommands.h"
 #include "app/ui/GalleryBar.h"
 #include "app/ui/MainFrame.h"
+#include "editor/EditorShell.h"
 #include "gallery/MyStuffContents.h"
 #include "gallery/ui/Browser.h"
 #include "gallery/ui/BrowserHost.h"
@@ -21,6 +23,30 @@
 namespace {
 
 using namespace app_test;
+
+// Answers the file dialog in place of the frame's shell while it lives.
+class CChosenFiles : public IEditorShell {
+  public:
+    explicit CChosenFiles(QStringList files) : m_files(std::move(files)), m_previous(services::EditorShell())
+    {
+        services::InstallEditorShell(this);
+    }
+    ~CChosenFiles() override { services::InstallEditorShell(&m_previous); }
+    void ReportError(const QString& message) override { m_previous.ReportError(message); }
+    QString GetSaveFileName(const QString&, const QString&) override { return {}; }
+    bool AskFitOnOneSheet(bool current) override { return current; }
+    bool ChooseColor(COLORREF&) override { return false; }
+    QStringList GetOpenFileNames(const QString& asked) override
+    {
+        filter = asked;
+        return m_files;
+    }
+    QString filter;
+
+  private:
+    QStringList m_files;
+    IEditorShell& m_previous;
+};
 
 class MyStuffTabTest : public AppTest {
   protected:
@@ -106,6 +132,18 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
     QDragEnterEvent refused(at.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &refused);
     EXPECT_FALSE(refused.isAccepted());
+
+    // The Insert menu's My Stuff command reaches the current tab, which appends the chosen
+    // files (the file dialog answered by a fake shell).
+    CChosenFiles chooser({content + QStringLiteral("/ART/MyStuff/Fish.png")});
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Frame().Action(app_commands::kInsertMyStuff)->isEnabled());
+    Frame().Action(app_commands::kInsertMyStuff)->trigger();
+    Settle();
+    EXPECT_TRUE(chooser.filter.startsWith(QStringLiteral("All Readable Files|")));
+    ASSERT_EQ(contents->GetItemCount(), 3);
+    EXPECT_EQ(contents->GetItemObject(2)->GetRemoteFileName(),
+              content + QStringLiteral("/ART/MyStuff/Fish.png"));
     if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty())
         EXPECT_TRUE(bar.grab().save(shots + QStringLiteral("/mystuff-tab-added.png")));
 }
