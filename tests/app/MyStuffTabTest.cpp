@@ -13,11 +13,15 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -146,6 +150,28 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
               content + QStringLiteral("/ART/MyStuff/Fish.png"));
     if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty())
         EXPECT_TRUE(bar.grab().save(shots + QStringLiteral("/mystuff-tab-added.png")));
+
+    // The context menu of the first item: its commands as the menu shows them, and Delete
+    // chosen there.
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("&Delete"))
+                menu->setActiveAction(action);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &press);
+    });
+    EXPECT_TRUE(browser->Host().OnItemContextMenu(200, 200, 0, -1));
+    Settle();
+    EXPECT_EQ(shown, (QStringList{"Cu&t", "&Copy", "&Paste", "&Delete", "-", "&Add Files..."}));
+    ASSERT_EQ(contents->GetItemCount(), 2);
+    EXPECT_EQ(contents->GetItemObject(0)->GetRemoteFileName(),
+              content + QStringLiteral("/ART/MyStuff/Sun.png"));
 }
 
 } // namespace

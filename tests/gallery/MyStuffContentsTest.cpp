@@ -552,8 +552,12 @@ TEST(ShippedMyStuff, TheDefaultPageHoldsTwelvePicturesThatDecode)
         QString tip;
         EXPECT_TRUE(contents.GetTooltip(tip, i, -1)) << i;
         const QString file = item->GetRemoteFileName();
-        if (!QFileInfo::exists(file))
-            continue; // packed into the art database
+        EXPECT_TRUE(file.startsWith(content + "/ART/MyStuff/")) << file.toStdString();
+        if (!QFileInfo::exists(file)) {
+            // Packed into the folder's art database.
+            EXPECT_TRUE(QFileInfo::exists(content + "/ART/MyStuff/graphics.dat")) << file.toStdString();
+            continue;
+        }
         QImageReader reader(file);
         const QImage image = reader.read();
         EXPECT_FALSE(image.isNull()) << file.toStdString() << reader.errorString().toStdString();
