@@ -193,6 +193,15 @@ bool CMyStuffContents::BeginChange()
 
 void CMyStuffContents::EndChange()
 {
+    if (GetItems().empty()) {
+        // Nothing could be added: an empty saved page would hide the default page for
+        // good, so the default page comes back as after deleting the last item.
+        m_changeBusy.reset();
+        QFile::remove(GetSavePath());
+        if (const CFolderLevel* level = GetCurrentLevel())
+            LoadPage(level->pagePath);
+        return;
+    }
     m_bDefaultPage = false;
     Save();
     m_changeBusy.reset();

@@ -285,6 +285,22 @@ TEST_F(MyStuffContentsTest, FilesThatAreNoReadablePictureAreListedAndTheRestAdde
     EXPECT_TRUE(shell.errors[0].startsWith("Lattica was unable to add the following files the the My Stuff"));
 }
 
+TEST_F(MyStuffContentsTest, AnEditThatAddsNothingKeepsTheDefaultPage)
+{
+    auto contents = Make();
+    contents->AddFiles(-1, {File("one/notes.png")});
+    EXPECT_EQ(shell.errors.size(), 1);
+    // A page's shape: nothing My Stuff keeps.
+    CDrawRect shape(CRect(0, 0, 50, 50));
+    CSelectionTransferData selection({&shape}, nullptr);
+    std::unique_ptr<QMimeData> dropped = selection.MakeMimeData();
+    contents->OnDrop(nullptr, dropped.get(), kDropEffectCopy, CPoint(0, 0));
+    EXPECT_TRUE(contents->IsDefaultPage());
+    EXPECT_EQ(contents->GetItemCount(), 3);
+    EXPECT_FALSE(contents->IsBusy());
+    EXPECT_FALSE(QFile::exists(SavePath()));
+}
+
 TEST_F(MyStuffContentsTest, DroppedFilesFromSeveralFoldersAreAllAdded)
 {
     auto contents = Make();
