@@ -19,6 +19,7 @@
 class CBrowserTab;
 class CLinkCommands;
 class QPainter;
+class QWidget;
 struct ListDrawInfo;
 
 // What the contents may ask of the host.
@@ -39,6 +40,10 @@ class CContentsSite {
     virtual int GetMainPaneEntryData(int item, int row) = 0;
     // false without a main pane.
     virtual bool MainPaneHitTest(CPoint point, int& item, int& subItem) = 0;
+    // The tab window and the tab, for contents that handle drops and commands there;
+    // none unless the host has them.
+    virtual QWidget* GetWindow() { return nullptr; }
+    virtual CBrowserTab* GetTab() { return nullptr; }
 };
 
 class CBrowserContents {

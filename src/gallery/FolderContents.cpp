@@ -5,6 +5,7 @@
 #include "gallery/BrowserTabInfo.h"
 #include "gallery/GalleryItems.h"
 #include "gallery/LinkContents.h"
+#include "gallery/MyStuffContents.h"
 #include "gallery/SoundContents.h"
 #include "gallery/TextArtContents.h"
 #include "objects/GraphicObject.h"
@@ -362,18 +363,17 @@ void Register()
 {
     browser_contents::RegisterDefaultFactory(
         [](const CContentProps& props, CContentsSite* site) -> std::unique_ptr<CBrowserContents> {
-            // The standard My Stuff and Text tabs list no gallery page of their
-            // own: without their own contents they stay empty rather than report a page
-            // that was never shipped.
+            // The standard tabs have contents of their own; every other kind shows its
+            // gallery pages.
             switch (props.GetCategory()) {
             case kContentSounds:
                 return std::make_unique<CSoundContents>(site);
+            case kContentMyStuff:
+                return std::make_unique<CMyStuffContents>(props, site);
             case kContentText:
                 return std::make_unique<CTextArtContents>(props, site);
             case kContentLinks:
                 return std::make_unique<CLinkContents>(site);
-            case kContentMyStuff:
-                return std::make_unique<CEmptyContents>(site);
             default:
                 return std::make_unique<CFolderContents>(props, site);
             }

@@ -114,8 +114,8 @@ using BadgeSource = CGraphicObject* (*)(CRect& rect);
 void InstallBadge(BadgeSource source);
 
 // Registers the folder contents as the default maker: every kind nobody else serves
-// (the standard Sounds tab gets the sound lists, Text the fonts and decorative fonts;
-// Links and My Stuff get empty contents until theirs exist).
+// (the standard Sounds tab gets the sound lists, Text the fonts and decorative fonts,
+// Links the link lists and My Stuff the user's own items).
 void Register();
 
 } // namespace folder_contents

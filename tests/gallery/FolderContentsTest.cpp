@@ -290,16 +290,18 @@ TEST_F(FolderContentsTest, TheFactoryMakesFolderContentsWhenNothingElseServesThe
     std::unique_ptr<CBrowserContents> made =
         browser_contents::Create(CContentProps(kContentButtons, 0), &site);
     EXPECT_NE(dynamic_cast<CFolderContents*>(made.get()), nullptr);
-    // The standard tabs without a shipped page of their own stay empty, without a message.
-    for (int kind : {kContentLinks, kContentMyStuff}) {
+    // The Links tab fills its lists only when populated.
+    for (int kind : {kContentLinks}) {
         made = browser_contents::Create(CContentProps(kind, 0), &site);
         EXPECT_EQ(dynamic_cast<CFolderContents*>(made.get()), nullptr) << kind;
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetItemCount(), 0);
     }
-    // The Text tab lists its fonts.
+    // The Text tab lists its fonts, My Stuff the user's own items.
     made = browser_contents::Create(CContentProps(0x50A, 0), &site);
     EXPECT_NE(dynamic_cast<CTextArtContents*>(made.get()), nullptr);
+    made = browser_contents::Create(CContentProps(kContentMyStuff, 0), &site);
+    EXPECT_NE(dynamic_cast<CMyStuffContents*>(made.get()), nullptr);
     browser_contents::RegisterDefaultFactory({});
     made = browser_contents::Create(CContentProps(kContentButtons, 0), &site);
     EXPECT_EQ(dynamic_cast<CFolderContents*>(made.get()), nullptr);

@@ -9,3 +9,5 @@ void WriteContentPacks(const QDir& contentRoot);
 void WriteTabPictures(const QDir& contentRoot, const QDir& sources);
 // ART/TextArt/: the Text gallery's decorative fonts, one folder of letter pictures each.
 void WriteTextArt(const QDir& contentRoot);
+// My Stuff's default page, Browsers/UserDt, and its pictures in ART/MyStuff.
+void WriteMyStuffPage(const QDir& contentRoot, const QDir& sources);

@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         WriteTabPictures(root, sources);
         GenerateArt(root);
         WriteTextArt(root);
+        WriteMyStuffPage(root, sources);
     } catch (const CException& e) {
         std::fprintf(stderr, "contenttool: %s\n", qPrintable(e.GetErrorMessage()));
         return 1;

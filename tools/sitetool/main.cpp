@@ -25,6 +25,7 @@
 //     sitetool special FILE.lsf PAGE TYPE [options]  (see SpecialCommand.cpp)
 //     sitetool gallery swatch STYLE RRGGBB KIND OUT.png  (prints the key colour or "opaque")
 //     sitetool gallery sample FACE WxH OUT.png  (the Text gallery's sample; prints the spec)
+//     sitetool gallery mystuff add FILE... | list | delete N  (see GalleryMyStuffCommand.cpp)
 //     sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U
 //                         [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]
 //                         [--key F]
@@ -36,6 +37,7 @@
 #include "GalleryCommands.h"
 #include "GalleryLinksCommand.h"
 #include "GallerySampleCommand.h"
+#include "GalleryMyStuffCommand.h"
 #include "GallerySwatchCommand.h"
 #include "PageCommands.h"
 #include "SiteSample.h"
@@ -74,6 +76,7 @@ int Usage()
                "       sitetool special FILE.lsf PAGE TYPE [--code FILE] [--at X,Y] [answers]\n"
                "       sitetool gallery swatch STYLE RRGGBB KIND OUT.png\n"
                "       sitetool gallery sample FACE WxH OUT.png\n"
+               "       sitetool gallery mystuff add FILE... | list | delete N\n"
                "       sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U\n"
                "                       [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]\n"
                "                       [--key F]   (the password on standard input)\n",
@@ -278,6 +281,8 @@ int main(int argc, char** argv)
         return Upload(args);
     if (sitetool::IsLinksGalleryCommand(args))
         return sitetool::LinksGalleryCommand(args);
+    if (sitetool::IsMyStuffGalleryCommand(args))
+        return sitetool::MyStuffGalleryCommand(args);
     if (command == QLatin1String("gallery") && args.value(2) == QLatin1String("swatch")) {
         const int status = sitetool::GallerySwatchCommand(args);
         return status == 2 ? Usage() : status;

@@ -4,6 +4,7 @@
 #include "gallery/GalleryItems.h"
 #include "gallery/ui/FolderBadge.h"
 #include "gallery/ui/LinkGalleryUi.h"
+#include "gallery/ui/MyStuffWindows.h"
 #include "gallery/ui/TextArtJoins.h"
 
 #include <memory>
@@ -22,6 +23,7 @@ void Install()
     g_linkUi = std::make_unique<CLinkGalleryUi>();
     link_gallery::InstallUi(g_linkUi.get());
     text_art_joins::Install();
+    my_stuff_windows::Install();
 }
 
 void Uninstall()
@@ -29,6 +31,7 @@ void Uninstall()
     link_gallery::InstallUi(nullptr);
     g_linkUi.reset();
     text_art_joins::Uninstall();
+    my_stuff_windows::Uninstall();
     gallery_items::Uninstall();
     browser_contents::RegisterDefaultFactory({});
     folder_contents::InstallBadge(nullptr);

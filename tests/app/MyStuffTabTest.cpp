@@ -1,0 +1,177 @@
+// The My Stuff tab in the frame's gallery bar, over the shipped content: its default page,
+// files dropped on its window added and saved in the per-user data folder. A picture of
+// the tab goes to LATTICA_SAVE_SHOTS when it is set.
+#include "AppTestSupport.h"
+
+#include "app/AppCommands.h"
+#include "app/ui/GalleryBar.h"
+#include "app/ui/MainFrame.h"
+#include "editor/EditorShell.h"
+#include "gallery/MyStuffContents.h"
+#include "gallery/ui/Browser.h"
+#include "gallery/ui/BrowserHost.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+using namespace app_test;
+
+// Answers the file dialog in place of the frame's shell while it lives.
+class CChosenFiles : public IEditorShell {
+  public:
+    explicit CChosenFiles(QStringList files) : m_files(std::move(files)), m_previous(services::EditorShell())
+    {
+        services::InstallEditorShell(this);
+    }
+    ~CChosenFiles() override { services::InstallEditorShell(&m_previous); }
+    void ReportError(const QString& message) override { m_previous.ReportError(message); }
+    QString GetSaveFileName(const QString&, const QString&) override { return {}; }
+    bool AskFitOnOneSheet(bool current) override { return current; }
+    bool ChooseColor(COLORREF&) override { return false; }
+    QStringList GetOpenFileNames(const QString& asked) override
+    {
+        filter = asked;
+        return m_files;
+    }
+    QString filter;
+
+  private:
+    QStringList m_files;
+    IEditorShell& m_previous;
+};
+
+class MyStuffTabTest : public AppTest {
+  protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        content =
+            QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../content")).canonicalPath();
+        if (!QFileInfo::exists(content + QStringLiteral("/Browsers/UserDt")))
+            GTEST_SKIP() << "no built content";
+        m_env.Set("LATTICA_HOME", content.toLocal8Bit());
+        m_profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("packs")), content);
+        m_override = std::make_unique<CProfileOverride>(*m_profile);
+        m_user = std::make_unique<paths::CUserFolderOverride>(dir.filePath(QStringLiteral("user")));
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        m_override.reset();
+        m_user.reset();
+    }
+    QString content;
+
+  private:
+    CEnvGuard m_env;
+    std::unique_ptr<CProfile> m_profile;
+    std::unique_ptr<CProfileOverride> m_override;
+    std::unique_ptr<paths::CUserFolderOverride> m_user;
+};
+
+TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
+{
+    ASSERT_TRUE(Start());
+    Frame().resize(1024, 768);
+    Frame().show();
+    Settle();
+    auto& bar = *static_cast<CGalleryBar*>(Frame().GalleryBar());
+    CMyTabCtrl& tabs = bar.Tabs();
+    int mine = -1;
+    for (int i = 0; i < tabs.GetItemCount(); ++i)
+        if (tabs.GetBrowser(i)->GetTitle() == QStringLiteral("My Stuff"))
+            mine = i;
+    ASSERT_GE(mine, 0);
+    tabs.SelectTab(mine);
+    Settle();
+    auto* browser = dynamic_cast<CGalleryBrowser*>(tabs.GetBrowser(mine));
+    ASSERT_NE(browser, nullptr);
+    auto* contents = dynamic_cast<CMyStuffContents*>(&browser->Host().Contents());
+    ASSERT_NE(contents, nullptr);
+    EXPECT_TRUE(contents->IsDefaultPage());
+    EXPECT_EQ(contents->GetItemCount(), 12);
+    if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(bar.grab().save(shots + QStringLiteral("/mystuff-tab.png")));
+    }
+
+    // Two pictures of the shipped art dropped on the tab window replace the default page.
+    QWidget* window = browser->GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->acceptDrops());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(content + QStringLiteral("/ART/MyStuff/Cat.png")),
+                  QUrl::fromLocalFile(content + QStringLiteral("/ART/MyStuff/Sun.png"))});
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    Settle();
+    EXPECT_FALSE(contents->IsDefaultPage());
+    ASSERT_EQ(contents->GetItemCount(), 2);
+    EXPECT_EQ(contents->GetItemObject(1)->GetRemoteFileName(),
+              content + QStringLiteral("/ART/MyStuff/Sun.png"));
+    EXPECT_TRUE(QFileInfo::exists(contents->GetSavePath()));
+    EXPECT_TRUE(contents->GetSavePath().startsWith(dir.filePath(QStringLiteral("user"))));
+    // Text dropped there is refused.
+    QMimeData text;
+    text.setText(QStringLiteral("words"));
+    QDragEnterEvent refused(at.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    // The Insert menu's My Stuff command reaches the current tab, which appends the chosen
+    // files (the file dialog answered by a fake shell).
+    CChosenFiles chooser({content + QStringLiteral("/ART/MyStuff/Fish.png")});
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Frame().Action(app_commands::kInsertMyStuff)->isEnabled());
+    Frame().Action(app_commands::kInsertMyStuff)->trigger();
+    Settle();
+    EXPECT_TRUE(chooser.filter.startsWith(QStringLiteral("All Readable Files|")));
+    ASSERT_EQ(contents->GetItemCount(), 3);
+    EXPECT_EQ(contents->GetItemObject(2)->GetRemoteFileName(),
+              content + QStringLiteral("/ART/MyStuff/Fish.png"));
+    if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty())
+        EXPECT_TRUE(bar.grab().save(shots + QStringLiteral("/mystuff-tab-added.png")));
+
+    // The context menu of the first item: its commands as the menu shows them, and Delete
+    // chosen there.
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("&Delete"))
+                menu->setActiveAction(action);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &press);
+    });
+    EXPECT_TRUE(browser->Host().OnItemContextMenu(200, 200, 0, -1));
+    Settle();
+    EXPECT_EQ(shown, (QStringList{"Cu&t", "&Copy", "&Paste", "&Delete", "-", "&Add Files..."}));
+    ASSERT_EQ(contents->GetItemCount(), 2);
+    EXPECT_EQ(contents->GetItemObject(0)->GetRemoteFileName(),
+              content + QStringLiteral("/ART/MyStuff/Sun.png"));
+}
+
+} // namespace
