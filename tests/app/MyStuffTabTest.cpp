@@ -72,6 +72,18 @@ class MyStuffTabTest : public AppTest {
         m_override.reset();
         m_user.reset();
     }
+    // A picture of the user's own, made on first use.
+    QString Picture(const QString& name, QRgb color)
+    {
+        const QString path = dir.filePath(QStringLiteral("pictures/") + name + QStringLiteral(".png"));
+        if (!QFileInfo::exists(path)) {
+            QDir().mkpath(QFileInfo(path).path());
+            QImage image(128, 96, QImage::Format_RGB32);
+            image.fill(color);
+            image.save(path);
+        }
+        return path;
+    }
     QString content;
 
   private:
@@ -107,13 +119,13 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
         EXPECT_TRUE(bar.grab().save(shots + QStringLiteral("/mystuff-tab.png")));
     }
 
-    // Two pictures of the shipped art dropped on the tab window replace the default page.
+    // Two pictures of the user's dropped on the tab window replace the default page.
     QWidget* window = browser->GetWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->acceptDrops());
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(content + QStringLiteral("/ART/MyStuff/Cat.png")),
-                  QUrl::fromLocalFile(content + QStringLiteral("/ART/MyStuff/Sun.png"))});
+    data.setUrls({QUrl::fromLocalFile(Picture(QStringLiteral("Cat"), qRgb(200, 120, 40))),
+                  QUrl::fromLocalFile(Picture(QStringLiteral("Sun"), qRgb(250, 210, 0)))});
     const QPointF at(5, 5);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                           Qt::NoModifier);
@@ -127,7 +139,7 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
     EXPECT_FALSE(contents->IsDefaultPage());
     ASSERT_EQ(contents->GetItemCount(), 2);
     EXPECT_EQ(contents->GetItemObject(1)->GetRemoteFileName(),
-              content + QStringLiteral("/ART/MyStuff/Sun.png"));
+              Picture(QStringLiteral("Sun"), qRgb(250, 210, 0)));
     EXPECT_TRUE(QFileInfo::exists(contents->GetSavePath()));
     EXPECT_TRUE(contents->GetSavePath().startsWith(dir.filePath(QStringLiteral("user"))));
     // Text dropped there is refused.
@@ -139,7 +151,7 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
 
     // The Insert menu's My Stuff command reaches the current tab, which appends the chosen
     // files (the file dialog answered by a fake shell).
-    CChosenFiles chooser({content + QStringLiteral("/ART/MyStuff/Fish.png")});
+    CChosenFiles chooser({Picture(QStringLiteral("Fish"), qRgb(0, 120, 220))});
     Frame().UpdateCommandUI();
     ASSERT_TRUE(Frame().Action(app_commands::kInsertMyStuff)->isEnabled());
     Frame().Action(app_commands::kInsertMyStuff)->trigger();
@@ -147,7 +159,7 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
     EXPECT_TRUE(chooser.filter.startsWith(QStringLiteral("All Readable Files|")));
     ASSERT_EQ(contents->GetItemCount(), 3);
     EXPECT_EQ(contents->GetItemObject(2)->GetRemoteFileName(),
-              content + QStringLiteral("/ART/MyStuff/Fish.png"));
+              Picture(QStringLiteral("Fish"), qRgb(0, 120, 220)));
     if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty())
         EXPECT_TRUE(bar.grab().save(shots + QStringLiteral("/mystuff-tab-added.png")));
 
@@ -171,7 +183,7 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
     EXPECT_EQ(shown, (QStringList{"Cu&t", "&Copy", "&Paste", "&Delete", "-", "&Add Files..."}));
     ASSERT_EQ(contents->GetItemCount(), 2);
     EXPECT_EQ(contents->GetItemObject(0)->GetRemoteFileName(),
-              content + QStringLiteral("/ART/MyStuff/Sun.png"));
+              Picture(QStringLiteral("Sun"), qRgb(250, 210, 0)));
 }
 
 } // namespace

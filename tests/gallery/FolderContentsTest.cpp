@@ -1,4 +1,5 @@
 #include "gallery/FolderContents.h"
+#include "gallery/MyStuffContents.h"
 #include "documents/FolioDoc.h"
 #include "gallery/TextArtContents.h"
 #include "objects/GraphicObject.h"

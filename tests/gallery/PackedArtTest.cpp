@@ -13,6 +13,7 @@
 #include "gallery/ContentPacks.h"
 #include "gallery/FolderContents.h"
 #include "gallery/GalleryItems.h"
+#include "gallery/MyStuffContents.h"
 #include "objects/GraphicObject.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
@@ -55,14 +56,15 @@ class CTabSite : public CContentsSite {
     const CBrowserTab& m_tab;
 };
 
-// Folder contents that remember the pages they read and the pages they could not.
-class CWalkedContents : public CFolderContents {
+// Folder contents (or My Stuff's, which makes its default page's names whole) that
+// remember the pages they read and the pages they could not.
+template <class Contents> class CWalkedContents : public Contents {
   public:
-    using CFolderContents::CFolderContents;
+    using Contents::Contents;
     void LoadPage(const QString& path) override
     {
         loaded << QFileInfo(path).canonicalFilePath();
-        CFolderContents::LoadPage(path);
+        Contents::LoadPage(path);
     }
     QStringList loaded;
     QStringList missing;
@@ -158,7 +160,7 @@ class PackedArtTest : public ::testing::Test {
     }
 
     // Every item of the page shown now; sub-galleries are opened and climbed back from.
-    void Walk(CBrowserTab& tab, CWalkedContents& contents, int depth)
+    void Walk(CBrowserTab& tab, CFolderContents& contents, int depth)
     {
         ASSERT_LT(depth, 8) << "sub-galleries nest too deep";
         for (int i = 0; i < contents.GetItemCount(); ++i) {
@@ -188,9 +190,9 @@ TEST_F(PackedArtTest, EveryPictureOfEveryGalleryPageIsDraggedOutOfItsDatabase)
     std::vector<CBrowserTab> tabs = Tabs();
     ASSERT_FALSE(tabs.empty());
     QSet<QString> reached;
-    for (CBrowserTab& tab : tabs) {
+    const auto walkWith = [&]<class Contents>(CBrowserTab& tab) {
         CTabSite site(tab);
-        CWalkedContents contents(tab.GetContentProps(), &site);
+        CWalkedContents<Contents> contents(tab.GetContentProps(), &site);
         contents.Populate();
         contents.Show();
         Walk(tab, contents, 0);
@@ -199,6 +201,12 @@ TEST_F(PackedArtTest, EveryPictureOfEveryGalleryPageIsDraggedOutOfItsDatabase)
         EXPECT_TRUE(contents.missing.isEmpty()) << contents.missing.join('\n').toStdString();
         for (const QString& page : contents.loaded)
             reached.insert(page);
+    };
+    for (CBrowserTab& tab : tabs) {
+        if (tab.GetContentProps().GetCategory() == kContentMyStuff)
+            walkWith.operator()<CMyStuffContents>(tab);
+        else
+            walkWith.operator()<CFolderContents>(tab);
     }
     // No page of the program's galleries is left unreached.
     const QDir browsers(content + QStringLiteral("/Browsers"));
