@@ -23,6 +23,8 @@
 //     sitetool print FILE.lsf PAGE OUT.pdf [--actual]
 //     sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp
 //     sitetool special FILE.lsf PAGE TYPE [options]  (see SpecialCommand.cpp)
+//     sitetool wizard SITE.lsf TEMPLATE [--pick KEY=N] [--text KEY=T] [--photo KEY=FILE] [--ctrl]
+//                                          (see WizardCommand.cpp)
 //     sitetool gallery swatch STYLE RRGGBB KIND OUT.png  (prints the key colour or "opaque")
 //     sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U
 //                         [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]
@@ -39,6 +41,7 @@
 #include "SiteSample.h"
 #include "SpecialCommand.h"
 #include "TextCommands.h"
+#include "WizardCommand.h"
 
 #include "platform/Clock.h"
 #include "upload/UploadEngine.h"
@@ -70,6 +73,8 @@ int Usage()
                "       sitetool print FILE.lsf PAGE OUT.pdf [--actual]\n"
                "       sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp\n"
                "       sitetool special FILE.lsf PAGE TYPE [--code FILE] [--at X,Y] [answers]\n"
+               "       sitetool wizard SITE.lsf TEMPLATE [--pick KEY=N] [--text KEY=T] [--photo KEY=FILE]\n"
+               "                       [--ctrl]\n"
                "       sitetool gallery swatch STYLE RRGGBB KIND OUT.png\n"
                "       sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U\n"
                "                       [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]\n"
@@ -281,6 +286,10 @@ int main(int argc, char** argv)
     }
     if (command == QLatin1String("special")) {
         const int status = sitetool::SpecialCommand(args);
+        return status == 2 ? Usage() : status;
+    }
+    if (command == QLatin1String("wizard")) {
+        const int status = sitetool::WizardCommand(args);
         return status == 2 ? Usage() : status;
     }
     if (command == QLatin1String("dump") && args.size() == 3) {
