@@ -29,7 +29,7 @@ namespace {
 // The preview control's size.
 constexpr CSize kPreviewSize(220, 180);
 // The gallery area of a chooser.
-constexpr int kGalleryHeight = 150;
+constexpr int kGalleryHeight = 120;
 
 constexpr UINT kIntroDialogId = 270;
 constexpr UINT kChooserDialogId = 414;
@@ -80,6 +80,9 @@ void CFOPage::OnInitDialog()
     m_preview->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(m_preview, 0, Qt::AlignTop);
     BuildControls(area);
+    // A chooser's gallery takes a band along the top.
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(margins.left(), margins.top() + TopBand(), margins.right(), margins.bottom());
     const QString prompt = Wizard().GetPrompt(m_step);
     if (!prompt.isEmpty())
         m_prompt->setText(prompt);
@@ -132,16 +135,8 @@ CWizChooserPage::~CWizChooserPage()
     m_host.reset();
 }
 
-void CWizChooserPage::BuildControls(QWidget* area)
+void CWizChooserPage::BuildControls(QWidget*)
 {
-    auto* layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The gallery's place: the panes are laid out over it in this page.
-    m_placeholder = new QWidget(area);
-    m_placeholder->setObjectName(QStringLiteral("static1279"));
-    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_placeholder->setMinimumSize(360, kGalleryHeight);
-    layout->addWidget(m_placeholder, 1);
     const std::optional<CBrowserTabInfo> info = FindChooserTab(m_sheet.GetPacks(), m_step.props);
     if (!info)
         return; // no tab of the kind: the prompt alone
@@ -150,20 +145,24 @@ void CWizChooserPage::BuildControls(QWidget* area)
         m_tab->GetContentPropsInfo(), [this] { return this; }, m_tab.get());
     m_host->BuildPanes(CBrowserLayout::kDockTop);
     m_host->Populate();
-    auto router = std::make_unique<CPaneWindowRouter>(this);
-    m_router = std::move(router);
+    m_router = std::make_unique<CPaneWindowRouter>(this);
     // Installed after the router, this filter sees presses first: a click chooses the item
     // instead of starting its drag.
     installEventFilter(this);
 }
 
+int CWizChooserPage::TopBand() const
+{
+    // The gallery along the top: the parent-folder button and the hue strip at (2, 4), the
+    // thumbnails below them, down to the gallery area's bottom.
+    return m_host ? kGalleryHeight : 0;
+}
+
 bool CWizChooserPage::GetLayoutArea(CRect& area)
 {
-    if (!m_placeholder)
+    if (!m_host)
         return false;
-    const QPoint topLeft = m_placeholder->mapTo(this, QPoint(0, 0));
-    area = CRect(topLeft.x(), topLeft.y(), topLeft.x() + m_placeholder->width(),
-                 topLeft.y() + std::max(m_placeholder->height(), kGalleryHeight));
+    area = CRect(0, 0, width(), kGalleryHeight);
     return true;
 }
 

@@ -50,6 +50,8 @@ class CFOPage : public CObjectPropertyPage {
     void OnInitDialog() override;
     // The page's own controls, below the prompt and beside the preview.
     virtual void BuildControls(QWidget* area) = 0;
+    // Room kept free along the top of the page (pixels).
+    virtual int TopBand() const { return 0; }
     page_wizard::CPageWizard& Wizard() const;
     CPageWizardSheet& m_sheet;
     page_wizard::SWizardStep m_step;
@@ -71,13 +73,13 @@ class CWizChooserPage : public CFOPage, public CLayoutAreaProvider {
 
   protected:
     void BuildControls(QWidget* area) override;
+    int TopBand() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     std::unique_ptr<CBrowserTab> m_tab;
     std::unique_ptr<CBrowserHost> m_host;
-    QWidget* m_placeholder = nullptr; // the gallery's area (1279)
     std::unique_ptr<QObject> m_router;
 };
 
