@@ -4,6 +4,7 @@
 #include "GalleryFakes.h"
 #include "PageWizardFixture.h"
 
+#include "common/FileUtils.h"
 #include "editor/KeyState.h"
 #include "editor/TransferData.h"
 #include "gallery/ui/GalleryContentsSetup.h"
@@ -279,6 +280,44 @@ TEST_F(PageWizardSheetTest, DroppedTemplateItemStartsTheWizard)
     CFileTransferData other(templates + QStringLiteral("/family.pgv"));
     EXPECT_EQ(RunPageWizard(&other, host, nullptr), 0);
     EXPECT_EQ(host.pages.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Every page of the wizard on the shipped family template with the shipped galleries,
+// then the finished page, as pictures.
+TEST(PageWizardShots, ShippedFamilyTemplate)
+{
+    if (qEnvironmentVariableIsEmpty("LATTICA_SAVE_SHOTS"))
+        GTEST_SKIP() << "LATTICA_SAVE_SHOTS is not set";
+    gallery_contents::Install();
+    CFakeWizardHost host;
+    const QString path = GetProgramPath(QStringLiteral("ART/Templates/family.pgv"));
+    const int result = CPageWizardSheet::Run(path, host, nullptr, [&](CPageWizardSheet& sheet) {
+        sheet.resize(760, 440);
+        sheet.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        for (int i = 0;; ++i) {
+            QApplication::processEvents();
+            if (auto* chooser = dynamic_cast<CWizChooserPage*>(sheet.GetWizardPage(i)); chooser && i == 3)
+                chooser->ClickItem(9);
+            if (auto* text = dynamic_cast<CWizTextPage*>(sheet.GetWizardPage(i)); text && i == 2) {
+                text->Edit()->selectAll();
+                QTest::keyClicks(text->Edit(), QStringLiteral("The Jones Family"));
+            }
+            SaveShot(sheet.grab().toImage(), QStringLiteral("page-wizard-family-%1").arg(i));
+            if (!sheet.GoNext())
+                break;
+        }
+        sheet.FinishButton()->click();
+        return sheet.result() == QDialog::Accepted;
+    });
+    gallery_contents::Uninstall();
+    ASSERT_EQ(result, 1);
+    page_wizard::CPageWizard finished(std::move(host.pages.front()));
+    SaveShot(finished.RenderPage(CSize(640, 560)), QStringLiteral("page-wizard-family-result"));
 }
 
 } // namespace
