@@ -379,10 +379,22 @@ QByteArray CPageWizard::ImportTextFile(const QString& path)
 
 bool CPageWizard::ReplacePhotos(const QString& key, const QString& file)
 {
-    CPageSelection& selection = *m_selection;
     const std::size_t before = m_page->GetObjectList().size();
-    if (!InsertPictureFromFile(selection, CContentProps(0, 0), CPoint(0, 0), file) ||
-        m_page->GetObjectList().size() <= before)
+    return InsertPictureFromFile(*m_selection, CContentProps(0, 0), CPoint(0, 0), file) &&
+           ReplaceWithInserted(key, before);
+}
+
+bool CPageWizard::ReplacePhotosFromScan(const QString& key, IScanner& scanner)
+{
+    const std::size_t before = m_page->GetObjectList().size();
+    return InsertPictureFromScan(*m_selection, CContentProps(0, 0), scanner) &&
+           ReplaceWithInserted(key, before);
+}
+
+bool CPageWizard::ReplaceWithInserted(const QString& key, std::size_t countBefore)
+{
+    CPageSelection& selection = *m_selection;
+    if (m_page->GetObjectList().size() <= countBefore)
         return false;
     // The inserted picture is the topmost object.
     selection.SelectLastObject();

@@ -32,6 +32,7 @@ class CGraphicObject;
 class CPageSelection;
 class CTextObject;
 class CTransferData;
+class IScanner;
 
 namespace page_wizard {
 
@@ -142,6 +143,8 @@ class CPageWizard {
     // size with the picture's aspect; no other object is left on the page. False when the
     // file gives no picture or the group is empty.
     bool ReplacePhotos(const QString& key, const QString& file);
+    // The same with a picture from the scanner.
+    bool ReplacePhotosFromScan(const QString& key, IScanner& scanner);
 
     // ---- Previews ----
 
@@ -151,6 +154,9 @@ class CPageWizard {
     QImage RenderGroup(const QString& key, const CSize& box) const;
 
   private:
+    // After an insertion that added objects (the picture topmost): its picture given to
+    // the group, then the inserted object removed.
+    bool ReplaceWithInserted(const QString& key, std::size_t countBefore);
     QImage Render(const CRect& area, const CSize& box) const;
 
     std::unique_ptr<CFolioDoc> m_page;

@@ -4,6 +4,7 @@
 #include "editor/PageSelection.h"
 #include "editor/TransferData.h"
 #include "gallery/BrowserTabInfo.h"
+#include "imaging/Scanner.h"
 #include "objects/BackgroundObject.h"
 #include "platform/StringTable.h"
 #include "text/RichEditTypes.h"
@@ -303,6 +304,38 @@ TEST_F(PageWizardTest, RunResults)
             for (const auto& object : host.pages.front()->GetObjectList())
                 EXPECT_TRUE(object->GetGroupName().isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A scanner that gives one made picture, or is cancelled.
+class CFakeScanner : public IScanner {
+  public:
+    ScanStatus SelectSource() override { return cancel ? ScanStatus::Cancelled : ScanStatus::Good; }
+    ScanStatus Acquire(CLeadBitmap& bitmap) override
+    {
+        QImage image(80, 40, QImage::Format_RGB32);
+        image.fill(qRgb(10, 20, 30));
+        return bitmap.FromImage(image, 24) == CLeadBitmap::kSuccess ? ScanStatus::Good : ScanStatus::Failed;
+    }
+    bool cancel = false;
+};
+
+TEST_F(PageWizardTest, ScannedPictureFillsThePhotosToo)
+{
+    auto wizard = Open();
+    CFolioDoc& page = wizard->GetDocument();
+    const std::size_t count = page.GetObjectList().size();
+    CFakeScanner scanner;
+    scanner.cancel = true;
+    EXPECT_FALSE(wizard->ReplacePhotosFromScan(QStringLiteral("PHOTO"), scanner));
+    scanner.cancel = false;
+    ASSERT_TRUE(wizard->ReplacePhotosFromScan(QStringLiteral("PHOTO"), scanner));
+    EXPECT_EQ(page.GetObjectList().size(), count);
+    for (CGraphicObject* photo : Group(page, QStringLiteral("PHOTO")))
+        EXPECT_EQ(CentrePixel(*photo), 0x0A141Eu);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "editor/ui/PictureFileDialog.h"
 #include "gallery/ContentPacks.h"
 #include "gallery/ui/PaneWindowRouter.h"
+#include "imaging/Scanner.h"
 #include "platform/StringTable.h"
 #include "text/RichTextEngine.h"
 #include "text/TextFormat.h"
