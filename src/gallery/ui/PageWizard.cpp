@@ -387,9 +387,17 @@ void CWizPhotoPage::BuildControls(QWidget* area)
 {
     auto* layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignTop);
     m_prompt->setText(tr("Click File to put one of your photos in the place of the sample photo."));
     connect(AddButton(layout, area, tr("&File..."), 1186), &QPushButton::clicked, this,
             [this] { ChooseFile(); });
+    connect(AddButton(layout, area, tr("&Scan..."), 1187), &QPushButton::clicked, this, [this] {
+        auto scanner = CreateSaneScanner([this](const QStringList& names, const QStringList& descriptions) {
+            return ChooseScanSource(window(), names, descriptions);
+        });
+        Wizard().ReplacePhotosFromScan(m_step.key, *scanner);
+        RefreshPreview();
+    });
     layout->addStretch(1);
 }
 
