@@ -1,4 +1,5 @@
 #include "gallery/GalleryItems.h"
+#include "gallery/PageWizard.h"
 
 #include "documents/FolioDoc.h"
 #include "editor/ActionGroup.h"
@@ -177,10 +178,10 @@ class CGalleryMakers : public transfer_services::IDataSourceMakers {
         std::unique_ptr<CEffectTransferData> item = special_effects::MakeEffectItem(keyword, argument);
         return item ? std::make_unique<CMimeDataSource>(item->MakeMimeData()) : nullptr;
     }
-    std::unique_ptr<IDataSource> MakePageTemplateTransfer(const CBrowserTabInfo*, const QString&,
-                                                          const QString&) override
+    std::unique_ptr<IDataSource> MakePageTemplateTransfer(const CBrowserTabInfo* tab, const QString& keyword,
+                                                          const QString& argument) override
     {
-        return nullptr; // page templates are dragged once the page wizard takes them
+        return page_wizard::MakePageTemplateTransfer(keyword, GetTabFolder(tab), argument);
     }
     std::unique_ptr<IDataSource> MakePictureFileTransfer(const CBrowserTabInfo* tab, const CRect& remoteRect,
                                                          const QString& path, int extra) override

@@ -23,6 +23,8 @@
 //     sitetool print FILE.lsf PAGE OUT.pdf [--actual]
 //     sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp
 //     sitetool special FILE.lsf PAGE TYPE [options]  (see SpecialCommand.cpp)
+//     sitetool wizard SITE.lsf TEMPLATE [--pick KEY=N] [--text KEY=T] [--photo KEY=FILE] [--ctrl]
+//                                          (see WizardCommand.cpp)
 //     sitetool gallery swatch STYLE RRGGBB KIND OUT.png  (prints the key colour or "opaque")
 //     sitetool gallery sample FACE WxH OUT.png  (the Text gallery's sample; prints the spec)
 //     sitetool gallery mystuff add FILE... | list | delete N  (see GalleryMyStuffCommand.cpp)
@@ -43,6 +45,7 @@
 #include "SiteSample.h"
 #include "SpecialCommand.h"
 #include "TextCommands.h"
+#include "WizardCommand.h"
 
 #include "platform/Clock.h"
 #include "upload/UploadEngine.h"
@@ -74,6 +77,8 @@ int Usage()
                "       sitetool print FILE.lsf PAGE OUT.pdf [--actual]\n"
                "       sitetool effect FILE.lsf PAGE KEYWORD X Y OUT.bmp\n"
                "       sitetool special FILE.lsf PAGE TYPE [--code FILE] [--at X,Y] [answers]\n"
+               "       sitetool wizard SITE.lsf TEMPLATE [--pick KEY=N] [--text KEY=T] [--photo KEY=FILE]\n"
+               "                       [--ctrl]\n"
                "       sitetool gallery swatch STYLE RRGGBB KIND OUT.png\n"
                "       sitetool gallery sample FACE WxH OUT.png\n"
                "       sitetool gallery mystuff add FILE... | list | delete N\n"
@@ -293,6 +298,10 @@ int main(int argc, char** argv)
     }
     if (command == QLatin1String("special")) {
         const int status = sitetool::SpecialCommand(args);
+        return status == 2 ? Usage() : status;
+    }
+    if (command == QLatin1String("wizard")) {
+        const int status = sitetool::WizardCommand(args);
         return status == 2 ? Usage() : status;
     }
     if (command == QLatin1String("dump") && args.size() == 3) {

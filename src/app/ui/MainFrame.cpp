@@ -172,6 +172,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     InstallObjectPropertySheets();
     services::InstallDragDrop(&m_dragDrop);
     photo_wizard::InstallPhotoWizard(&m_photoWizard);
+    page_wizard_service::InstallRunner(&m_pageWizard);
     ScheduleUpdatePass();
 }
 
@@ -190,6 +191,7 @@ CMainFrame::~CMainFrame()
     services::InstallPropertySheets(nullptr);
     services::InstallDragDrop(nullptr);
     photo_wizard::InstallPhotoWizard(nullptr);
+    page_wizard_service::InstallRunner(nullptr);
     picture_insertion::InstallMessages(nullptr);
     link_gallery::InstallUrlOpener(nullptr);
     text_services::InstallShell(nullptr);

@@ -21,6 +21,7 @@
 #include "editor/EditorShell.h"
 #include "gallery/ArtDatabase.h"
 #include "gallery/LinkContents.h"
+#include "gallery/ui/PageWizard.h"
 #include "gallery/ui/PhotoWizard.h"
 #include "imaging/ImagingServices.h"
 #include "objects/LinkServices.h"
@@ -287,6 +288,10 @@ class CMainFrame : public QMainWindow,
     CEditorShell m_editorShell{*this};
     // PHOTO's wizard, owned by the frame.
     CPhotoWizardService m_photoWizard{this};
+    // The page wizard of a dropped page template; Finish adds the page to the site.
+    CPageWizardService m_pageWizard{this, [this](std::unique_ptr<CFolioDoc> page, const QString& title) {
+        return AddDocToSite(std::move(page), title);
+    }};
     void CreateActions();
     void CreateMenus();
     QMenu* BuildMenu(const app_commands::SMenuItem& item);

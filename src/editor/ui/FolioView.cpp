@@ -10,6 +10,7 @@
 #include "editor/InsertPictures.h"
 #include "editor/KeyState.h"
 #include "editor/ObjectActions.h"
+#include "editor/PageWizardService.h"
 #include "editor/SpecialEffects.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
@@ -1270,8 +1271,12 @@ bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPo
             if (kind == 6)
                 special_effects::ApplySpecialEffect(*item, *m_pDocument, at);
             break;
+        case transfer_type::kPageTemplate:
+            // A page template becomes a new page of its own; this page stays as it was.
+            if (kind == 5)
+                page_wizard_service::RunPageWizard(item.get());
+            return true;
         default:
-            // Page templates start the page wizard once it exists.
             break;
         }
     }
