@@ -14,6 +14,7 @@
 #include "documents/FolioDoc.h"
 #include "documents/WebSiteDoc.h"
 #include "editor/KeyState.h"
+#include "gallery/ArtDatabase.h"
 #include "gallery/ContentPacks.h"
 #include "gallery/GalleryItems.h"
 #include "gallery/PageWizard.h"
@@ -140,6 +141,9 @@ int WizardCommand(const QStringList& args)
         return 1;
     }
     gallery_items::Install();
+    // Gallery pictures are taken out of the art databases they are packed in.
+    CArtDatabasePictures pictures;
+    services::InstallPackedPictures(&pictures);
     CContentPackInfo packs;
     packs.LoadPrefs();
     CToolHost host(site);
@@ -152,6 +156,7 @@ int WizardCommand(const QStringList& args)
                 return false;
         return true;
     });
+    services::InstallPackedPictures(nullptr);
     gallery_items::Uninstall();
     if (result != 1)
         return 1;
