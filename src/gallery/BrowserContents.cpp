@@ -1,6 +1,18 @@
 #include "gallery/BrowserContents.h"
 
+#include "gallery/BrowserTabInfo.h"
+
 #include <map>
+
+QString CWindowlessSite::GetTabPath(const QString& part)
+{
+    return m_tab.GetTabPath(part);
+}
+
+QString CWindowlessSite::GetRootPage()
+{
+    return m_tab.GetRootPage();
+}
 
 namespace browser_contents {
 

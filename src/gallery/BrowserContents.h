@@ -113,6 +113,25 @@ class CEmptyContents : public CBrowserContents {
     int m_scroll = 0;
 };
 
+// The site of contents read without windows (a tool, a wizard's headless chooser): the
+// tab answers for its paths and pages, and there are no panes to refresh or select in.
+class CWindowlessSite : public CContentsSite {
+  public:
+    explicit CWindowlessSite(CBrowserTab& tab) : m_tab(tab) {}
+    void RefreshPanes() override {}
+    QString GetTabPath(const QString& part) override;
+    QString GetRootPage() override;
+    void RedrawMainPaneItems(int, int, int) override {}
+    void SelectMainPaneEntry(int, int, bool) override {}
+    int FindMainPaneEntry(int, int) override { return -1; }
+    int GetMainPaneEntryData(int, int) override { return 0; }
+    bool MainPaneHitTest(CPoint, int&, int&) override { return false; }
+    CBrowserTab* GetTab() override { return &m_tab; }
+
+  private:
+    CBrowserTab& m_tab;
+};
+
 namespace browser_contents {
 
 // The maker of every kind that has no maker of its own.

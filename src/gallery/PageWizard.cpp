@@ -86,23 +86,6 @@ class CClipboardKeeper {
     bool m_bChanged = false;
 };
 
-// A gallery tab read without a window (the command-line tool's chooser).
-class CHeadlessGallerySite : public CContentsSite {
-  public:
-    explicit CHeadlessGallerySite(const CBrowserTab& tab) : m_tab(tab) {}
-    void RefreshPanes() override {}
-    QString GetTabPath(const QString& part) override { return m_tab.GetTabPath(part); }
-    QString GetRootPage() override { return m_tab.GetRootPage(); }
-    void RedrawMainPaneItems(int, int, int) override {}
-    void SelectMainPaneEntry(int, int, bool) override {}
-    int FindMainPaneEntry(int, int) override { return -1; }
-    int GetMainPaneEntryData(int, int) override { return 0; }
-    bool MainPaneHitTest(CPoint, int&, int&) override { return false; }
-
-  private:
-    const CBrowserTab& m_tab;
-};
-
 // Removes the object as the view's Clear does: one step of the page's history when it
 // has one.
 void DeleteObject(CFolioDoc& page, CFolioObj* object)
@@ -317,7 +300,7 @@ bool CPageWizard::ChooseItem(const SWizardStep& step, CBrowserContents& contents
 bool CPageWizard::ChooseItem(const SWizardStep& step, const CBrowserTabInfo& info, int item)
 {
     CBrowserTab tab(info);
-    CHeadlessGallerySite site(tab);
+    CWindowlessSite site(tab);
     CFolderContents contents(info.GetContentPropsInfo(), &site);
     contents.Populate();
     contents.Show();

@@ -40,22 +40,6 @@ QString Stage()
 // Folders under ART/ that the program reads file by file.
 const QStringList kLooseArt = {QStringLiteral("TextArt")};
 
-class CTabSite : public CContentsSite {
-  public:
-    explicit CTabSite(const CBrowserTab& tab) : m_tab(tab) {}
-    void RefreshPanes() override {}
-    QString GetTabPath(const QString& part) override { return m_tab.GetTabPath(part); }
-    QString GetRootPage() override { return m_tab.GetRootPage(); }
-    void RedrawMainPaneItems(int, int, int) override {}
-    void SelectMainPaneEntry(int, int, bool) override {}
-    int FindMainPaneEntry(int, int) override { return -1; }
-    int GetMainPaneEntryData(int, int) override { return 0; }
-    bool MainPaneHitTest(CPoint, int&, int&) override { return false; }
-
-  private:
-    const CBrowserTab& m_tab;
-};
-
 // Folder contents (or My Stuff's, which makes its default page's names whole) that
 // remember the pages they read and the pages they could not.
 template <class Contents> class CWalkedContents : public Contents {
@@ -191,7 +175,7 @@ TEST_F(PackedArtTest, EveryPictureOfEveryGalleryPageIsDraggedOutOfItsDatabase)
     ASSERT_FALSE(tabs.empty());
     QSet<QString> reached;
     const auto walkWith = [&]<class Contents>(CBrowserTab& tab) {
-        CTabSite site(tab);
+        CWindowlessSite site(tab);
         CWalkedContents<Contents> contents(tab.GetContentProps(), &site);
         contents.Populate();
         contents.Show();

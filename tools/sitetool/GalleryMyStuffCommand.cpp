@@ -28,25 +28,8 @@ void Print(const QString& line)
     std::fputs((line + u'\n').toUtf8().constData(), stdout);
 }
 
-// The standard My Stuff tab, without windows.
-class CHeadlessSite : public CContentsSite {
-  public:
-    CHeadlessSite() : m_tab(CBrowserTabInfo(kMyStuffTab)) {}
-    void RefreshPanes() override {}
-    QString GetTabPath(const QString& part) override { return m_tab.GetTabPath(part); }
-    QString GetRootPage() override { return m_tab.GetRootPage(); }
-    void RedrawMainPaneItems(int, int, int) override {}
-    void SelectMainPaneEntry(int, int, bool) override {}
-    int FindMainPaneEntry(int, int) override { return -1; }
-    int GetMainPaneEntryData(int, int) override { return 0; }
-    bool MainPaneHitTest(CPoint, int&, int&) override { return false; }
-    CBrowserTab* GetTab() override { return &m_tab; }
-    const CContentProps& GetProps() const { return m_tab.GetContentPropsInfo(); }
-
-  private:
-    static constexpr int kMyStuffTab = 4;
-    CBrowserTab m_tab;
-};
+// The standard My Stuff tab.
+constexpr int kMyStuffTab = 4;
 
 // Messages go to the standard error.
 class CErrorShell : public IEditorShell {
@@ -112,8 +95,9 @@ int MyStuffGalleryCommand(const QStringList& args)
     const QString verb = args.value(3);
     CErrorShell shell;
     const CShellScope useShell(shell);
-    CHeadlessSite site;
-    CMyStuffContents contents(site.GetProps(), &site);
+    CBrowserTab tab{CBrowserTabInfo(kMyStuffTab)};
+    CWindowlessSite site(tab);
+    CMyStuffContents contents(tab.GetContentPropsInfo(), &site);
     contents.Populate();
     contents.Show();
     if (verb == QLatin1String("list") && args.size() == 4) {
