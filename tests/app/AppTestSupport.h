@@ -5,18 +5,23 @@
 #include "app/ui/ChildFrame.h"
 #include "app/ui/ErrorDlg.h"
 #include "app/ui/FolioApp.h"
+#include "app/ui/GalleryBar.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "common/UserPreferences.h"
 #include "editor/UndoManager.h"
+#include "gallery/ui/Browser.h"
+#include "platform/Profile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +188,66 @@ class AppTest : public ::testing::Test {
     CRect m_savedRect;
     int m_savedHighlight = 2;
     QString m_savedLastDir;
+};
+
+// The program folder the build made: its packed art, gallery pages, sounds and links.
+inline QString BuiltContent()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../content")).canonicalPath();
+}
+
+// An application over the built program folder, with content-pack registrations of the
+// test's own (so the user's own packs and tab choices play no part).
+class BuiltContentTest : public AppTest {
+  protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        content = BuiltContent();
+        m_env.Set("LATTICA_HOME", content.toLocal8Bit());
+        m_profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("packs")), content);
+        m_override = std::make_unique<CProfileOverride>(*m_profile);
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        m_override.reset();
+    }
+    // Started, 1024 x 768 and shown.
+    bool StartShown()
+    {
+        if (!Start())
+            return false;
+        Frame().resize(1024, 768);
+        Frame().show();
+        Settle();
+        return true;
+    }
+    CGalleryBar& Bar() { return *static_cast<CGalleryBar*>(Frame().GalleryBar()); }
+    // The index of the gallery tab with the title, or -1.
+    int FindTab(const QString& title)
+    {
+        CMyTabCtrl& tabs = Bar().Tabs();
+        for (int i = 0; i < tabs.GetItemCount(); ++i)
+            if (tabs.GetBrowser(i)->GetTitle() == title)
+                return i;
+        return -1;
+    }
+    // The folder named by LATTICA_SAVE_SHOTS, made; empty when it is not set.
+    static QString ShotsFolder()
+    {
+        const QString folder = qEnvironmentVariable("LATTICA_SAVE_SHOTS");
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+        return folder;
+    }
+
+    QString content;
+
+  private:
+    CEnvGuard m_env;
+    std::unique_ptr<CProfile> m_profile;
+    std::unique_ptr<CProfileOverride> m_override;
 };
 
 } // namespace app_test

@@ -28,12 +28,6 @@ namespace {
 constexpr DWORD kSides[] = {CFODockedBar::kTop, CFODockedBar::kBottom, CFODockedBar::kLeft,
                             CFODockedBar::kRight};
 
-// The build tree's program folder, with the content the build made.
-QString BuildContent()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../content")).canonicalPath();
-}
-
 QStringList TabTitles(const CMyTabCtrl& tabs)
 {
     QStringList titles;
@@ -58,7 +52,7 @@ class GalleryTabsTest : public ::testing::Test {
         profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("user")));
         packs = profile->ContentPacksKey().CreateSubKey(QString());
     }
-    CContentPackInfo Packs() { return CContentPackInfo(profile->ContentPacksKey(), BuildContent()); }
+    CContentPackInfo Packs() { return CContentPackInfo(profile->ContentPacksKey(), BuiltContent()); }
 
     QTemporaryDir dir;
     SFakeContentsLog log;
@@ -76,7 +70,7 @@ TEST_F(GalleryTabsTest, PriorityGalleriesComeFirstThenTheRestThenTheStandardTabs
     for (int i = 0; i < 7; ++i)
         items.push_back({QStringLiteral("I%1").arg(i), QStringLiteral("Item %1").arg(i), categories[i],
                          DWORD(i == 6 ? 0 : 0x0D)});
-    WritePack(packs, QStringLiteral("P"), QStringLiteral("Art"), BuildContent(), items);
+    WritePack(packs, QStringLiteral("P"), QStringLiteral("Art"), BuiltContent(), items);
     CGalleryBar bar(host, {});
     CContentPackInfo info = Packs();
     EXPECT_TRUE(gallery_tabs::CreateAllTabs(bar.Tabs(), info));
@@ -105,7 +99,7 @@ TEST_F(GalleryTabsTest, PriorityGalleriesComeFirstThenTheRestThenTheStandardTabs
 
 TEST_F(GalleryTabsTest, AFailureWhileMakingTabsStillLeavesTheBarItsSizes)
 {
-    WritePack(packs, QStringLiteral("P"), QStringLiteral("Art"), BuildContent(),
+    WritePack(packs, QStringLiteral("P"), QStringLiteral("Art"), BuiltContent(),
               {{QStringLiteral("A"), QStringLiteral("Backs"), 2},
                {QStringLiteral("B"), QStringLiteral("Signs"), 3}});
     browser_contents::RegisterFactory(
@@ -128,7 +122,7 @@ TEST_F(GalleryTabsTest, TenTabsWrapInANarrowControlAndAdjustBothWays)
 {
     CGalleryBar bar(host, {});
     CContentPackInfo none = Packs();
-    WritePack(packs, QStringLiteral("P"), QStringLiteral("Art"), BuildContent(),
+    WritePack(packs, QStringLiteral("P"), QStringLiteral("Art"), BuiltContent(),
               {{QStringLiteral("A"), QStringLiteral("Backgrounds"), 2},
                {QStringLiteral("B"), QStringLiteral("Buttons"), 1},
                {QStringLiteral("C"), QStringLiteral("Lines"), 9},
@@ -162,44 +156,15 @@ TEST_F(GalleryTabsTest, TenTabsWrapInANarrowControlAndAdjustBothWays)
 }
 
 // The main window with the content the build made.
-class GalleryBarTest : public AppTest {
-  protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        m_env.Set("LATTICA_HOME", BuildContent().toLocal8Bit());
-        m_profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("packs")), BuildContent());
-        m_override = std::make_unique<CProfileOverride>(*m_profile);
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        m_override.reset();
-    }
-    bool StartShown()
-    {
-        if (!Start())
-            return false;
-        Frame().resize(1024, 768);
-        Frame().show();
-        Settle();
-        return true;
-    }
-    CGalleryBar& Bar() { return *static_cast<CGalleryBar*>(Frame().GalleryBar()); }
-
-  private:
-    CEnvGuard m_env;
-    std::unique_ptr<CProfile> m_profile;
-    std::unique_ptr<CProfileOverride> m_override;
-};
+using GalleryBarTest = BuiltContentTest;
 
 TEST_F(GalleryBarTest, TheShippedGalleriesAndTheirPictures)
 {
     ASSERT_TRUE(StartShown());
     CMyTabCtrl& tabs = Bar().Tabs();
-    EXPECT_EQ(TabTitles(tabs), (QStringList{"Backgrounds", "Buttons", "Lines", "Signs", "Clip Art",
-                                            "Page Templates", "Text", "Special FX", "Sounds", "Links",
-                                            "My Stuff"}));
+    EXPECT_EQ(TabTitles(tabs),
+              (QStringList{"Backgrounds", "Buttons", "Lines", "Signs", "Clip Art", "Page Templates", "Text",
+                           "Special FX", "Sounds", "Links", "My Stuff"}));
     ASSERT_EQ(tabs.ImageList().size(), 11u);
     const QSize size = tabs.ImageList().front().size();
     EXPECT_EQ(size, QSize(20, 16));
@@ -224,8 +189,8 @@ TEST_F(GalleryBarTest, TheShippedGalleriesAndTheirPictures)
               QRect(display.left, display.top, display.Width(), display.Height()));
     EXPECT_TRUE(current->GetWindow()->isVisible());
     // The descriptors point into the program folder.
-    EXPECT_EQ(current->GetRootPage(), BuildContent() + QStringLiteral("/Browsers/BackDt"));
-    EXPECT_EQ(current->GetContentPath(), BuildContent() + QStringLiteral("/ART/Backgrounds"));
+    EXPECT_EQ(current->GetRootPage(), BuiltContent() + QStringLiteral("/Browsers/BackDt"));
+    EXPECT_EQ(current->GetContentPath(), BuiltContent() + QStringLiteral("/ART/Backgrounds"));
     // Each side asks for the largest size of all tabs.
     for (DWORD side : kSides) {
         TabSizes largest;

@@ -18,32 +18,16 @@ namespace {
 
 using namespace app_test;
 
-class GalleryContentsShotsTest : public AppTest {
+class GalleryContentsShotsTest : public BuiltContentTest {
   protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        folder = qEnvironmentVariable("LATTICA_SAVE_SHOTS");
+        BuiltContentTest::SetUp();
+        folder = ShotsFolder();
         if (folder.isEmpty())
             GTEST_SKIP() << "LATTICA_SAVE_SHOTS is not set";
-        QDir().mkpath(folder);
-        const QString content =
-            QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../content")).canonicalPath();
-        m_env.Set("LATTICA_HOME", content.toLocal8Bit());
-        m_profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("packs")), content);
-        m_override = std::make_unique<CProfileOverride>(*m_profile);
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        m_override.reset();
     }
     QString folder;
-
-  private:
-    CEnvGuard m_env;
-    std::unique_ptr<CProfile> m_profile;
-    std::unique_ptr<CProfileOverride> m_override;
 };
 
 TEST_F(GalleryContentsShotsTest, TheButtonsAndBackgroundsTabs)

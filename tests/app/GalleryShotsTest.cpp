@@ -45,20 +45,14 @@ class CNumberedContents : public CBrowserContents {
     int m_scroll = 0;
 };
 
-class GalleryShotsTest : public AppTest {
+class GalleryShotsTest : public BuiltContentTest {
   protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        folder = qEnvironmentVariable("LATTICA_SAVE_SHOTS");
+        BuiltContentTest::SetUp();
+        folder = ShotsFolder();
         if (folder.isEmpty())
             GTEST_SKIP() << "LATTICA_SAVE_SHOTS is not set";
-        QDir().mkpath(folder);
-        const QString content =
-            QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../content")).canonicalPath();
-        m_env.Set("LATTICA_HOME", content.toLocal8Bit());
-        m_profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("packs")), content);
-        m_override = std::make_unique<CProfileOverride>(*m_profile);
         browser_contents::RegisterFactory(browser_contents::kAnyContentKind,
                                           [](const CContentProps&, CContentsSite* site) {
                                               return std::make_unique<CNumberedContents>(site);
@@ -66,22 +60,15 @@ class GalleryShotsTest : public AppTest {
     }
     void TearDown() override
     {
-        AppTest::TearDown();
+        BuiltContentTest::TearDown();
         browser_contents::RegisterFactory(browser_contents::kAnyContentKind, {});
-        m_override.reset();
     }
-    CGalleryBar& Bar() { return *static_cast<CGalleryBar*>(Frame().GalleryBar()); }
     void Shot(const QString& name)
     {
         Settle();
         EXPECT_TRUE(Frame().grab().save(folder + u'/' + name));
     }
     QString folder;
-
-  private:
-    CEnvGuard m_env;
-    std::unique_ptr<CProfile> m_profile;
-    std::unique_ptr<CProfileOverride> m_override;
 };
 
 TEST_F(GalleryShotsTest, TheBarOnThreeSides)

@@ -23,31 +23,21 @@ namespace {
 using namespace app_test;
 using namespace app_commands;
 
-QString BuiltContent()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../content")).canonicalPath();
-}
-
-class LinksGalleryFrameTest : public AppTest {
+class LinksGalleryFrameTest : public BuiltContentTest {
   protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        m_env.Set("LATTICA_HOME", BuiltContent().toLocal8Bit());
+        BuiltContentTest::SetUp();
         // No browser of the machine is imported.
         m_env.Set("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
         // My Links is saved into a user folder of this test only.
         paths::InstallUserFolderRoot(dir.filePath(QStringLiteral("user")));
-        m_profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("packs")), BuiltContent());
-        m_override = std::make_unique<CProfileOverride>(*m_profile);
     }
     void TearDown() override
     {
-        AppTest::TearDown();
-        m_override.reset();
+        BuiltContentTest::TearDown();
         paths::InstallUserFolderRoot(QString());
     }
-    CGalleryBar& Bar() { return *static_cast<CGalleryBar*>(Frame().GalleryBar()); }
     CLinkContents* Links() { return dynamic_cast<CLinkContents*>(Bar().GetSitePageList()); }
     // Site Links as "title|url" in list order, the Add Anchor entry left out.
     QStringList SiteLinks()
@@ -62,8 +52,6 @@ class LinksGalleryFrameTest : public AppTest {
 
   private:
     CEnvGuard m_env;
-    std::unique_ptr<CProfile> m_profile;
-    std::unique_ptr<CProfileOverride> m_override;
 };
 
 TEST_F(LinksGalleryFrameTest, SiteLinksFollowThePagesAndAnAnchorTitledLikeAPageStays)

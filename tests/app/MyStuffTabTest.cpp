@@ -52,24 +52,18 @@ class CChosenFiles : public IEditorShell {
     IEditorShell& m_previous;
 };
 
-class MyStuffTabTest : public AppTest {
+class MyStuffTabTest : public BuiltContentTest {
   protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        content =
-            QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../content")).canonicalPath();
+        BuiltContentTest::SetUp();
         if (!QFileInfo::exists(content + QStringLiteral("/Browsers/UserDt")))
             GTEST_SKIP() << "no built content";
-        m_env.Set("LATTICA_HOME", content.toLocal8Bit());
-        m_profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("packs")), content);
-        m_override = std::make_unique<CProfileOverride>(*m_profile);
         m_user = std::make_unique<paths::CUserFolderOverride>(dir.filePath(QStringLiteral("user")));
     }
     void TearDown() override
     {
-        AppTest::TearDown();
-        m_override.reset();
+        BuiltContentTest::TearDown();
         m_user.reset();
     }
     // A picture of the user's own, made on first use.
@@ -84,12 +78,8 @@ class MyStuffTabTest : public AppTest {
         }
         return path;
     }
-    QString content;
 
   private:
-    CEnvGuard m_env;
-    std::unique_ptr<CProfile> m_profile;
-    std::unique_ptr<CProfileOverride> m_override;
     std::unique_ptr<paths::CUserFolderOverride> m_user;
 };
 

@@ -3,9 +3,9 @@
 #include "AppTestSupport.h"
 #include "StartupFixtures.h"
 
+#include "app/TemplatePack.h"
 #include "app/ui/OpenTemplateDlg.h"
 #include "app/ui/TemplatePreview.h"
-#include "app/TemplatePack.h"
 
 #include <QFileInfo>
 #include <QListWidget>

@@ -25,29 +25,7 @@ using namespace app_commands;
 
 namespace {
 
-class PackedGalleryDragTest : public AppTest {
-  protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        content =
-            QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../content")).canonicalPath();
-        m_env.Set("LATTICA_HOME", content.toLocal8Bit());
-        m_profile = std::make_unique<CProfile>(dir.filePath(QStringLiteral("packs")), content);
-        m_override = std::make_unique<CProfileOverride>(*m_profile);
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        m_override.reset();
-    }
-    QString content;
-
-  private:
-    CEnvGuard m_env;
-    std::unique_ptr<CProfile> m_profile;
-    std::unique_ptr<CProfileOverride> m_override;
-};
+using PackedGalleryDragTest = BuiltContentTest;
 
 TEST_F(PackedGalleryDragTest, ARoundButtonDraggedOntoAPageIsTakenOutOfItsDatabase)
 {
