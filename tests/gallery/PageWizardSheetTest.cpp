@@ -302,7 +302,7 @@ TEST(PageWizardShots, ShippedFamilyTemplate)
         for (int i = 0;; ++i) {
             QApplication::processEvents();
             if (auto* chooser = dynamic_cast<CWizChooserPage*>(sheet.GetWizardPage(i)); chooser && i == 3)
-                chooser->ClickItem(9);
+                chooser->ClickItem(10); // a green bevelled button, after the swatches and Round
             if (auto* text = dynamic_cast<CWizTextPage*>(sheet.GetWizardPage(i)); text && i == 2) {
                 text->Edit()->selectAll();
                 QTest::keyClicks(text->Edit(), QStringLiteral("The Jones Family"));
