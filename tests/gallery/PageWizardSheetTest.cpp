@@ -7,6 +7,7 @@
 #include "common/FileUtils.h"
 #include "editor/KeyState.h"
 #include "editor/TransferData.h"
+#include "gallery/ArtDatabase.h"
 #include "gallery/ui/GalleryContentsSetup.h"
 #include "gallery/ui/PageWizard.h"
 #include "platform/StringTable.h"
@@ -293,6 +294,9 @@ TEST(PageWizardShots, ShippedFamilyTemplate)
     if (qEnvironmentVariableIsEmpty("LATTICA_SAVE_SHOTS"))
         GTEST_SKIP() << "LATTICA_SAVE_SHOTS is not set";
     gallery_contents::Install();
+    // The shipped gallery pictures are packed: the program's extractor takes them out.
+    CArtDatabasePictures pictures;
+    services::InstallPackedPictures(&pictures);
     CFakeWizardHost host;
     const QString path = GetProgramPath(QStringLiteral("ART/Templates/family.pgv"));
     const int result = CPageWizardSheet::Run(path, host, nullptr, [&](CPageWizardSheet& sheet) {
@@ -314,6 +318,7 @@ TEST(PageWizardShots, ShippedFamilyTemplate)
         sheet.FinishButton()->click();
         return sheet.result() == QDialog::Accepted;
     });
+    services::InstallPackedPictures(nullptr);
     gallery_contents::Uninstall();
     ASSERT_EQ(result, 1);
     page_wizard::CPageWizard finished(std::move(host.pages.front()));
