@@ -240,6 +240,13 @@ TEST_F(OpenTemplateDlgTest, NoTemplatesItemCancelsAtOnce)
 // line leading to a template file in the templates folder.
 TEST_F(OpenTemplateDlgTest, TheShippedPageTemplatesAreFoundThroughTheContentPacks)
 {
+    // The pack registrations of the built program folder, whatever folder the process's
+    // own profile took at its first use.
+    QTemporaryDir user;
+    CProfile profile(user.filePath(QStringLiteral("packs")), BuiltContent());
+    const CProfileOverride useProfile(profile);
+    CEnvGuard home;
+    home.Set("LATTICA_HOME", BuiltContent().toLocal8Bit());
     const std::optional<template_pack::SPageTemplates> shipped = template_pack::FindInContentPacks();
     ASSERT_TRUE(shipped.has_value());
     EXPECT_TRUE(QFileInfo(shipped->galleryPage).isFile()) << shipped->galleryPage.toStdString();
