@@ -289,6 +289,27 @@ std::unique_ptr<CFolioDoc> CArtBuilder::BuildBrowser(const QString& folder, cons
     return page;
 }
 
+QImage art_builder::RenderPageArea(CFolioDoc& page, const CRect& area, const CSize& box)
+{
+    if (area.IsRectEmpty() || box.cx <= 0 || box.cy <= 0)
+        return {};
+    CRect fitted = area;
+    FitRectInRect(fitted, CRect(0, 0, box.cx, box.cy), false);
+    if (fitted.IsRectEmpty())
+        return {};
+    QImage image(fitted.Width(), fitted.Height(), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(double(fitted.Width()) / area.Width(), double(fitted.Height()) / area.Height());
+    painter.translate(-area.left, -area.top);
+    page.RefreshPageRect();
+    page.DrawObjects(painter, nullptr);
+    return image;
+}
+
 QImage CArtBuilder::RenderPageThumbnail(const QString& pageFile)
 {
     CFolioDoc page;
@@ -300,24 +321,9 @@ QImage CArtBuilder::RenderPageThumbnail(const QString& pageFile)
         return {};
     }
     const CSize size = page.GetPageSize();
-    if (size.cx <= 0 || size.cy <= 0)
-        return {};
-    CRect fitted(0, 0, size.cx, size.cy);
-    FitRectInRect(fitted,
-                  CRect(0, 0, art_builder::kTemplateThumbnailWidth, art_builder::kTemplateThumbnailHeight),
-                  false);
-    if (fitted.IsRectEmpty())
-        return {};
-    QImage image(fitted.Width(), fitted.Height(), QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(double(fitted.Width()) / size.cx, double(fitted.Height()) / size.cy);
-    page.RefreshPageRect();
-    page.DrawObjects(painter, nullptr);
-    painter.end();
+    QImage image = art_builder::RenderPageArea(
+        page, CRect(0, 0, size.cx, size.cy),
+        CSize(art_builder::kTemplateThumbnailWidth, art_builder::kTemplateThumbnailHeight));
     page.DeleteContents();
     return image;
 }

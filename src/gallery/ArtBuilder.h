@@ -17,7 +17,13 @@ class CFolioDoc;
 class CGraphicObject;
 class CLeadBitmap;
 
+class CFolioDoc;
+
 namespace art_builder {
+
+// The area of the page drawn on white, scaled to fit the box (kept in proportion); a null
+// picture when either is empty.
+QImage RenderPageArea(CFolioDoc& page, const CRect& area, const CSize& box);
 
 // The largest thumbnail.
 constexpr int kThumbnailWidth = 74;

@@ -9,6 +9,7 @@
 #include "editor/PageSelection.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
+#include "gallery/ArtBuilder.h"
 #include "gallery/ContentPacks.h"
 #include "gallery/FolderContents.h"
 #include "gallery/GalleryItems.h"
@@ -405,23 +406,7 @@ bool CPageWizard::ReplaceWithInserted(const QString& key, std::size_t countBefor
 
 QImage CPageWizard::Render(const CRect& area, const CSize& box) const
 {
-    if (area.IsRectEmpty() || box.cx <= 0 || box.cy <= 0)
-        return {};
-    CRect fitted = area;
-    FitRectInRect(fitted, CRect(0, 0, box.cx, box.cy), true);
-    if (fitted.IsRectEmpty())
-        return {};
-    QImage image(fitted.Width(), fitted.Height(), QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(double(fitted.Width()) / area.Width(), double(fitted.Height()) / area.Height());
-    painter.translate(-area.left, -area.top);
-    m_page->RefreshPageRect();
-    m_page->DrawObjects(painter, nullptr);
-    return image;
+    return art_builder::RenderPageArea(*m_page, area, box);
 }
 
 QImage CPageWizard::RenderPage(const CSize& box) const

@@ -4,13 +4,13 @@
 #include "editor/KeyState.h"
 #include "gallery/ui/AddLinkDlg.h"
 #include "gallery/ui/BrowserHost.h"
+#include "gallery/ui/CommandMenu.h"
 #include "objects/EditorServices.h"
 #include "objects/ui/LinkDescriptionDlg.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMenu>
 #include <QWidget>
 
 QWidget* LinkGalleryWindow(CContentsSite* site)
@@ -94,18 +94,7 @@ int CLinkGalleryUi::RunModal(QDialog& dialog) const
 UINT CLinkGalleryUi::TrackMenu(int x, int y, const std::vector<link_gallery::SMenuItem>& items,
                                CContentsSite* site)
 {
-    QMenu menu(LinkGalleryWindow(site));
-    for (const link_gallery::SMenuItem& item : items) {
-        if (item.id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(item.text);
-        action->setData(item.id);
-        action->setEnabled(item.enabled);
-    }
-    const QAction* chosen = menu.exec(QPoint(x, y));
-    return chosen ? chosen->data().toUInt() : 0;
+    return TrackCommandMenu(items, QPoint(x, y), LinkGalleryWindow(site));
 }
 
 bool CLinkGalleryUi::RunLinkDialog(UINT captionId, QString& title, QString& url, QString& description)

@@ -1,12 +1,12 @@
 #include "gallery/ui/MyStuffWindows.h"
 
 #include "gallery/MyStuffContents.h"
+#include "gallery/ui/CommandMenu.h"
 #include "objects/EditorServices.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -88,18 +88,7 @@ class CMyStuffWindows : public my_stuff::IMyStuffWindows {
   public:
     UINT TrackMenu(const std::vector<my_stuff::SMenuCommand>& menu, int x, int y, QWidget* window) override
     {
-        QMenu popup(window);
-        for (const my_stuff::SMenuCommand& command : menu) {
-            if (command.id == 0) {
-                popup.addSeparator();
-                continue;
-            }
-            QAction* action = popup.addAction(command.text);
-            action->setData(command.id);
-            action->setEnabled(command.enabled);
-        }
-        const QAction* chosen = popup.exec(QPoint(x, y));
-        return chosen ? chosen->data().toUInt() : 0;
+        return TrackCommandMenu(menu, QPoint(x, y), window);
     }
 
     void SetDropTarget(QWidget* window, CMyStuffDropTarget* target) override
