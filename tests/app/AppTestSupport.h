@@ -250,4 +250,18 @@ class BuiltContentTest : public AppTest {
     std::unique_ptr<CProfileOverride> m_override;
 };
 
+// The same, for the tests that only save pictures: skipped unless LATTICA_SAVE_SHOTS names
+// a folder.
+class BuiltContentShotsTest : public BuiltContentTest {
+  protected:
+    void SetUp() override
+    {
+        BuiltContentTest::SetUp();
+        folder = ShotsFolder();
+        if (folder.isEmpty())
+            GTEST_SKIP() << "LATTICA_SAVE_SHOTS is not set";
+    }
+    QString folder;
+};
+
 } // namespace app_test

@@ -18,17 +18,7 @@ namespace {
 
 using namespace app_test;
 
-class GalleryContentsShotsTest : public BuiltContentTest {
-  protected:
-    void SetUp() override
-    {
-        BuiltContentTest::SetUp();
-        folder = ShotsFolder();
-        if (folder.isEmpty())
-            GTEST_SKIP() << "LATTICA_SAVE_SHOTS is not set";
-    }
-    QString folder;
-};
+using GalleryContentsShotsTest = BuiltContentShotsTest;
 
 TEST_F(GalleryContentsShotsTest, TheButtonsAndBackgroundsTabs)
 {

@@ -45,14 +45,13 @@ class CNumberedContents : public CBrowserContents {
     int m_scroll = 0;
 };
 
-class GalleryShotsTest : public BuiltContentTest {
+class GalleryShotsTest : public BuiltContentShotsTest {
   protected:
     void SetUp() override
     {
-        BuiltContentTest::SetUp();
-        folder = ShotsFolder();
-        if (folder.isEmpty())
-            GTEST_SKIP() << "LATTICA_SAVE_SHOTS is not set";
+        BuiltContentShotsTest::SetUp();
+        if (IsSkipped())
+            return;
         browser_contents::RegisterFactory(browser_contents::kAnyContentKind,
                                           [](const CContentProps&, CContentsSite* site) {
                                               return std::make_unique<CNumberedContents>(site);
@@ -60,7 +59,7 @@ class GalleryShotsTest : public BuiltContentTest {
     }
     void TearDown() override
     {
-        BuiltContentTest::TearDown();
+        BuiltContentShotsTest::TearDown();
         browser_contents::RegisterFactory(browser_contents::kAnyContentKind, {});
     }
     void Shot(const QString& name)
@@ -68,7 +67,6 @@ class GalleryShotsTest : public BuiltContentTest {
         Settle();
         EXPECT_TRUE(Frame().grab().save(folder + u'/' + name));
     }
-    QString folder;
 };
 
 TEST_F(GalleryShotsTest, TheBarOnThreeSides)

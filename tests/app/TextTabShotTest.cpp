@@ -17,17 +17,7 @@ namespace {
 
 using namespace app_test;
 
-class TextTabShotTest : public BuiltContentTest {
-  protected:
-    void SetUp() override
-    {
-        BuiltContentTest::SetUp();
-        folder = ShotsFolder();
-        if (folder.isEmpty())
-            GTEST_SKIP() << "LATTICA_SAVE_SHOTS is not set";
-    }
-    QString folder;
-};
+using TextTabShotTest = BuiltContentShotsTest;
 
 TEST_F(TextTabShotTest, TheTextTabAndItsDecorativeFonts)
 {
