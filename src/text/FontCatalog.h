@@ -94,9 +94,9 @@ class CFontCatalog {
     int m_nDefault = 0;
 };
 
-// An entry from a spec; missing or non-digit characters read as 0, values out of range
+// An entry from a font spec; missing or non-digit characters read as 0, values out of range
 // take their fall-backs (group 3, families and class 0).
 CFontEntry ParseFontSpec(const QString& spec);
-// The catalogue's default entry (a null spec).
+// The catalogue's default entry (a null font spec).
 CFontEntry ParseFontSpec();
 QString FormatFontSpec(const CFontEntry& entry);

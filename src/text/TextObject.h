@@ -261,8 +261,8 @@ class CTextObject : public CFolioObj {
     // Remembers the selection when a drag enters the edited text.
     void SaveSelection();
     // A font dropped into the edited text: the selection saved when the drag entered
-    // (when the caret lies inside it), else the word at the caret, takes the spec's face
-    // as one "Text Style" step. False when that range is empty.
+    // (when the caret lies inside it), else the word at the caret, takes the face of the
+    // font spec as one "Text Style" step. False when that range is empty.
     bool ApplyDroppedFont(const QString& fontSpec);
 
   private:

@@ -72,16 +72,16 @@ void CheckThumbnail(CFolioObj& object, const QString& what)
 TEST(ShippedArt, EveryPageHoldsItsItemsAndFindsItsFiles)
 {
     const QDir home(paths::ProgramFolder());
-    for (const SPage& spec : kPages) {
-        SCOPED_TRACE(spec.name);
-        const auto page = LoadPage(QString::fromLatin1(spec.name));
+    for (const SPage& expected : kPages) {
+        SCOPED_TRACE(expected.name);
+        const auto page = LoadPage(QString::fromLatin1(expected.name));
         int pictures = 0;
         int folders = 0;
         for (const auto& object : page->GetObjectList()) {
-            const QString what = QString::fromLatin1(spec.name) + QLatin1Char(' ') +
+            const QString what = QString::fromLatin1(expected.name) + QLatin1Char(' ') +
                                  object->GetRemoteFileName() + object->GetWizardType();
             CheckThumbnail(*object, what);
-            EXPECT_EQ(object->GetContentProps(), CContentProps(spec.style, spec.behaviours))
+            EXPECT_EQ(object->GetContentProps(), CContentProps(expected.style, expected.behaviours))
                 << what.toStdString();
             if (object->GetWizardType().startsWith(QLatin1String("PATH $\\Browsers\\"))) {
                 ++folders;
@@ -96,14 +96,14 @@ TEST(ShippedArt, EveryPageHoldsItsItemsAndFindsItsFiles)
             ++pictures;
             // Buttons, signs, rules and bullets are see-through GIFs, and so are their thumbnails.
             const QString remote = object->GetRemoteFileName();
-            if (remote.endsWith(QLatin1String(".gif")) && spec.style != 0x0D02)
+            if (remote.endsWith(QLatin1String(".gif")) && expected.style != 0x0D02)
                 EXPECT_NE(object->GetTransparencyMode(), 0) << what.toStdString();
             // Relative to the tab's folder, not a path of the machine that made it.
             EXPECT_FALSE(remote.isEmpty() || remote.startsWith(QLatin1Char('/')) ||
                          remote.contains(QLatin1Char('/')))
                 << what.toStdString();
             const QString file =
-                home.filePath(QString::fromLatin1(spec.folder) + QLatin1Char('/') + Local(remote));
+                home.filePath(QString::fromLatin1(expected.folder) + QLatin1Char('/') + Local(remote));
             const CRect own = object->GetRemoteFileRect();
             QString readable = file;
             std::unique_ptr<QFile, void (*)(QFile*)> extracted(nullptr, [](QFile* f) {
@@ -120,8 +120,8 @@ TEST(ShippedArt, EveryPageHoldsItsItemsAndFindsItsFiles)
             ASSERT_FALSE(image.isNull()) << what.toStdString();
             EXPECT_EQ(image.size(), QSize(own.Width(), own.Height())) << what.toStdString();
         }
-        EXPECT_EQ(pictures, spec.pictures);
-        EXPECT_EQ(folders, spec.folders);
+        EXPECT_EQ(pictures, expected.pictures);
+        EXPECT_EQ(folders, expected.folders);
     }
 }
 
@@ -174,8 +174,8 @@ TEST(ShippedArt, ContactSheet)
     if (folder.isEmpty())
         GTEST_SKIP() << "LATTICA_SAVE_SHOTS not set";
     QStringList names;
-    for (const SPage& spec : kPages)
-        names << QString::fromLatin1(spec.name);
+    for (const SPage& expected : kPages)
+        names << QString::fromLatin1(expected.name);
     names << QStringLiteral("FxDt");
     const int cellW = 80, cellH = 74, perRow = 20, label = 16;
     int rows = 0;

@@ -33,16 +33,16 @@ inline void WritePack(const CRegKey& packs, const QString& key, const QString& d
     const CRegKey content = pack.CreateSubKey(QStringLiteral("Content"));
     // A value keeps the key in the file when the pack has no items.
     content.SetValue(QStringLiteral("Note"), CRegValue::String(QStringLiteral("items below")));
-    for (const SPackItemSpec& spec : items) {
-        const CRegKey item = content.CreateSubKey(spec.key);
-        item.SetValue(QStringLiteral("DisplayName"), CRegValue::String(spec.displayName));
-        item.SetValue(QStringLiteral("ContentCategory"), CRegValue::Dword(spec.category));
-        item.SetValue(QStringLiteral("ContentTabProperties"), CRegValue::Dword(spec.tabProperties));
-        item.SetValue(QStringLiteral("ContentBehaviors"), CRegValue::Dword(spec.behaviors));
-        item.SetValue(QStringLiteral("Description"), CRegValue::String(spec.description));
-        item.SetValue(QStringLiteral("TabPicName"), CRegValue::String(spec.tabPic));
-        item.SetValue(QStringLiteral("Path"), CRegValue::String(spec.path));
-        item.SetValue(QStringLiteral("PgvName"), CRegValue::String(spec.pgvName));
+    for (const SPackItemSpec& entry : items) {
+        const CRegKey item = content.CreateSubKey(entry.key);
+        item.SetValue(QStringLiteral("DisplayName"), CRegValue::String(entry.displayName));
+        item.SetValue(QStringLiteral("ContentCategory"), CRegValue::Dword(entry.category));
+        item.SetValue(QStringLiteral("ContentTabProperties"), CRegValue::Dword(entry.tabProperties));
+        item.SetValue(QStringLiteral("ContentBehaviors"), CRegValue::Dword(entry.behaviors));
+        item.SetValue(QStringLiteral("Description"), CRegValue::String(entry.description));
+        item.SetValue(QStringLiteral("TabPicName"), CRegValue::String(entry.tabPic));
+        item.SetValue(QStringLiteral("Path"), CRegValue::String(entry.path));
+        item.SetValue(QStringLiteral("PgvName"), CRegValue::String(entry.pgvName));
         item.SetValue(QStringLiteral("IsInstalled"), CRegValue::Dword(1));
     }
 }

@@ -105,7 +105,7 @@ TEST(FontCatalog, InjectedListsSortDeduplicateAndPickTheDefault)
     CFontCatalog arial({{QStringLiteral("Arial"), 0x22}});
     EXPECT_EQ(arial.FindFontByFace(QStringLiteral("arial")), arial.GetAt(0));
     EXPECT_EQ(arial.FindFontByFace(QStringLiteral("Nope")), nullptr);
-    // The null spec gives the program catalogue's default.
+    // The null font spec gives the program catalogue's default.
     CatalogGuard guard(std::vector<CFontReport>{{QStringLiteral("Arial"), 0x22}});
     EXPECT_EQ(ParseFontSpec().GetFace(), QStringLiteral("Arial"));
 }

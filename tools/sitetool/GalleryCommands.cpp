@@ -48,7 +48,7 @@ int GalleryUsage()
     std::fputs("usage: sitetool gallery artdb SRC DST [--now TIME]\n"
                "       sitetool gallery browser FOLDER OUT.pgv [--root DIR] [--now TIME]\n"
                "       sitetool gallery wizdt TEMPLATES OUT [--now TIME]\n"
-               "       sitetool gallery template SPEC.json OUT.pgv [--now TIME]\n"
+               "       sitetool gallery template TEMPLATE.json OUT.pgv [--now TIME]\n"
                "       sitetool dump FILE.pgv\n",
                stderr);
     return 2;
@@ -121,21 +121,21 @@ std::unique_ptr<CFolioObj> MakePicture(const QString& svg, const CRect& rect, QS
     return picture;
 }
 
-std::unique_ptr<CFolioObj> MakeText(const QJsonObject& spec, const CRect& rect)
+std::unique_ptr<CFolioObj> MakeText(const QJsonObject& description, const CRect& rect)
 {
     CRtfCharFormat format;
-    format.face = spec.value(QLatin1String("font")).toString(QStringLiteral("Liberation Sans"));
+    format.face = description.value(QLatin1String("font")).toString(QStringLiteral("Liberation Sans"));
     format.pitchAndFamily = format.face.contains(QLatin1String("Serif")) ? 0x12 : 0x22;
-    format.sizeTwips = spec.value(QLatin1String("points")).toInt(12) * 20;
-    format.bold = spec.value(QLatin1String("bold")).toBool();
-    format.italic = spec.value(QLatin1String("italic")).toBool();
-    if (spec.contains(QLatin1String("color"))) {
+    format.sizeTwips = description.value(QLatin1String("points")).toInt(12) * 20;
+    format.bold = description.value(QLatin1String("bold")).toBool();
+    format.italic = description.value(QLatin1String("italic")).toBool();
+    if (description.contains(QLatin1String("color"))) {
         format.autoColor = false;
-        format.color = ReadColor(spec.value(QLatin1String("color")), 0);
+        format.color = ReadColor(description.value(QLatin1String("color")), 0);
     }
-    const QString align = spec.value(QLatin1String("align")).toString();
+    const QString align = description.value(QLatin1String("align")).toString();
     CRtfContent content;
-    for (const QJsonValue& line : spec.value(QLatin1String("text")).toArray()) {
+    for (const QJsonValue& line : description.value(QLatin1String("text")).toArray()) {
         CRtfParagraph paragraph;
         paragraph.format.alignment = align == QLatin1String("center")  ? 3
                                      : align == QLatin1String("right") ? 2
@@ -159,24 +159,24 @@ std::unique_ptr<CFolioDoc> MakeTemplate(const QString& specPath, QString& error)
         return nullptr;
     }
     QJsonParseError parse;
-    const QJsonObject spec = QJsonDocument::fromJson(file.readAll(), &parse).object();
+    const QJsonObject description = QJsonDocument::fromJson(file.readAll(), &parse).object();
     if (parse.error != QJsonParseError::NoError) {
         error = specPath + QStringLiteral(": ") + parse.errorString();
         return nullptr;
     }
     const QDir folder = QFileInfo(specPath).dir();
     auto page = std::make_unique<CFolioDoc>();
-    page->SetPageTitle(spec.value(QLatin1String("title")).toString());
-    const QJsonArray size = spec.value(QLatin1String("size")).toArray();
+    page->SetPageTitle(description.value(QLatin1String("title")).toString());
+    const QJsonArray size = description.value(QLatin1String("size")).toArray();
     page->SetAutoResize(false);
     if (size.size() == 2) {
         page->SetMinPageSize(size[0].toInt(), size[1].toInt());
         page->SetPageSize(size[0].toInt(), size[1].toInt());
     }
-    if (spec.contains(QLatin1String("background")))
+    if (description.contains(QLatin1String("background")))
         page->SetBackgroundColor(
-            ReadColor(spec.value(QLatin1String("background")), CFolioDoc::kDefaultBackground));
-    for (const QJsonValue& value : spec.value(QLatin1String("objects")).toArray()) {
+            ReadColor(description.value(QLatin1String("background")), CFolioDoc::kDefaultBackground));
+    for (const QJsonValue& value : description.value(QLatin1String("objects")).toArray()) {
         const QJsonObject item = value.toObject();
         CRect rect;
         if (!ReadRect(item.value(QLatin1String("rect")), rect)) {

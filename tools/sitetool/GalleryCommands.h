@@ -4,7 +4,7 @@
 //     sitetool gallery artdb SRC DST [--now TIME]
 //     sitetool gallery browser FOLDER OUT.pgv [--root DIR] [--now TIME]
 //     sitetool gallery wizdt TEMPLATES OUT [--now TIME]
-//     sitetool gallery template SPEC.json OUT.pgv [--now TIME]
+//     sitetool gallery template TEMPLATE.json OUT.pgv [--now TIME]
 //     sitetool dump FILE.pgv     (any file that is not a site file)
 //
 // artdb packs the art tree SRC into databases under DST; browser writes the gallery page

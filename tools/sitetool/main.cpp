@@ -26,7 +26,7 @@
 //     sitetool wizard SITE.lsf TEMPLATE [--pick KEY=N] [--text KEY=T] [--photo KEY=FILE] [--ctrl]
 //                                          (see WizardCommand.cpp)
 //     sitetool gallery swatch STYLE RRGGBB KIND OUT.png  (prints the key colour or "opaque")
-//     sitetool gallery sample FACE WxH OUT.png  (the Text gallery's sample; prints the spec)
+//     sitetool gallery sample FACE WxH OUT.png  (the Text gallery's sample; prints its font spec)
 //     sitetool gallery mystuff add FILE... | list | delete N  (see GalleryMyStuffCommand.cpp)
 //     sitetool upload DIR --protocol ftps|sftp|ftp --host H [--port P] --user U
 //                         [--folder F] [--placement 0|1] [--ca-file F] [--known-hosts F]
@@ -38,8 +38,8 @@
 // refused with its key's SHA-256 fingerprint; nothing is added to the list.
 #include "GalleryCommands.h"
 #include "GalleryLinksCommand.h"
-#include "GallerySampleCommand.h"
 #include "GalleryMyStuffCommand.h"
+#include "GallerySampleCommand.h"
 #include "GallerySwatchCommand.h"
 #include "PageCommands.h"
 #include "SiteSample.h"
