@@ -158,6 +158,22 @@ bool PictureChanged(CGraphicObject& copy, CGraphicObject& object, const CLeadBit
            picture->Image() != prepared->Image();
 }
 
+// Runs the 256-colour chooser on a working copy of the picture; a reduced picture that
+// differs from the one shown becomes the prepared one. False when nothing ran.
+bool ConvertPreparedTo256Colors(CObjectPropertySheet& sheet, CGraphicObject& object,
+                                std::unique_ptr<CLeadBitmap>& prepared)
+{
+    std::unique_ptr<CGraphicObject> copy = WorkingCopy(object, prepared.get());
+    if (!copy)
+        return false;
+    copy->SetTransparencyMode(0);
+    if (!sheet.RunConvertChooser(*copy))
+        return false;
+    if (PictureChanged(*copy, object, prepared.get()))
+        prepared = copy->GetImage();
+    return true;
+}
+
 } // namespace
 
 // ---- General ----
@@ -504,18 +520,9 @@ void CPropertyGraphic::SelectTransparencyColor()
 
 void CPropertyGraphic::ConvertTo256Colors()
 {
-    auto* object = dynamic_cast<CGraphicObject*>(Object());
-    if (!object)
-        return;
-    std::unique_ptr<CGraphicObject> copy = WorkingCopy(*object, m_pPrepared.get());
-    if (!copy)
-        return;
-    copy->SetTransparencyMode(0);
-    if (!Sheet()->RunConvertChooser(*copy))
-        return;
-    if (PictureChanged(*copy, *object, m_pPrepared.get()))
-        m_pPrepared = copy->GetImage();
-    Refresh();
+    if (auto* object = dynamic_cast<CGraphicObject*>(Object());
+        object && ConvertPreparedTo256Colors(*Sheet(), *object, m_pPrepared))
+        Refresh();
 }
 
 bool CPropertyGraphic::LoadPlaceHolder(const QString& path)
@@ -629,18 +636,9 @@ void CPropertyBackground::Refresh()
 
 void CPropertyBackground::ConvertTo256Colors()
 {
-    auto* background = dynamic_cast<CGraphicObject*>(Object());
-    if (!background)
-        return;
-    std::unique_ptr<CGraphicObject> copy = WorkingCopy(*background, m_pPrepared.get());
-    if (!copy)
-        return;
-    copy->SetTransparencyMode(0);
-    if (!Sheet()->RunConvertChooser(*copy))
-        return;
-    if (PictureChanged(*copy, *background, m_pPrepared.get()))
-        m_pPrepared = copy->GetImage();
-    Refresh();
+    if (auto* object = dynamic_cast<CGraphicObject*>(Object());
+        object && ConvertPreparedTo256Colors(*Sheet(), *object, m_pPrepared))
+        Refresh();
 }
 
 void CPropertyBackground::SelectBackgroundColor()
