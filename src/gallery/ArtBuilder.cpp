@@ -117,6 +117,13 @@ std::unique_ptr<CGraphicObject> MakeBitmapThumbnail(const CLeadBitmap& picture, 
     return ThumbnailOf(picture, position, props, CSize(kThumbnailWidth, kThumbnailHeight));
 }
 
+bool SetBitmapThumbnail(CGraphicObject& object, const CLeadBitmap& picture, const CContentProps& props)
+{
+    std::unique_ptr<CLeadBitmap> copy = picture.Clone();
+    return copy && object.SetImage(std::move(copy)) == CGraphicObject::kSuccess &&
+           MakeThumbnailOf(object, props);
+}
+
 bool CollectBrowserImages(CFolioDoc& page, const QString& folder, const CContentProps& props,
                           const QString& contentFolder)
 {

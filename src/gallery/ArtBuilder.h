@@ -48,6 +48,10 @@ std::unique_ptr<CGraphicObject> MakeBrowserThumbnail(const QString& path, CPoint
 std::unique_ptr<CGraphicObject> MakeBitmapThumbnail(const CLeadBitmap& picture, CPoint position,
                                                     const CContentProps& props);
 
+// Gives an object made elsewhere (an HTML fragment of a special item, say) a thumbnail of
+// the picture as its own, fitted to it from its top-left corner; false on failure.
+bool SetBitmapThumbnail(CGraphicObject& object, const CLeadBitmap& picture, const CContentProps& props);
+
 // Appends one thumbnail per readable picture file of the folder to the page, at
 // (10, 10), (20, 20) and so on, each naming its file relative to the content folder.
 // True when at least one was added.

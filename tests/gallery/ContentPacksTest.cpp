@@ -284,13 +284,10 @@ TEST(ShippedContentPacks, ThePackOfTheProgramFolder)
         DWORD behaviors;
         const char* page;
     };
-    const Row rows[] = {{"Backgrounds", 0xD02, 4, "BackDt"},
-                        {"Buttons", 0xD01, 4, "ButtonDt"},
-                        {"Clip Art", 0xD00, 1, "ClipDt"},
-                        {"Lines", 0xC09, 0, "LineDt"},
-                        {"Signs", 0x103, 0, "SignDt"},
-                        {"Page Templates", 0x108, 0, "WizDt"},
-                        {"Decorative Fonts", 0x00B, 0, "TextDt"}};
+    const Row rows[] = {{"Backgrounds", 0xD02, 4, "BackDt"}, {"Buttons", 0xD01, 4, "ButtonDt"},
+                        {"Clip Art", 0xD00, 1, "ClipDt"},    {"Lines", 0xC09, 0, "LineDt"},
+                        {"Signs", 0x103, 0, "SignDt"},       {"Page Templates", 0x108, 0, "WizDt"},
+                        {"Web Extras", 0x100, 0, "WebDt"},   {"Decorative Fonts", 0x00B, 0, "TextDt"}};
     ASSERT_EQ(pack->items.size(), std::size(rows));
     for (const Row& row : rows) {
         const auto it = std::find_if(pack->items.begin(), pack->items.end(),
@@ -306,7 +303,7 @@ TEST(ShippedContentPacks, ThePackOfTheProgramFolder)
     CContentPackIterator walk(info);
     for (const CContentItem* item = walk.First(); item; item = walk.Next())
         ++shown;
-    EXPECT_EQ(shown, 7);
+    EXPECT_EQ(shown, 8);
 }
 
 } // namespace

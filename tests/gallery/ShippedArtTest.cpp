@@ -1,12 +1,15 @@
 // The gallery art made into the build tree's program folder: every page holds the items
 // it should, every thumbnail fits a cell at 8 bits, every picture item's file is there
 // (or packed beside its folder's map), the packed Weather pictures decode at their own
-// size, and the special effects' items name each effect once. With LATTICA_SAVE_SHOTS
-// set, a contact sheet of every page is written there.
+// size, the special effects' items name each effect once, and the web extras' items each
+// special keyword. With LATTICA_SAVE_SHOTS set, a contact sheet of every page is written
+// there.
 #include "documents/FolioDoc.h"
+#include "documents/SpecialItems.h"
 #include "editor/SpecialEffects.h"
 #include "gallery/ArtDatabase.h"
 #include "objects/GraphicObject.h"
+#include "objects/HTMLObject.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +19,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -168,6 +173,65 @@ TEST(ShippedArt, TheSpecialEffectsPageNamesEveryEffectOnce)
     EXPECT_EQ(keywords, special_effects::KeywordList().split(QLatin1Char(' ')));
 }
 
+TEST(ShippedArt, TheWebExtrasPageHoldsOneItemPerSpecialKeyword)
+{
+    using namespace special_items;
+    const auto page = LoadPage(QStringLiteral("WebDt"));
+    const QRegularExpression placeholder(QStringLiteral("\\$[a-z]+\\$"));
+    QStringList types;
+    std::set<QString> special;
+    for (const auto& object : page->GetObjectList()) {
+        const QString type = object->GetWizardType();
+        SCOPED_TRACE(type.toStdString());
+        types << type;
+        CheckThumbnail(*object, type);
+        EXPECT_EQ(object->GetContentProps(), CContentProps(0x0100, 0));
+        EXPECT_TRUE(object->GetRemoteFileName().isEmpty());
+        EXPECT_FALSE(object->GetWizardPrompt().isEmpty());
+        const GalleryKeyword parsed = ParseGalleryKeyword(type);
+        const std::optional<SSpecialKeyword> keyword = TestSpecialKeyword(parsed.keyword, parsed.argument);
+        ASSERT_TRUE(keyword);
+        special.insert(keyword->keyword);
+        auto* fragment = dynamic_cast<CHTMLObject*>(object.get());
+        if (CoolTextKindOf(parsed.keyword) || parsed.keyword == QLatin1String("SLIDESHOW")) {
+            // The shipped applet item, as the program makes it.
+            const std::unique_ptr<CHTMLObject> shipped = MakeAppletItem(parsed.keyword);
+            ASSERT_NE(shipped, nullptr);
+            ASSERT_NE(fragment, nullptr);
+            EXPECT_EQ(fragment->GetHTML(), shipped->GetHTML());
+            EXPECT_EQ(fragment->GetAttachedFiles(), shipped->GetAttachedFiles());
+            EXPECT_TRUE(fragment->GetHTML().contains(QLatin1String(kInsertParamsToken)));
+        } else if (parsed.keyword == QLatin1String("SERVER")) {
+            // A prompt under a caption, then the code with both placeholders, one kind
+            // to a page.
+            ASSERT_NE(fragment, nullptr);
+            EXPECT_FALSE(parsed.argument.isEmpty());
+            const SPromptHeader header = ParsePrompt(fragment->GetHTML());
+            EXPECT_FALSE(header.caption.isEmpty());
+            EXPECT_FALSE(header.prompt.isEmpty());
+            EXPECT_TRUE(fragment->GetHTML().contains(QStringLiteral("$username$")));
+            EXPECT_TRUE(fragment->GetHTML().contains(QStringLiteral("$pagename$")));
+            const QString filled =
+                FillPlaceholders(fragment->GetHTML(), QStringLiteral("jane"), QStringLiteral("Home"));
+            EXPECT_FALSE(placeholder.match(filled).hasMatch());
+            EXPECT_FALSE(filled.contains(QLatin1Char('^')) || filled.contains(QLatin1Char('@')));
+        } else if (parsed.keyword == QLatin1String("DATE") || parsed.keyword == QLatin1String("TIME")) {
+            // Shows what it is itself: the script of the fragment.
+            ASSERT_NE(fragment, nullptr);
+            EXPECT_TRUE(fragment->GetHTML().contains(QStringLiteral("<SCRIPT")));
+            EXPECT_FALSE(placeholder.match(fragment->GetHTML()).hasMatch());
+        } else {
+            // The site index, the date line and the e-mail link: pictures.
+            EXPECT_EQ(fragment, nullptr);
+        }
+    }
+    EXPECT_EQ(types,
+              (QStringList{"LINK", "MODDATE", "DATE", "TIME", "SLIDESHOW", "EMAIL", "SCROLLLEFT", "TRACKER",
+                           "TRACKFADE", "COALESCE", "COALESCEMULTI", "SERVER COUNTER", "SERVER GUESTBOOK"}));
+    const QStringList words = QString::fromLatin1(kKeywordList).split(QLatin1Char(' '));
+    EXPECT_EQ(special, std::set<QString>(words.begin(), words.end()));
+}
+
 TEST(ShippedArt, ContactSheet)
 {
     const QString folder = qEnvironmentVariable("LATTICA_SAVE_SHOTS");
@@ -176,7 +240,7 @@ TEST(ShippedArt, ContactSheet)
     QStringList names;
     for (const SPage& expected : kPages)
         names << QString::fromLatin1(expected.name);
-    names << QStringLiteral("FxDt");
+    names << QStringLiteral("FxDt") << QStringLiteral("WebDt");
     const int cellW = 80, cellH = 74, perRow = 20, label = 16;
     int rows = 0;
     std::vector<std::unique_ptr<CFolioDoc>> pages;

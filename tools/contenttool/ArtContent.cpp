@@ -6,6 +6,7 @@
 // name their files relative to the tab's content folder. The art is written loose here;
 // the build packs it into art databases afterwards.
 #include "ArtPictures.h"
+#include "ProgramFolderGuard.h"
 
 #include "documents/FolioDoc.h"
 #include "editor/EditorShell.h"
@@ -410,30 +411,6 @@ class CSampleColourShell : public IEditorShell {
     }
 };
 
-// While it lives, the program folder is the content being made (EDGE and UNDER find
-// their textures there).
-class CProgramFolderGuard {
-  public:
-    explicit CProgramFolderGuard(const QString& folder)
-        : m_had(qEnvironmentVariableIsSet("LATTICA_HOME")), m_old(qgetenv("LATTICA_HOME"))
-    {
-        qputenv("LATTICA_HOME", folder.toUtf8());
-    }
-    ~CProgramFolderGuard()
-    {
-        if (m_had)
-            qputenv("LATTICA_HOME", m_old);
-        else
-            qunsetenv("LATTICA_HOME");
-    }
-    CProgramFolderGuard(const CProgramFolderGuard&) = delete;
-    CProgramFolderGuard& operator=(const CProgramFolderGuard&) = delete;
-
-  private:
-    bool m_had;
-    QByteArray m_old;
-};
-
 QString EffectTitle(const QString& keyword)
 {
     QString title = keyword.toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -450,6 +427,7 @@ void MakeEffects(const CArtWriter& out)
     out.Save24(MarbleTile(64, QColor(245, 240, 235), QColor(140, 120, 110), 32),
                QDir(underlay).filePath(QStringLiteral("MARBLE.JPG")), CLeadBitmap::kFormatJpeg);
 
+    // EDGE and UNDER find their textures in the content being made.
     const CProgramFolderGuard home(out.Path(QString()));
     CSampleColourShell shell;
     services::InstallEditorShell(&shell);

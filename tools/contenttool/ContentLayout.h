@@ -26,7 +26,7 @@ struct SGalleryTab {
     const char* description; // "Description"
 };
 
-inline constexpr std::array<SGalleryTab, 6> kPackTabs = {{
+inline constexpr std::array<SGalleryTab, 7> kPackTabs = {{
     {"Backgrounds", "Backgrounds", "BackDt", 2, 0x0D, 4, "ART\\Backgrounds", "Back_Tab.bmp",
      "This gallery contains backgrounds for your page."},
     {"Buttons", "Buttons", "ButtonDt", 1, 0x0D, 4, "ART\\Buttons", "Button_Tab.bmp",
@@ -39,6 +39,9 @@ inline constexpr std::array<SGalleryTab, 6> kPackTabs = {{
      "This gallery contains clip art you can add to your page."},
     {"PageTemplates", "Page Templates", "WizDt", 8, 0x01, 0, "ART\\Templates", "Templates_Tab.bmp",
      "This gallery contains page templates: drop one on a page to make a new page."},
+    // Its items carry everything they place: the tab has no art folder.
+    {"WebExtras", "Web Extras", "WebDt", 0, 0x01, 0, "<unused>", "WebExtras_Tab.bmp",
+     "This gallery contains site indexes, dates, slide shows, text effects and other web extras."},
 }};
 
 // The pack's decorative fonts for the Text gallery (kind 11): no tab of their own.

@@ -11,3 +11,6 @@ void WriteTabPictures(const QDir& contentRoot, const QDir& sources);
 void WriteTextArt(const QDir& contentRoot);
 // My Stuff's default page, Browsers/UserDt, and its pictures in ART/MyStuff.
 void WriteMyStuffPage(const QDir& contentRoot, const QDir& sources);
+// The Web Extras tab's page, Browsers/WebDt: the special items, their applet code taken
+// from the program folder.
+void WriteWebExtrasPage(const QDir& contentRoot, const QDir& sources, const QDir& programFolder);
