@@ -163,9 +163,9 @@ TEST_F(GalleryBarTest, TheShippedGalleriesAndTheirPictures)
     ASSERT_TRUE(StartShown());
     CMyTabCtrl& tabs = Bar().Tabs();
     EXPECT_EQ(TabTitles(tabs),
-              (QStringList{"Backgrounds", "Buttons", "Lines", "Signs", "Clip Art", "Page Templates", "Text",
-                           "Special FX", "Sounds", "Links", "My Stuff"}));
-    ASSERT_EQ(tabs.ImageList().size(), 11u);
+              (QStringList{"Backgrounds", "Buttons", "Lines", "Signs", "Clip Art", "Page Templates",
+                           "Web Extras", "Text", "Special FX", "Sounds", "Links", "My Stuff"}));
+    ASSERT_EQ(tabs.ImageList().size(), 12u);
     const QSize size = tabs.ImageList().front().size();
     EXPECT_EQ(size, QSize(20, 16));
     for (const QPixmap& picture : tabs.ImageList())
@@ -241,7 +241,7 @@ TEST_F(GalleryBarTest, ASwitchHidesTheOldTabBeforeTheNewOneShows)
     // The contents go with the window, before their log.
     app.reset();
     Settle();
-    EXPECT_EQ(log.calls.count(QStringLiteral("Clear")), 11);
+    EXPECT_EQ(log.calls.count(QStringLiteral("Clear")), 12);
 }
 
 TEST_F(GalleryBarTest, PromptsOverTheTabsAndTheHueButtons)
