@@ -9,6 +9,7 @@
 #include "app/AppCommands.h"
 #include "app/ui/GalleryBar.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/PageListBar.h"
 #include "documents/FolioDoc.h"
 #include "documents/SpecialItems.h"
 #include "documents/WebSiteDoc.h"
@@ -28,6 +29,7 @@
 #include "text/TextObject.h"
 
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QUrl>
 #include <unistd.h>
@@ -224,9 +226,15 @@ TEST_F(WebExtrasTabTest, EachItemDroppedOnAPageDoesWhatItsKeywordSays)
     Settle();
     CWebSiteDoc& site = Frame().GetWebSiteDoc();
     ASSERT_EQ(site.GetPageCount(), 3);
-    ASSERT_TRUE(site.RenamePage(QStringLiteral("Page 1"), QStringLiteral("Home")));
-    ASSERT_TRUE(site.RenamePage(QStringLiteral("Page 2"), QStringLiteral("About Us")));
-    ASSERT_TRUE(site.RenamePage(QStringLiteral("Page 3"), QStringLiteral("Our Photos")));
+    // Renamed as the page list renames them.
+    const auto rename = [&](int index, const char* title) {
+        emit Frame().PageListBar().List()->LabelEdited(index, QString::fromLatin1(title));
+        Settle();
+        ASSERT_EQ(site.GetPageTitle(index), QString::fromLatin1(title));
+    };
+    rename(0, "Home");
+    rename(1, "About Us");
+    rename(2, "Our Photos");
     CFolioView* view = Frame().GetActiveFolioView();
     ASSERT_NE(view, nullptr);
     CFolioDoc& page = *view->GetDocument();
@@ -248,7 +256,7 @@ TEST_F(WebExtrasTabTest, EachItemDroppedOnAPageDoesWhatItsKeywordSays)
     ASSERT_TRUE(Drop(*contents, "LINK", *view, CPoint(10, 10)));
     ASSERT_EQ(Typed(page, kSiteIndexName).size(), 1u);
     EXPECT_EQ(TextOf(Typed(page, kSiteIndexName).front()), "Home | About Us | Our Photos");
-    ASSERT_TRUE(site.RenamePage(QStringLiteral("Home"), QStringLiteral("Welcome")));
+    rename(0, "Welcome");
     ASSERT_TRUE(Drop(*contents, "LINK", *view, CPoint(10, 10)));
     ASSERT_EQ(Typed(page, kSiteIndexName).size(), 1u);
     EXPECT_EQ(TextOf(Typed(page, kSiteIndexName).front()), "Welcome | About Us | Our Photos");
@@ -330,8 +338,12 @@ TEST_F(WebExtrasTabTest, EachItemDroppedOnAPageDoesWhatItsKeywordSays)
 
     if (const QString shots = ShotsFolder(); !shots.isEmpty()) {
         Frame().resize(1024, 900);
+        Frame().PageWindows().back()->showMaximized();
         Settle();
         EXPECT_TRUE(Frame().grab().save(shots + QStringLiteral("/web-extras-dropped.png")));
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        Settle();
+        EXPECT_TRUE(Frame().grab().save(shots + QStringLiteral("/web-extras-dropped-lower.png")));
     }
 
     // The site built and run in Chromium.
