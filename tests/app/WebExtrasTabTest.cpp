@@ -13,6 +13,7 @@
 #include "documents/FolioDoc.h"
 #include "documents/SpecialItems.h"
 #include "documents/WebSiteDoc.h"
+#include "documents/ui/SpecialItemDialogs.h"
 #include "editor/SpecialItemDrop.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
@@ -28,9 +29,12 @@
 #include "text/RichTextEngine.h"
 #include "text/TextObject.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <unistd.h>
 
@@ -446,6 +450,99 @@ TEST_F(WebExtrasTabTest, EachItemDroppedOnAPageDoesWhatItsKeywordSays)
     EXPECT_FALSE(
         QRegularExpression(QStringLiteral("\\$[A-Za-z]+\\$")).match(QString::fromUtf8(html)).hasMatch());
     EXPECT_FALSE(QRegularExpression(QStringLiteral("\\$[A-Za-z]+\\$")).match(early.join(u'\n')).hasMatch());
+}
+
+// Answers the next modal dialog once it shows: records its caption and class, lets the
+// answer fill it, grabs it when a folder is given, and presses OK.
+class CModalAnswer {
+  public:
+    CModalAnswer(std::function<void(QDialog&)> answer, QString shot)
+        : m_answer(std::move(answer)), m_shot(std::move(shot))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            m_timer.stop();
+            shown = QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char('|') +
+                    dialog->windowTitle();
+            m_answer(*dialog);
+            if (!m_shot.isEmpty())
+                EXPECT_TRUE(dialog->grab().save(m_shot));
+            dialog->accept();
+        });
+        m_timer.start(10);
+    }
+
+    QString shown;
+
+  private:
+    QTimer m_timer;
+    std::function<void(QDialog&)> m_answer;
+    QString m_shot;
+};
+
+TEST_F(WebExtrasTabTest, TheProgramsOwnDialogsAskForTheEmailTheEffectsTextAndTheUsersName)
+{
+    ASSERT_TRUE(StartShown());
+    CSpecialItemDialogService service([this] { return &Frame(); });
+    InstallDialogs(&service);
+    struct SUninstall {
+        ~SUninstall() { InstallDialogs(nullptr); }
+    } uninstall;
+    Frame().RunCommand(kFileNew);
+    Settle();
+    CFolioView* view = Frame().GetActiveFolioView();
+    ASSERT_NE(view, nullptr);
+    CFolioDoc& page = *view->GetDocument();
+    CFolderContents* contents = OpenTab();
+    ASSERT_NE(contents, nullptr);
+    const QString shots = ShotsFolder();
+    const auto shot = [&](const char* name) {
+        return shots.isEmpty() ? QString() : shots + QLatin1Char('/') + QLatin1String(name);
+    };
+
+    {
+        CModalAnswer email(
+            [](QDialog& dialog) {
+                dynamic_cast<CEmailAddressDlg&>(dialog).AddressEdit()->setText(
+                    QStringLiteral("MailTo:jane@example.com"));
+            },
+            shot("web-extras-email-dialog.png"));
+        ASSERT_TRUE(Drop(*contents, "EMAIL", *view, CPoint(20, 20)));
+        EXPECT_EQ(email.shown, "CEmailAddressDlg|");
+    }
+    ASSERT_EQ(Typed(page, "EMAIL").size(), 1u);
+    EXPECT_EQ(Typed(page, "EMAIL").front()->GetLink()->GetURL(), "MailTo:jane@example.com");
+
+    {
+        CModalAnswer effect(
+            [](QDialog& dialog) {
+                dynamic_cast<CCoolTextDlg&>(dialog).TextEdit()->setPlainText(
+                    QStringLiteral("Welcome\nto my page"));
+            },
+            shot("web-extras-effect-dialog.png"));
+        ASSERT_TRUE(Drop(*contents, "TRACKFADE", *view, CPoint(20, 120)));
+        EXPECT_EQ(effect.shown, "CCoolTextDlg|Cool Text Effects");
+    }
+    ASSERT_EQ(Typed(page, "TRACKFADE").size(), 1u);
+    const QString code = dynamic_cast<CHTMLObject*>(Typed(page, "TRACKFADE").front())->GetHTML();
+    EXPECT_TRUE(code.contains(QStringLiteral("FadeToColor"))) << code.toStdString();
+    EXPECT_TRUE(code.contains(QStringLiteral("value=\"to my page\""))) << code.toStdString();
+
+    {
+        CModalAnswer prompt(
+            [](QDialog& dialog) {
+                dynamic_cast<CHTMLPromptDlg&>(dialog).UserEdit()->setText(QStringLiteral("Jane"));
+            },
+            shot("web-extras-prompt-dialog.png"));
+        ASSERT_TRUE(Drop(*contents, "SERVER GUESTBOOK", *view, CPoint(20, 220)));
+        EXPECT_EQ(prompt.shown, "CHTMLPromptDlg|Guest Book");
+    }
+    ASSERT_EQ(Typed(page, "GUESTBOOK").size(), 1u);
+    EXPECT_TRUE(dynamic_cast<CHTMLObject*>(Typed(page, "GUESTBOOK").front())
+                    ->GetHTML()
+                    .contains(QStringLiteral("Sign the guest book of Jane:")));
 }
 
 TEST_F(WebExtrasTabTest, ShotsOfTheTab)
