@@ -248,6 +248,12 @@ TEST_F(WebExtrasTabTest, EachItemDroppedOnAPageDoesWhatItsKeywordSays)
     CFolderContents* contents = OpenTab();
     ASSERT_NE(contents, nullptr);
     ASSERT_EQ(contents->GetItemCount(), 13);
+    // Each item says what it does when the pointer rests on it.
+    for (int i = 0; i < contents->GetItemCount(); ++i) {
+        QString tip;
+        EXPECT_TRUE(contents->GetTooltip(tip, i, 0)) << i;
+        EXPECT_EQ(tip, contents->GetItemObject(i)->GetWizardPrompt()) << i;
+    }
     CUndoManager& history = *CUndoManager::Of(page);
     const auto added = [&](const QString& type) {
         EXPECT_EQ(history.GetUndoName(), QStringLiteral("Add From Gallery")) << type.toStdString();
