@@ -12,7 +12,6 @@
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/TextFormatSeam.h"
-#include "text/ui/FOFontDialog.h"
 #include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
@@ -26,6 +25,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "text/ui/FOFontDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -440,7 +440,7 @@ void CMainFrame::CreateToolBars()
     SetFormatToolbarRoute([this](UINT id) { return m_formatToolBar->Route(id); });
     m_textFormatSeam = std::make_unique<CPageTextFormatSeam>([this] { return GetActiveFolioView(); });
     m_formatToolBar->SetSeam(m_textFormatSeam.get());
-    m_fontDialog = std::make_unique<CFOFontDialog>();
+    m_fontDialog = std::make_unique<CFontDialogService>();
     text_services::InstallFontDialog(m_fontDialog.get());
 
     const auto toggle = [this](QToolBar* bar) {

@@ -290,8 +290,8 @@ class CMainFrame : public QMainWindow,
     CPhotoWizardService m_photoWizard{this};
     // The page wizard of a dropped page template; Finish adds the page to the site.
     CPageWizardService m_pageWizard{this, [this](std::unique_ptr<CFolioDoc> page, const QString& title) {
-        return AddDocToSite(std::move(page), title);
-    }};
+                                        return AddDocToSite(std::move(page), title);
+                                    }};
     void CreateActions();
     void CreateMenus();
     QMenu* BuildMenu(const app_commands::SMenuItem& item);
@@ -329,7 +329,7 @@ class CMainFrame : public QMainWindow,
     CMyToolBar* m_mainToolBar = nullptr;
     CFormatToolBar* m_formatToolBar = nullptr;
     std::unique_ptr<class CPageTextFormatSeam> m_textFormatSeam; // what the format toolbar formats
-    std::unique_ptr<class CFOFontDialog> m_fontDialog;           // Format > Font
+    std::unique_ptr<class CFontDialogService> m_fontDialog;      // Format > Font
     std::unique_ptr<CClientBackgroundWnd> m_background;
     std::map<UINT, QAction*> m_actions;
     std::function<const SCommandHandler*(UINT)> m_formatToolbarRoute;

@@ -1,7 +1,8 @@
-// Two commands of the page view over selected objects: Check Spelling over several text
+// Commands of the page view over selected objects: Check Spelling over several text
 // objects is one run (one dialog, one summary, Ignore All and Change All for the whole
-// run, one undo step), and Link Info of a picture's link shows the default texts of a
-// link without title or description.
+// run, one undo step); Format > Font changes only what the user changed in the dialog;
+// Link Info of a picture's link shows the default texts of a link without title or
+// description.
 #include "editor/ui/FolioView.h"
 
 #include "EditorShellFake.h"
@@ -17,10 +18,13 @@
 #include "text/SpellChecker.h"
 #include "text/TextObject.h"
 #include "text/TextServices.h"
+#include "text/ui/FOFontDialog.h"
 #include "text/ui/SpellCheckDlg.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <functional>
@@ -187,6 +191,54 @@ TEST_F(SpellingRunTest, OneObjectReadsInTheSingular)
     EXPECT_EQ(summaries.front(), QStringLiteral("The spelling check is complete.\r\n1 text object checked, 0 "
                                                 "errors detected, 0 words changed."));
     EXPECT_EQ(CUndoManager::Of(*doc)->GetCount(), 0);
+}
+
+// A text in two faces, one run bold, the other italic, given a new size in the dialog:
+// both runs take the size and keep their faces and styles.
+TEST_F(PageCommandRunTest, ANewSizeKeepsEachRunsFaceAndStyle)
+{
+    CTextObject* text = AddText(CRect(40, 40, 340, 72), QStringLiteral("Hello world"));
+    CRichTextEngine& engine = *text->GetEditCtrl();
+    const auto format = [&](int from, int to, const QString& face, DWORD effects) {
+        CHARFORMAT cf;
+        cf.dwMask = CFM_FACE | CFM_BOLD | CFM_ITALIC | CFM_SIZE;
+        cf.szFaceName = face;
+        cf.dwEffects = effects;
+        cf.yHeight = PointsToTwips(12);
+        engine.SetSel(from, to);
+        engine.SetSelectionCharFormat(cf);
+    };
+    format(0, 6, QStringLiteral("Arial"), CFE_BOLD);
+    format(6, 11, QStringLiteral("Times New Roman"), CFE_ITALIC);
+    engine.SetSel(0, 0);
+    view->Select(text, false);
+
+    QString opened;
+    CFontDialogService dialog([&opened](CFOFontDialog& d) {
+        opened = d.FaceList()->currentItem() ? d.FaceList()->currentItem()->text() : QStringLiteral("(none)");
+        d.SizeBox()->setEditText(QStringLiteral("20"));
+        return int(QDialog::Accepted);
+    });
+    text_services::InstallFontDialog(&dialog);
+    view->OnFormatFont();
+    text_services::InstallFontDialog(nullptr);
+    EXPECT_EQ(opened, QStringLiteral("(none)"));
+
+    const auto run = [&](int from, int to) {
+        CHARFORMAT cf;
+        engine.SetSel(from, to);
+        engine.GetSelectionCharFormat(cf);
+        return cf;
+    };
+    const CHARFORMAT hello = run(0, 5);
+    EXPECT_EQ(hello.szFaceName, QStringLiteral("Arial"));
+    EXPECT_EQ(hello.yHeight, PointsToTwips(20));
+    EXPECT_EQ(hello.dwEffects & (CFE_BOLD | CFE_ITALIC), DWORD(CFE_BOLD));
+    const CHARFORMAT world = run(6, 11);
+    EXPECT_EQ(world.szFaceName, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(world.yHeight, PointsToTwips(20));
+    EXPECT_EQ(world.dwEffects & (CFE_BOLD | CFE_ITALIC), DWORD(CFE_ITALIC));
+    EXPECT_EQ(CUndoManager::Of(*doc)->GetCount(), 1);
 }
 
 // Link Info of a selected picture: a link without title or description shows strings 179
