@@ -290,8 +290,8 @@ class CMainFrame : public QMainWindow,
     CPhotoWizardService m_photoWizard{this};
     // The page wizard of a dropped page template; Finish adds the page to the site.
     CPageWizardService m_pageWizard{this, [this](std::unique_ptr<CFolioDoc> page, const QString& title) {
-                                        return AddDocToSite(std::move(page), title);
-                                    }};
+        return AddDocToSite(std::move(page), title);
+    }};
     void CreateActions();
     void CreateMenus();
     QMenu* BuildMenu(const app_commands::SMenuItem& item);
