@@ -8,11 +8,11 @@
 #include "app/ui/ClientBackgroundWnd.h"
 #include "app/ui/ErrorDlg.h"
 #include "app/ui/FolioApp.h"
+#include "app/ui/GalleryBar.h"
 #include "app/ui/PageListBar.h"
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/TextFormatSeam.h"
-#include "text/ui/FOFontDialog.h"
 #include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
@@ -26,6 +26,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "text/ui/FOFontDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -631,7 +632,7 @@ void CMainFrame::InstallFrameHandlers()
          {33055, &CFolioView::OnObjectMergeSelected, &CFolioView::OnUpdateObjectMergeSelected}};
     for (const auto& [id, run, update] : propertyCommands)
         m_viewHandlers[id] = pageView(run, update);
-    m_frameHandlers[kSiteProperties] = {[this] { ShowWebSiteProperties(m_site, this); },
+    m_frameHandlers[kSiteProperties] = {[this] { OnWebSiteProperties(); },
                                         [this](QAction& a) { a.setEnabled(IsSiteOpen()); }};
     m_viewHandlers[kEditClear] = pageView(&CFolioView::OnEditClear, &CFolioView::OnUpdateEditClear);
     m_viewHandlers[kEditCut] = pageView(&CFolioView::OnEditCut, &CFolioView::OnUpdateEditCut);
@@ -1093,6 +1094,28 @@ void CMainFrame::SetHighlightMode(int mode)
         return;
     preferences.m_whatToHighlight = mode;
     m_site.UpdateAllPages();
+}
+
+void CMainFrame::OnWebSiteProperties()
+{
+    // Text converted to graphics is highlighted only on a site that builds HTML 3.2 pages.
+    constexpr int kHighlightTextAsGraphics = 4;
+    constexpr UINT kSitePropertiesCaptionId = 263;
+    const auto textAsGraphicsShown = [this] {
+        return CUserPreferences::Instance().m_whatToHighlight == kHighlightTextAsGraphics &&
+               m_site.GetBuildHTML32();
+    };
+    const bool shownBefore = textAsGraphicsShown();
+    CWebSitePropertySheet sheet(LoadString(kSitePropertiesCaptionId), this);
+    int answer = QDialog::Rejected;
+    sheet.DoProperties(m_site, [&answer](CObjectPropertySheet& s) { answer = shell_dialogs::RunModal(s); });
+    if (answer != QDialog::Accepted)
+        return;
+    m_pageList->update();
+    if (CGalleryTabSet* tabs = GalleryTabs())
+        tabs->RefreshCurrent();
+    if (textAsGraphicsShown() != shownBefore)
+        m_site.UpdateAllPages();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -117,6 +117,10 @@ class CMainFrame : public QMainWindow,
     // Asks (dialog 286) and deletes the active page view's page.
     void ConfirmDeletePage();
     void SetHighlightMode(int mode);
+    // File > Web Site Properties: the site's sheet; OK refreshes the page list and the
+    // current gallery tab, and redraws the open pages when the highlighting of text
+    // converted to graphics comes or goes with the HTML 3.2 setting.
+    void OnWebSiteProperties();
     // ---- The Links gallery's list of the site's pages and anchors (MainFrameLinks.cpp) ----
     // The Links gallery's commands, or nullptr without the gallery.
     CLinkCommands* LinkCommands() const;
