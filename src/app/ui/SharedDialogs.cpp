@@ -1,5 +1,6 @@
 #include "app/ui/SharedDialogs.h"
 
+#include "app/ProductVersion.h"
 #include "app/StartupRules.h"
 #include "app/ui/ShellDialogs.h"
 #include "common/UserPreferences.h"
@@ -305,8 +306,10 @@ void CInsertCDDlg::accept()
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About Lattica"));
-    auto* title = new QLabel(
-        QStringLiteral("%1 Version %2").arg(QStringLiteral("Lattica"), QStringLiteral("2.0")), this);
+    using namespace product_version;
+    auto* title =
+        new QLabel(QStringLiteral("%1 Version %2").arg(ProductName(), VersionText(Current(), true)), this);
+    title->setObjectName(QStringLiteral("static1275"));
     QFont bold = title->font();
     bold.setWeight(QFont::Bold);
     title->setFont(bold);
