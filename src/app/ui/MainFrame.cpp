@@ -149,6 +149,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     CreateMenus();
     InstallFrameHandlers();
     InstallArtBuilderCommands(*this);
+    InstallPageFileCommands();
     CreateToolBars();
     gallery_contents::Install();
     CreateGalleryBar();
@@ -182,7 +183,11 @@ CMainFrame::~CMainFrame()
     qApp->removeEventFilter(this);
     // The window area outlives this object's own part while the base class goes.
     disconnect(m_mdi, nullptr, this, nullptr);
-    // The pages go before the services they call.
+    // The pages go before the services they call; a loose page's window before its page.
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        if (auto* page = qobject_cast<CChildFrame*>(window); page && IsLoosePage(page->GetDocument()))
+            delete page;
+    m_loosePages.clear();
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});
     text_services::InstallFontDialog(nullptr);

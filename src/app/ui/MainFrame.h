@@ -121,6 +121,20 @@ class CMainFrame : public QMainWindow,
     // current gallery tab, and redraws the open pages when the highlighting of text
     // converted to graphics comes or goes with the HTML 3.2 setting.
     void OnWebSiteProperties();
+    // ---- Page files outside the site (MainFramePageFiles.cpp) ----
+    // Debug > Load Browser/Wizard: File Open over the page and site files.
+    void OnDebugLoadBrowser();
+    // The page file in a window of its own, outside the site; the frame holds the page
+    // until its window has gone. nullptr when the file cannot be read.
+    CFolioDoc* OpenLoosePage(const QString& path);
+    bool IsLoosePage(const CFolioDoc* page) const;
+    // A loose page's window closes: a changed page asks whether to save it first. False
+    // when the window stays (Cancel, or the save did not happen).
+    bool CloseLoosePage(CFolioDoc& page);
+    // Debug > Save Page as PageWizard: the page alone into a ".pgv" file chosen by the
+    // user (through CFolioDoc::SaveToFile). False when cancelled or when it failed (the
+    // error is shown).
+    bool SavePageAsWizard(CFolioDoc& page);
     // ---- The Links gallery's list of the site's pages and anchors (MainFrameLinks.cpp) ----
     // The Links gallery's commands, or nullptr without the gallery.
     CLinkCommands* LinkCommands() const;
@@ -303,6 +317,7 @@ class CMainFrame : public QMainWindow,
     // The gallery bar with its tabs, and the commands that work on the galleries.
     void CreateGalleryBar();
     void InstallGalleryHandlers();
+    void InstallPageFileCommands();
     void ShowMenu(UINT menuId);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ScheduleUpdatePass();
@@ -323,6 +338,8 @@ class CMainFrame : public QMainWindow,
 
     CFolioApp& m_app;
     CWebSiteDoc m_site;
+    // Pages opened outside the site, each while its window lasts.
+    std::vector<std::unique_ptr<CFolioDoc>> m_loosePages;
     CSize m_screen;
     QMdiArea* m_mdi;
     CDockedBarHost* m_barHost;
