@@ -1,7 +1,8 @@
 // The Debug menu's page files as the developer meets them: Save Page as PageWizard writes
 // the active page into a ".pgv" file; Load Browser/Wizard opens such a file in a window
 // of its own, outside the site, and asks before a changed one is closed. And the About
-// box's version, read from the build.
+// box's version, read from the build. The frame with a loaded page and the About box are
+// grabbed into the temporary folder (lattica-loaded-page.png, lattica-about.png).
 #include "AppTestSupport.h"
 
 #include "app/AppCommands.h"
@@ -80,6 +81,10 @@ TEST_F(PageFileCommandsTest, SaveThenLoadThePageOutsideTheSite)
     EXPECT_EQ(loaded->GetSite(), nullptr);
     EXPECT_EQ(loaded->GetObjectList().size(), 1u);
     EXPECT_TRUE(view->Selection().GetList().items.empty());
+    Frame().resize(1024, 768);
+    Frame().show();
+    Settle();
+    Frame().grab().save(QDir::temp().filePath(QStringLiteral("lattica-loaded-page.png")));
 
     // A changed loaded page asks before its window goes: Cancel keeps it, No lets it go.
     loaded->SetModifiedFlag(true);
@@ -133,6 +138,8 @@ TEST_F(PageFileCommandsTest, TheAboutBoxReadsTheVersionOfTheBuild)
     EXPECT_EQ(title->text(),
               QStringLiteral("Lattica Version ") + product_version::VersionText(version, true));
     EXPECT_TRUE(title->text().startsWith(QStringLiteral("Lattica Version 2.0")));
+    about.show();
+    about.grab().save(QDir::temp().filePath(QStringLiteral("lattica-about.png")));
 }
 
 } // namespace
