@@ -1105,16 +1105,12 @@ void CMainFrame::OnWebSiteProperties()
 {
     // Text converted to graphics is highlighted only on a site that builds HTML 3.2 pages.
     constexpr int kHighlightTextAsGraphics = 4;
-    constexpr UINT kSitePropertiesCaptionId = 263;
     const auto textAsGraphicsShown = [this] {
         return CUserPreferences::Instance().m_whatToHighlight == kHighlightTextAsGraphics &&
                m_site.GetBuildHTML32();
     };
     const bool shownBefore = textAsGraphicsShown();
-    CWebSitePropertySheet sheet(LoadString(kSitePropertiesCaptionId), this);
-    int answer = QDialog::Rejected;
-    sheet.DoProperties(m_site, [&answer](CObjectPropertySheet& s) { answer = shell_dialogs::RunModal(s); });
-    if (answer != QDialog::Accepted)
+    if (ShowWebSiteProperties(m_site, this, &shell_dialogs::RunModal) != QDialog::Accepted)
         return;
     m_pageList->update();
     if (CGalleryTabSet* tabs = GalleryTabs())
