@@ -100,11 +100,21 @@ TEST_F(PageFileCommandsTest, SaveThenLoadThePageOutsideTheSite)
     Settle();
     EXPECT_EQ(WindowTitles(), QStringList{QStringLiteral("Page 1")});
 
-    // Loaded again and left open: the frame closes it with the program.
+    // Loaded again and changed: closing the program asks first, and Cancel keeps it all.
     dialogs.ChooseFile(Path("wizard.pgv"));
     Frame().RunCommand(kDebugLoadBrowser);
     Settle();
+    ASSERT_EQ(WindowTitles().size(), 2);
+    Frame().GetActiveFolioView()->GetDocument()->SetModifiedFlag(true);
+    dialogs.shown.clear();
+    dialogs.Answer(QMessageBox::Cancel);
+    EXPECT_FALSE(Frame().close());
+    Settle();
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Lattica 2.0|Save changes to wizard.pgv?")});
     EXPECT_EQ(WindowTitles().size(), 2);
+    EXPECT_TRUE(Frame().IsSiteOpen());
+    // Left open, unchanged: the frame closes it with the program.
+    Frame().GetActiveFolioView()->GetDocument()->SetModifiedFlag(false);
 }
 
 TEST_F(PageFileCommandsTest, AFileThatCannotBeReadSaysSo)

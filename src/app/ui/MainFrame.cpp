@@ -1203,6 +1203,13 @@ QString CMainFrame::Prompt() const
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     SaveBarLayout();
+    // A changed page loaded outside the site asks first whether to save it.
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        if (auto* page = qobject_cast<CChildFrame*>(window);
+            page && IsLoosePage(page->GetDocument()) && !page->close()) {
+            event->ignore();
+            return;
+        }
     if (IsSiteOpen() && !CloseWebSite(false)) {
         event->ignore();
         return;
