@@ -2,7 +2,8 @@
 // objects is one run (one dialog, one summary, Ignore All and Change All for the whole
 // run, one undo step); Format > Font changes only what the user changed in the dialog;
 // Link Info of a picture's link shows the default texts of a link without title or
-// description.
+// description. The spelling dialog stopped in the second object is grabbed into the
+// temporary folder (lattica-spelling-run.png).
 #include "editor/ui/FolioView.h"
 
 #include "EditorShellFake.h"
@@ -22,6 +23,7 @@
 #include "text/ui/SpellCheckDlg.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -135,6 +137,7 @@ TEST_F(SpellingRunTest, TwoSelectedObjectsAreOneRunWithOneSummaryAndOneStep)
         // Ignore All in the first object holds in the second.
         Click(d, CSpellCheckDlg::kIgnoreAll);
         stops << d.WordEdit()->text();
+        d.grab().save(QDir::temp().filePath(QStringLiteral("lattica-spelling-run.png")));
         Type(d, QStringLiteral("mat"));
         Click(d, CSpellCheckDlg::kChange);
         EXPECT_EQ(d.GetState(), CSpellCheckDlg::kFinished);
