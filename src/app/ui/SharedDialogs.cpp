@@ -315,9 +315,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     title->setFont(bold);
     auto* credits = new QPlainTextEdit(this);
     credits->setReadOnly(true);
-    credits->setPlainText(
-        QStringLiteral("Lattica 2.0 builds web sites for home users: pictures, text, shapes "
-                       "and sounds placed on pages, published as HTML."));
+    credits->setPlainText(QStringLiteral("%1 %2 builds web sites for home users: pictures, text, shapes "
+                                         "and sounds placed on pages, published as HTML.")
+                              .arg(ProductName(), VersionText(Current(), false)));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
