@@ -143,6 +143,7 @@ const std::vector<SCommand>& Commands()
         {kAppAbout, "&About Lattica...", "Displays program information, version number and copyright\nAbout"},
         // Debug
         {kDebugLoadBrowser, "&Load Browser/Wizard...", nullptr},
+        {kDebugSavePageAsWizard, "Save Page as PageWizard...", nullptr},
         {kDebugBuildBrowser, "Build Browser...", nullptr},
         {kDebugScanTemplates, "Scan All Templates", nullptr},
         {kDebugBuildDatabases, "Build Artwork DataBases...", nullptr},
@@ -223,14 +224,20 @@ SMenuItem HelpMenu()
                          Item(kTipOfTheDay), Item(kAppAbout)});
 }
 
-SMenuItem DebugMenu()
+// The Debug menu; the page window's adds Save Page as PageWizard.
+SMenuItem DebugMenu(bool page = false)
 {
     std::vector<SMenuItem> browsers;
     for (UINT id = kDebugBuildAllBrowsers; id <= kDebugBuildClipartBrowsers; ++id)
         browsers.push_back(Item(id));
-    return Sub("&Debug", {Item(kDebugLoadBrowser), Item(kDebugBuildBrowser), Item(kDebugScanTemplates),
-                          Item(kDebugBuildDatabases), Sub("Build Browsers", std::move(browsers)),
-                          Sub("Templates", {Item(kDebugThumbnailTemplates)})});
+    std::vector<SMenuItem> items = {Item(kDebugLoadBrowser)};
+    if (page)
+        items.push_back(Item(kDebugSavePageAsWizard));
+    for (SMenuItem item :
+         {Item(kDebugBuildBrowser), Item(kDebugScanTemplates), Item(kDebugBuildDatabases),
+          Sub("Build Browsers", std::move(browsers)), Sub("Templates", {Item(kDebugThumbnailTemplates)})})
+        items.push_back(std::move(item));
+    return Sub("&Debug", std::move(items));
 }
 
 } // namespace
@@ -267,7 +274,7 @@ std::vector<SMenuItem> MenuResource(UINT menuId)
                  Item(32974), Item(32975)}),
             Sub("&Web", {Item(kPreviewWebSite)}),
             HelpMenu(),
-            DebugMenu()};
+            DebugMenu(true)};
     case kPreviewMenu:
         return {FileMenu(false), ViewMenu(false),
                 Sub("&Web", {Item(kPreviewWebSite), Separator(), Item(32824), Item(32823), Item(32826),

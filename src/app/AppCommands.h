@@ -78,6 +78,7 @@ enum : UINT {
     kTipOfTheDay = 226,
     kAppAbout = 57664,
     kDebugLoadBrowser = 32915,
+    kDebugSavePageAsWizard = 32914,
     kDebugBuildBrowser = 32922,
     kDebugScanTemplates = 33021,
     kDebugBuildDatabases = 33065,

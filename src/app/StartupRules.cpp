@@ -172,6 +172,23 @@ QString SiteFileFilter()
     return QStringLiteral("Web Site (*.[lL][sS][fF])");
 }
 
+QString FileFilter(const SDocTemplate& kind)
+{
+    QString pattern = QStringLiteral("*");
+    for (const QChar c : QString::fromLatin1(kind.extension))
+        pattern += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
+    return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(kind.filterName), pattern);
+}
+
+QStringList AllFileFilters()
+{
+    QStringList filters;
+    for (const SDocTemplate& t : Templates())
+        if (*t.extension)
+            filters.append(FileFilter(t));
+    return filters;
+}
+
 QString WithSiteExtension(const QString& path)
 {
     if (path.endsWith(QLatin1String(".lsf"), Qt::CaseInsensitive))

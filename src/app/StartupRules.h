@@ -104,6 +104,11 @@ const std::vector<SDocTemplate>& Templates();
 const SDocTemplate* FindByExtension(const QString& path);
 // The site file dialogs' filter: ".lsf" in any letter case.
 QString SiteFileFilter();
+// A template's file dialog filter, its extension in any letter case:
+// "Page Wizard (*.[pP][gG][vV])".
+QString FileFilter(const SDocTemplate& kind);
+// The filters of every template that has files, in template order (page, site).
+QStringList AllFileFilters();
 // The name with ".lsf" appended unless it ends in it (in any letter case).
 QString WithSiteExtension(const QString& path);
 

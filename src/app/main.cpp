@@ -39,11 +39,10 @@ int main(int argc, char** argv)
                                                  });
     special_items::InstallDialogs(&specialItemDialogs);
     // Edit > Check Spelling runs the spelling dialog.
-    text_services::InstallSpellCheck(
-        [](QWidget* parent, CTextObject* text, const std::function<void()>& beforeFirstChange) {
-            if (text)
-                RunSpellCheck(parent, *text, beforeFirstChange);
-        });
+    text_services::InstallSpellCheck([](QWidget* parent, const std::vector<CTextObject*>& texts,
+                                        const text_services::BeforeSpellingChange& beforeFirstChange) {
+        RunSpellCheck(parent, texts, beforeFirstChange);
+    });
     // The Open Page Template dialog finds the templates through the content packs.
     template_pack::InstallFinder(&template_pack::FindInContentPacks);
     CSlideShowWizardService slideShowWizard;

@@ -4,6 +4,7 @@
 #include "objects/FolioObj.h"
 #include "objects/LinkServices.h"
 #include "platform/Archive.h"
+#include "platform/StringTable.h"
 
 IMPLEMENT_SERIAL(CHyperLink, CObject)
 
@@ -164,4 +165,23 @@ std::unique_ptr<CHyperLink> EditHyperlink(IArchiveDocument* doc, const CFolioObj
     link->SetTitle(title);
     link->SetDescription(description);
     return link;
+}
+
+namespace {
+constexpr UINT kDefaultLinkTitleId = 179;       // "This hyperlink..."
+constexpr UINT kDefaultLinkDescriptionId = 174; // "This is a hyperlink"
+} // namespace
+
+QString DefaultLinkTitle()
+{
+    return LoadString(kDefaultLinkTitleId);
+}
+
+SLinkInfoTexts LinkInfoTexts(const CHyperLink* link)
+{
+    SLinkInfoTexts texts;
+    texts.title = link && !link->GetTitle().isEmpty() ? link->GetTitle() : DefaultLinkTitle();
+    texts.description = link && !link->GetDescription().isEmpty() ? link->GetDescription()
+                                                                  : LoadString(kDefaultLinkDescriptionId);
+    return texts;
 }

@@ -90,3 +90,14 @@ bool IsAbsoluteURL(const QString& text);
 std::unique_ptr<CHyperLink> EditHyperlink(IArchiveDocument* doc, const CFolioObj* object,
                                           const QString& linkText, const QString& title,
                                           const QString& description, bool inText);
+
+// What the Link Description dialog shows for a link (or for none): its title, or string
+// 179 "This hyperlink..." when it has none; and its description, or string 174 "This is a
+// hyperlink" when it has none. The link info of text and of page objects both use it.
+struct SLinkInfoTexts {
+    QString title;
+    QString description;
+};
+SLinkInfoTexts LinkInfoTexts(const CHyperLink* link);
+// String 179, the title shown for a link or anchor without one.
+QString DefaultLinkTitle();

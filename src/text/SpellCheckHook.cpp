@@ -11,11 +11,12 @@ void InstallSpellCheck(SpellCheckRunner runner)
     g_runner = std::move(runner);
 }
 
-bool RunSpellCheck(QWidget* parent, CTextObject* text, const std::function<void()>& beforeFirstChange)
+bool RunSpellCheck(QWidget* parent, const std::vector<CTextObject*>& texts,
+                   const BeforeSpellingChange& beforeFirstChange)
 {
-    if (!g_runner || !text)
+    if (!g_runner || texts.empty())
         return false;
-    g_runner(parent, text, beforeFirstChange);
+    g_runner(parent, texts, beforeFirstChange);
     return true;
 }
 

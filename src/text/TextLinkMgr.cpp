@@ -18,9 +18,7 @@ IMPLEMENT_SERIAL(CTextLinkMgr, CObject)
 
 namespace {
 
-constexpr UINT kLinkTitleDefault = 179;       // "This hyperlink..."
-constexpr UINT kAnchorDescription = 173;      // "This is an anchor on the page"
-constexpr UINT kLinkDescriptionDefault = 174; // "This is a hyperlink"
+constexpr UINT kAnchorDescription = 173; // "This is an anchor on the page"
 
 // Restores the engine's selection (and its visibility) when it goes.
 class CSelectionKeeper {
@@ -341,15 +339,13 @@ void CTextLinkMgr::ShowLinkInfo(int index) const
     if (!link)
         return;
     if (link->HasAnchor()) {
-        text_services::Shell().ShowLinkDescription(LoadString(kLinkTitleDefault), link->GetAnchorName(),
+        text_services::Shell().ShowLinkDescription(DefaultLinkTitle(), link->GetAnchorName(),
                                                    LoadString(kAnchorDescription));
         return;
     }
-    const CHyperLink* l = link->GetLink();
-    const QString title = l && !l->GetTitle().isEmpty() ? l->GetTitle() : LoadString(kLinkTitleDefault);
-    const QString description =
-        l && !l->GetDescription().isEmpty() ? l->GetDescription() : LoadString(kLinkDescriptionDefault);
-    text_services::Shell().ShowLinkDescription(title, link->GetHref(CHyperLink::kDisplay), description);
+    const SLinkInfoTexts texts = LinkInfoTexts(link->GetLink());
+    text_services::Shell().ShowLinkDescription(texts.title, link->GetHref(CHyperLink::kDisplay),
+                                               texts.description);
 }
 
 void CTextLinkMgr::ShowLinkInfoAt(int cp) const

@@ -237,16 +237,18 @@ TEST_F(TextEditingTest, TypingBurstsAreOneStepEachAndUndoRedoRestoreTheRecords)
 TEST_F(TextEditingTest, ASpellingRunIsOneStepAfterThePendingTyping)
 {
     int runs = 0;
-    text_services::InstallSpellCheck(
-        [&runs](QWidget*, CTextObject* checked, const std::function<void()>& beforeFirstChange) {
-            ++runs;
-            beforeFirstChange();
-            CRichTextEngine& engine = *checked->GetEditCtrl();
-            engine.SetSel(0, 1);
-            engine.ReplaceSel(QStringLiteral("J"));
-            engine.SetSel(1, 2);
-            engine.ReplaceSel(QStringLiteral("a"));
-        });
+    text_services::InstallSpellCheck([&runs](QWidget*, const std::vector<CTextObject*>& texts,
+                                             const text_services::BeforeSpellingChange& beforeFirstChange) {
+        ++runs;
+        ASSERT_EQ(texts.size(), 1u);
+        CTextObject* checked = texts.front();
+        beforeFirstChange(*checked);
+        CRichTextEngine& engine = *checked->GetEditCtrl();
+        engine.SetSel(0, 1);
+        engine.ReplaceSel(QStringLiteral("J"));
+        engine.SetSel(1, 2);
+        engine.ReplaceSel(QStringLiteral("a"));
+    });
     StartEditing(text, 11);
     QTest::keyClicks(Editor(), QStringLiteral("!"));
     const int before = History().GetCount();

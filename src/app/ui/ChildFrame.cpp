@@ -79,7 +79,11 @@ void CChildFrame::closeEvent(QCloseEvent* event)
 {
     if (m_pDocument && !m_bClosing) {
         m_bClosing = true;
-        if (!m_frame.GetWebSiteDoc().ClosePageWindow(m_pDocument)) {
+        // A page outside the site (a loaded page file) is the frame's.
+        const bool closed = m_frame.IsLoosePage(m_pDocument)
+                                ? m_frame.CloseLoosePage(*m_pDocument)
+                                : m_frame.GetWebSiteDoc().ClosePageWindow(m_pDocument);
+        if (!closed) {
             m_bClosing = false;
             event->ignore();
             return;

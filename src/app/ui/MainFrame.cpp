@@ -8,11 +8,11 @@
 #include "app/ui/ClientBackgroundWnd.h"
 #include "app/ui/ErrorDlg.h"
 #include "app/ui/FolioApp.h"
+#include "app/ui/GalleryBar.h"
 #include "app/ui/PageListBar.h"
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/TextFormatSeam.h"
-#include "text/ui/FOFontDialog.h"
 #include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
@@ -26,6 +26,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "text/ui/FOFontDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,6 +149,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     CreateMenus();
     InstallFrameHandlers();
     InstallArtBuilderCommands(*this);
+    InstallPageFileCommands();
     CreateToolBars();
     gallery_contents::Install();
     CreateGalleryBar();
@@ -181,7 +183,11 @@ CMainFrame::~CMainFrame()
     qApp->removeEventFilter(this);
     // The window area outlives this object's own part while the base class goes.
     disconnect(m_mdi, nullptr, this, nullptr);
-    // The pages go before the services they call.
+    // The pages go before the services they call; a loose page's window before its page.
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        if (auto* page = qobject_cast<CChildFrame*>(window); page && IsLoosePage(page->GetDocument()))
+            delete page;
+    m_loosePages.clear();
     m_site.DeleteContents();
     services::InstallActivePageViewFinder({});
     text_services::InstallFontDialog(nullptr);
@@ -440,7 +446,7 @@ void CMainFrame::CreateToolBars()
     SetFormatToolbarRoute([this](UINT id) { return m_formatToolBar->Route(id); });
     m_textFormatSeam = std::make_unique<CPageTextFormatSeam>([this] { return GetActiveFolioView(); });
     m_formatToolBar->SetSeam(m_textFormatSeam.get());
-    m_fontDialog = std::make_unique<CFOFontDialog>();
+    m_fontDialog = std::make_unique<CFontDialogService>();
     text_services::InstallFontDialog(m_fontDialog.get());
 
     const auto toggle = [this](QToolBar* bar) {
@@ -631,7 +637,7 @@ void CMainFrame::InstallFrameHandlers()
          {33055, &CFolioView::OnObjectMergeSelected, &CFolioView::OnUpdateObjectMergeSelected}};
     for (const auto& [id, run, update] : propertyCommands)
         m_viewHandlers[id] = pageView(run, update);
-    m_frameHandlers[kSiteProperties] = {[this] { ShowWebSiteProperties(m_site, this); },
+    m_frameHandlers[kSiteProperties] = {[this] { OnWebSiteProperties(); },
                                         [this](QAction& a) { a.setEnabled(IsSiteOpen()); }};
     m_viewHandlers[kEditClear] = pageView(&CFolioView::OnEditClear, &CFolioView::OnUpdateEditClear);
     m_viewHandlers[kEditCut] = pageView(&CFolioView::OnEditCut, &CFolioView::OnUpdateEditCut);
@@ -1095,6 +1101,24 @@ void CMainFrame::SetHighlightMode(int mode)
     m_site.UpdateAllPages();
 }
 
+void CMainFrame::OnWebSiteProperties()
+{
+    // Text converted to graphics is highlighted only on a site that builds HTML 3.2 pages.
+    constexpr int kHighlightTextAsGraphics = 4;
+    const auto textAsGraphicsShown = [this] {
+        return CUserPreferences::Instance().m_whatToHighlight == kHighlightTextAsGraphics &&
+               m_site.GetBuildHTML32();
+    };
+    const bool shownBefore = textAsGraphicsShown();
+    if (ShowWebSiteProperties(m_site, this, &shell_dialogs::RunModal) != QDialog::Accepted)
+        return;
+    m_pageList->update();
+    if (CGalleryTabSet* tabs = GalleryTabs())
+        tabs->RefreshCurrent();
+    if (textAsGraphicsShown() != shownBefore)
+        m_site.UpdateAllPages();
+}
+
 // ---------------------------------------------------------------------------------------
 // Title
 
@@ -1179,6 +1203,13 @@ QString CMainFrame::Prompt() const
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     SaveBarLayout();
+    // A changed page loaded outside the site asks first whether to save it.
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        if (auto* page = qobject_cast<CChildFrame*>(window);
+            page && IsLoosePage(page->GetDocument()) && !page->close()) {
+            event->ignore();
+            return;
+        }
     if (IsSiteOpen() && !CloseWebSite(false)) {
         event->ignore();
         return;

@@ -117,6 +117,24 @@ class CMainFrame : public QMainWindow,
     // Asks (dialog 286) and deletes the active page view's page.
     void ConfirmDeletePage();
     void SetHighlightMode(int mode);
+    // File > Web Site Properties: the site's sheet; OK refreshes the page list and the
+    // current gallery tab, and redraws the open pages when the highlighting of text
+    // converted to graphics comes or goes with the HTML 3.2 setting.
+    void OnWebSiteProperties();
+    // ---- Page files outside the site (MainFramePageFiles.cpp) ----
+    // Debug > Load Browser/Wizard: File Open over the page and site files.
+    void OnDebugLoadBrowser();
+    // The page file in a window of its own, outside the site; the frame holds the page
+    // until its window has gone. nullptr when the file cannot be read.
+    CFolioDoc* OpenLoosePage(const QString& path);
+    bool IsLoosePage(const CFolioDoc* page) const;
+    // A loose page's window closes: a changed page asks whether to save it first. False
+    // when the window stays (Cancel, or the save did not happen).
+    bool CloseLoosePage(CFolioDoc& page);
+    // Debug > Save Page as PageWizard: the page alone into a ".pgv" file chosen by the
+    // user (through CFolioDoc::SaveToFile). False when cancelled or when it failed (the
+    // error is shown).
+    bool SavePageAsWizard(CFolioDoc& page);
     // ---- The Links gallery's list of the site's pages and anchors (MainFrameLinks.cpp) ----
     // The Links gallery's commands, or nullptr without the gallery.
     CLinkCommands* LinkCommands() const;
@@ -299,6 +317,7 @@ class CMainFrame : public QMainWindow,
     // The gallery bar with its tabs, and the commands that work on the galleries.
     void CreateGalleryBar();
     void InstallGalleryHandlers();
+    void InstallPageFileCommands();
     void ShowMenu(UINT menuId);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ScheduleUpdatePass();
@@ -319,6 +338,8 @@ class CMainFrame : public QMainWindow,
 
     CFolioApp& m_app;
     CWebSiteDoc m_site;
+    // Pages opened outside the site, each while its window lasts.
+    std::vector<std::unique_ptr<CFolioDoc>> m_loosePages;
     CSize m_screen;
     QMdiArea* m_mdi;
     CDockedBarHost* m_barHost;
@@ -329,7 +350,7 @@ class CMainFrame : public QMainWindow,
     CMyToolBar* m_mainToolBar = nullptr;
     CFormatToolBar* m_formatToolBar = nullptr;
     std::unique_ptr<class CPageTextFormatSeam> m_textFormatSeam; // what the format toolbar formats
-    std::unique_ptr<class CFOFontDialog> m_fontDialog;           // Format > Font
+    std::unique_ptr<class CFontDialogService> m_fontDialog;      // Format > Font
     std::unique_ptr<CClientBackgroundWnd> m_background;
     std::map<UINT, QAction*> m_actions;
     std::function<const SCommandHandler*(UINT)> m_formatToolbarRoute;

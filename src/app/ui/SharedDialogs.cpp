@@ -1,5 +1,6 @@
 #include "app/ui/SharedDialogs.h"
 
+#include "app/ProductVersion.h"
 #include "app/StartupRules.h"
 #include "app/ui/ShellDialogs.h"
 #include "common/UserPreferences.h"
@@ -305,16 +306,18 @@ void CInsertCDDlg::accept()
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About Lattica"));
-    auto* title = new QLabel(
-        QStringLiteral("%1 Version %2").arg(QStringLiteral("Lattica"), QStringLiteral("2.0")), this);
+    using namespace product_version;
+    auto* title =
+        new QLabel(QStringLiteral("%1 Version %2").arg(ProductName(), VersionText(Current(), true)), this);
+    title->setObjectName(QStringLiteral("static1275"));
     QFont bold = title->font();
     bold.setWeight(QFont::Bold);
     title->setFont(bold);
     auto* credits = new QPlainTextEdit(this);
     credits->setReadOnly(true);
-    credits->setPlainText(
-        QStringLiteral("Lattica 2.0 builds web sites for home users: pictures, text, shapes "
-                       "and sounds placed on pages, published as HTML."));
+    credits->setPlainText(QStringLiteral("%1 %2 builds web sites for home users: pictures, text, shapes "
+                                         "and sounds placed on pages, published as HTML.")
+                              .arg(ProductName(), VersionText(Current(), false)));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);

@@ -35,8 +35,6 @@ constexpr UINT kTextBackColorNameId = 217;
 constexpr UINT kTransparentTextBackNameId = 218;
 constexpr UINT kRemoveLinksNameId = 220;
 constexpr UINT kTextPropertiesNameId = 67;
-constexpr UINT kLinkTitleDefaultId = 174;
-constexpr UINT kLinkDescriptionDefaultId = 179;
 
 struct STextCommand {
     UINT id;
@@ -501,45 +499,45 @@ void CFolioView::OnLinkInfo()
         const QString href = link ? link->ResolveHref(CHyperLink::kDisplay) : QString();
         if (href.isEmpty())
             continue;
-        const QString title = link->GetTitle().isEmpty() ? LoadString(kLinkTitleDefaultId) : link->GetTitle();
-        const QString description =
-            link->GetDescription().isEmpty() ? LoadString(kLinkDescriptionDefaultId) : link->GetDescription();
-        text_services::Shell().ShowLinkDescription(title, href, description);
+        const SLinkInfoTexts texts = LinkInfoTexts(link);
+        text_services::Shell().ShowLinkDescription(texts.title, href, texts.description);
         return;
     }
 }
 
-namespace {
-
-// "Check Spelling": the replacements of one run over a text are one undo step, opened
-// just before the first of them (typing not yet recorded becomes its own step first).
-constexpr UINT kCheckSpellingNameId = 61726;
-
-void CheckSpellingAsOneStep(QWidget* parent, CTextObject& text)
-{
-    text_services::RunSpellCheck(parent, &text, [&text] { text.RecordTextChange(0, nullptr, nullptr); });
-    text.RecordTextChange(kCheckSpellingNameId, nullptr, nullptr);
-}
-
-} // namespace
-
+// "Check Spelling": one run over the edited text or over every selected text object, with
+// one dialog and one summary. The run's replacements are one undo step, each object's
+// record opened just before its first replacement (typing not yet recorded becomes its
+// own step first).
 void CFolioView::OnCheckSpelling()
 {
+    constexpr UINT kCheckSpellingNameId = 61726;
     if (CTextObject* text = GetEditingTextObject()) {
-        CheckSpellingAsOneStep(this, *text);
+        text_services::RunSpellCheck(this, {text},
+                                     [](CTextObject& t) { t.RecordTextChange(0, nullptr, nullptr); });
+        text->RecordTextChange(kCheckSpellingNameId, nullptr, nullptr);
         if (CTextEditControl* editor = GetEditCtrl())
             editor->SyncFromEngine();
         return;
     }
-    // Without edited text the selected text objects are checked in turn, each change
-    // its own step.
+    if (!m_pDocument)
+        return;
+    std::vector<CTextObject*> texts;
+    for (CFolioObj* object : m_selection.GetList().items)
+        if (CTextObject* text = AsText(object))
+            texts.push_back(text);
+    if (texts.empty())
+        return;
     EndTextEditing();
-    for (CFolioObj* object : std::vector<CFolioObj*>(m_selection.GetList().items)) {
-        CTextObject* text = AsText(object);
-        if (!text)
-            continue;
-        CheckSpellingAsOneStep(this, *text);
-    }
+    auto group = std::make_unique<CActionGroup>(m_pDocument, LoadString(kCheckSpellingNameId));
+    CActionGroup* steps = group.get();
+    text_services::RunSpellCheck(this, texts,
+                                 [steps](CTextObject& t) { t.RecordTextChange(0, nullptr, steps); });
+    for (CTextObject* text : texts)
+        text->RecordTextChange(kCheckSpellingNameId, nullptr, steps);
+    if (CUndoManager* history = CUndoManager::Of(*m_pDocument); history && group->GetCount() > 0)
+        history->AddAction(std::move(group), false);
+    OnUpdate(nullptr, view_hint::kObjectList, nullptr);
 }
 
 // ---- Caret keys ----

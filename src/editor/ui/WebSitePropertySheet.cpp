@@ -279,8 +279,12 @@ int CWebSitePropertySheet::DoProperties(CWebSiteDoc& site,
     return result();
 }
 
-int ShowWebSiteProperties(CWebSiteDoc& site, QWidget* parent)
+int ShowWebSiteProperties(CWebSiteDoc& site, QWidget* parent, const std::function<int(QDialog&)>& run)
 {
     CWebSitePropertySheet sheet(LoadString(kSitePropertiesCaptionId), parent);
-    return sheet.DoProperties(site);
+    if (!run)
+        return sheet.DoProperties(site);
+    int answer = QDialog::Rejected;
+    sheet.DoProperties(site, [&](CObjectPropertySheet& s) { answer = run(s); });
+    return answer;
 }

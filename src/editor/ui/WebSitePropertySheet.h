@@ -25,5 +25,6 @@ class CWebSitePropertySheet : public CObjectPropertySheet {
     CWebSiteDoc* m_pSite = nullptr; // not owned
 };
 
-// File > Web Site Properties: the sheet with caption string 263 for the site.
-int ShowWebSiteProperties(CWebSiteDoc& site, QWidget* parent);
+// File > Web Site Properties: the sheet with caption string 263 for the site, run by run
+// (exec() when empty); the sheet's answer.
+int ShowWebSiteProperties(CWebSiteDoc& site, QWidget* parent, const std::function<int(QDialog&)>& run = {});

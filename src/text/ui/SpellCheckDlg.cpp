@@ -21,6 +21,9 @@ constexpr int kMaxSuggestions = 16;
 QString Summary(int objects, int errors, int changed)
 {
     QString text = LoadString(CSpellCheckDlg::kSummary);
+    // One object reads in the singular: "1 text object checked".
+    if (objects == 1)
+        text.replace(QStringLiteral("%lu text objects"), QStringLiteral("%lu text object"));
     for (const int n : {objects, errors, changed}) {
         const qsizetype at = text.indexOf(QStringLiteral("%lu"));
         if (at < 0)
@@ -253,12 +256,4 @@ void RunSpellCheck(QWidget* parent, const std::vector<CTextObject*>& objects,
         return;
     CSpellCheckDlg dialog(*checker, objects, beforeChange, parent);
     dialog.exec();
-}
-
-void RunSpellCheck(QWidget* parent, CTextObject& object, const std::function<void()>& beforeFirstReplacement)
-{
-    RunSpellCheck(parent, std::vector<CTextObject*>{&object}, [beforeFirstReplacement](CTextObject&) {
-        if (beforeFirstReplacement)
-            beforeFirstReplacement();
-    });
 }

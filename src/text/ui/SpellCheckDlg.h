@@ -84,9 +84,7 @@ class CSpellCheckDlg : public QDialog {
 };
 
 // Edit > Check Spelling over the text objects (the one being edited, or the selected
-// ones): the modal dialog over parent. beforeChange runs once per object before its first
-// replacement. Without an installed dictionary nothing happens.
+// ones): one run, the modal dialog over parent, one summary. beforeChange runs once per
+// object before its first replacement. Without an installed dictionary nothing happens.
 void RunSpellCheck(QWidget* parent, const std::vector<CTextObject*>& objects,
                    const CSpellCheckDlg::BeforeChange& beforeChange);
-// The same for one text object; beforeFirstReplacement runs once, before its first change.
-void RunSpellCheck(QWidget* parent, CTextObject& object, const std::function<void()>& beforeFirstReplacement);
