@@ -20,15 +20,20 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -249,11 +254,10 @@ BENCHMARK(BM_WriteGif)->Arg(0)->Arg(1)->ArgName("photo")->Unit(benchmark::kMilli
 
 // ---- Side by side with pngquant ----
 //
-// Twelve 1280 x 800 pictures of smooth gradients (linear with several stops, a soft spot
-// on a flat ground, four corner colours blended), reduced by us and by Debian's pngquant (installed by the
-// set-up: apt-get install pngquant; never linked) in the same run. Printed per picture:
-// both PSNRs and both times; counters: the average PSNR difference (ours - pngquant),
-// the worst one, and how many pictures we reduced faster.
+// Pictures reduced by us and by Debian's pngquant (installed by the set-up: apt-get
+// install pngquant; never linked) in the same run: twelve 1280 x 800 smooth gradients
+// (linear with several stops, a soft spot on a flat ground, four corner colours blended),
+// and eight flat graphics beside the two photographs.
 
 QImage Gradient(int which)
 {
@@ -335,7 +339,84 @@ PngquantRun RunPngquant(const QString& program, const QString& folder, const QIm
     return run;
 }
 
-void BM_GradientsAgainstPngquant(benchmark::State& state)
+// Flat graphics with smoothed edges, as logos, buttons, charts and clip art are: a few
+// flat fills, shapes and text drawn with antialiasing over them, so that thousands of
+// edge colours stand beside a handful that cover most of the picture.
+QImage FlatGraphic(int which)
+{
+    constexpr int w = 960, h = 640;
+    QImage image(w, h, QImage::Format_RGB32);
+    std::uint32_t seed = 2654435761u * static_cast<std::uint32_t>(which + 1);
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    auto colour = [&] { return QColor(next(256), next(256), next(256)); };
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.fillRect(image.rect(), colour());
+    // The first four are shape-heavy, the others text-heavy: many smoothed glyph edges
+    // between few flat colours.
+    const bool text = which >= 4;
+    const int shapes = text ? 3 : 12 + which * 8;
+    for (int i = 0; i < shapes; ++i) {
+        painter.setBrush(colour());
+        painter.setPen(next(2) ? QPen(colour(), 1 + next(6)) : QPen(Qt::NoPen));
+        const QRect r(next(w) - 100, next(h) - 100, 60 + next(400), 60 + next(300));
+        switch (next(4)) {
+        case 0:
+            painter.drawEllipse(r);
+            break;
+        case 1:
+            painter.drawRoundedRect(r, 20, 20);
+            break;
+        case 2: {
+            const QPoint points[] = {r.topLeft(), r.bottomRight(), QPoint(r.left(), r.bottom())};
+            painter.drawPolygon(points, 3);
+            break;
+        }
+        default:
+            painter.drawPie(r, 16 * next(360), 16 * (60 + next(240)));
+        }
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    for (int i = 0; i < (text ? 60 : 8 + 2 * which); ++i) {
+        font.setPixelSize(12 + next(text ? 30 : 60));
+        font.setBold(next(2) != 0);
+        painter.setFont(font);
+        painter.setPen(colour());
+        painter.drawText(QPoint(next(w - 200), 40 + next(h - 40)), QStringLiteral("Lattica Web %1").arg(i));
+    }
+    painter.end();
+    return image;
+}
+
+// The picture's number of colours and the share of its pixels the 256 commonest cover.
+std::pair<int, double> ColourCount(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[line[x]];
+    }
+    std::vector<int> sorted;
+    for (const int n : counts)
+        sorted.push_back(n);
+    std::sort(sorted.rbegin(), sorted.rend());
+    long long top = 0;
+    for (std::size_t i = 0; i < sorted.size() && i < 256; ++i)
+        top += sorted[i];
+    return {static_cast<int>(counts.size()), 100.0 * double(top) / (double(image.width()) * image.height())};
+}
+
+// Each picture reduced by us and by pngquant in the same run, with and without dithering.
+// Printed per picture: both PSNRs and both times; counters: the average PSNR difference
+// (ours - pngquant), the worst one, and how many pictures we reduced faster.
+void AgainstPngquant(benchmark::State& state, int pictures, const std::function<QImage(int)>& picture,
+                     const char* what)
 {
     const bool dither = state.range(0) != 0;
     const QString pngquant = QStandardPaths::findExecutable(QStringLiteral("pngquant"));
@@ -344,38 +425,50 @@ void BM_GradientsAgainstPngquant(benchmark::State& state)
         return;
     }
     QTemporaryDir folder;
-    constexpr int kPictures = 12;
     double sumDiff = 0, worst = 1e9;
     int faster = 0;
     for (auto _ : state) {
         sumDiff = 0;
         worst = 1e9;
         faster = 0;
-        for (int i = 0; i < kPictures; ++i) {
-            const QImage picture = Gradient(i);
+        for (int i = 0; i < pictures; ++i) {
+            const QImage original = picture(i);
+            if (original.isNull()) {
+                state.SkipWithError("a picture is missing (python3-skimage's photographs)");
+                return;
+            }
             QuantizeOptions options;
             options.dither = dither;
             QElapsedTimer timer;
             timer.start();
-            const QImage ours = QuantizeImage(picture, options);
+            const QImage ours = QuantizeImage(original, options);
             const double oursMs = double(timer.nsecsElapsed()) / 1e6;
-            const PngquantRun theirs = RunPngquant(pngquant, folder.path(), picture, dither);
+            const PngquantRun theirs = RunPngquant(pngquant, folder.path(), original, dither);
             if (theirs.image.isNull()) {
                 state.SkipWithError("pngquant failed");
                 return;
             }
-            const double a = Psnr(picture, ours), b = Psnr(picture, theirs.image);
-            std::printf("%s picture %2d: ours %6.2f dB %7.1f ms, pngquant %6.2f dB %7.1f ms\n",
-                        dither ? "dithered  " : "undithered", i, a, oursMs, b, theirs.ms);
+            const double a = Psnr(original, ours), b = Psnr(original, theirs.image);
+            const auto [colours, covered] = ColourCount(original);
+            std::printf("  %d colours, the 256 commonest cover %.1f%%\n", colours, covered);
+            std::printf("%s %s %2d: ours %6.2f dB %7.1f ms, pngquant %6.2f dB %7.1f ms\n",
+                        dither ? "dithered  " : "undithered", what, i, a, oursMs, b, theirs.ms);
             sumDiff += a - b;
             worst = std::min(worst, a - b);
             faster += oursMs < theirs.ms ? 1 : 0;
         }
     }
     state.SetLabel(dither ? "dithered" : "undithered");
-    state.counters["avg_dB_vs_pngquant"] = sumDiff / kPictures;
+    state.counters["avg_dB_vs_pngquant"] = sumDiff / pictures;
     state.counters["worst_dB_vs_pngquant"] = worst;
-    state.counters["faster_of_12"] = faster;
+    state.counters["faster"] = faster;
+    state.counters["pictures"] = pictures;
+}
+
+// Twelve gradients.
+void BM_GradientsAgainstPngquant(benchmark::State& state)
+{
+    AgainstPngquant(state, 12, Gradient, "gradient");
 }
 BENCHMARK(BM_GradientsAgainstPngquant)
     ->Arg(0)
@@ -384,6 +477,33 @@ BENCHMARK(BM_GradientsAgainstPngquant)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// Eight flat graphics, then the two photographs.
+void BM_GraphicsAndPhotosAgainstPngquant(benchmark::State& state)
+{
+    constexpr int kGraphics = 8;
+    AgainstPngquant(
+        state, kGraphics + 2,
+        [](int i) { return i < kGraphics ? FlatGraphic(i) : PhotoFor(i - kGraphics).original; },
+        "graphic/photo");
+}
+BENCHMARK(BM_GraphicsAndPhotosAgainstPngquant)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("dither")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+// The flat graphics draw text, which needs the application's fonts.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -975,6 +975,55 @@ int CLeadBitmap::Fill(COLORREF color)
     return kSuccess;
 }
 
+bool CLeadBitmap::HasAlpha() const
+{
+    if (!IsAllocated() || bitsPerPixel_ != 32 || image_.format() != QImage::Format_ARGB32)
+        return false;
+    for (int y = 0; y < height_; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        for (int x = 0; x < width_; ++x)
+            if (qAlpha(line[x]) != 255)
+                return true;
+    }
+    return false;
+}
+
+int CLeadBitmap::FlattenAlpha(COLORREF ground, const COLORREF* key, bool* keyed)
+{
+    if (keyed)
+        *keyed = false;
+    if (!IsAllocated())
+        return kErrorNoBitmap;
+    if (!HasAlpha())
+        return kSuccess;
+    QImage out(width_, height_, key ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    if (out.isNull())
+        return kErrorNoMemory;
+    const QRgb clear = key ? ToQRgb(ResolveColor(*key)) | 0xFF000000u : 0u;
+    const QRgb groundRgb = ToQRgb(ResolveColor(ground));
+    auto blend = [](int over, int under, int a) { return (over * a + under * (255 - a) + 127) / 255; };
+    bool anyClear = false;
+    for (int y = 0; y < height_; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width_; ++x) {
+            const int a = qAlpha(in[x]);
+            if (a < 128) {
+                line[x] = clear;
+                anyClear = true;
+            } else {
+                line[x] =
+                    qRgb(blend(qRed(in[x]), qRed(groundRgb), a), blend(qGreen(in[x]), qGreen(groundRgb), a),
+                         blend(qBlue(in[x]), qBlue(groundRgb), a));
+            }
+        }
+    }
+    const int status = FromImage(std::move(out), key ? 24 : 32);
+    if (status == kSuccess && keyed)
+        *keyed = anyClear;
+    return status;
+}
+
 int CLeadBitmap::IsGrayScale() const
 {
     if (!IsAllocated())
@@ -1270,12 +1319,12 @@ namespace {
 // The image as painted: opaque, and with the region's pixels cleared when asked.
 QImage PaintImage(const QImage& image, const QImage& region, bool leaveRegion)
 {
-    if (!leaveRegion || region.isNull()) {
-        if (image.format() == QImage::Format_ARGB32)
-            return ToRgb32(image);
+    // A picture's own alpha channel is drawn as it is: the page shows through.
+    if (!leaveRegion || region.isNull())
         return image;
-    }
-    QImage out = ToRgb32(image).convertToFormat(QImage::Format_ARGB32);
+    QImage out = image.format() == QImage::Format_ARGB32
+                     ? image.copy()
+                     : ToRgb32(image).convertToFormat(QImage::Format_ARGB32);
     if (out.isNull())
         return out;
     for (int y = 0; y < out.height() && y < region.height(); ++y) {

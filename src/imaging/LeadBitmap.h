@@ -216,6 +216,14 @@ class CLeadBitmap {
     // 0 when not grey, kGrayScale when every pixel is grey.
     static constexpr int kGrayScale = 8;
     int IsGrayScale() const;
+    // Whether the picture has an alpha channel that leaves some pixel less than opaque.
+    bool HasAlpha() const;
+    // Alpha made two-valued, for the forms that cannot blend. Pixels below half opacity
+    // become the key colour when one is given (the result is then opaque, 24 bits per
+    // pixel), else fully transparent; the others are blended over the ground colour and
+    // made opaque. keyed (when given) says whether any pixel was below half. A picture
+    // without alpha is left as it is.
+    int FlattenAlpha(COLORREF ground, const COLORREF* key = nullptr, bool* keyed = nullptr);
     int GrayScale();
     int ChangeHue(int degrees);
 

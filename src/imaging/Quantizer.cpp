@@ -2,12 +2,12 @@
 //  - exact path: up to the requested number of distinct colours, the palette is the
 //    colours in order of first appearance (row by row), so a second reduction gives the
 //    very same picture and palette;
-//  - otherwise a palette from a weighted colour histogram: a variance-minimising median
-//    cut, refined by a few k-means passes over the histogram;
+//  - otherwise a palette from a weighted colour histogram (6 bits per channel): a
+//    variance-minimising median cut, refined by a few k-means passes over the histogram;
 //  - mapping through lazily built tables of colour cells (3, 4 and 5 bits per channel):
 //    each cell gets the short list of palette entries that can be nearest to any colour
 //    inside it, and the exact nearest entry is searched among those only;
-//  - optional serpentine Floyd-Steinberg error diffusion;
+//  - optional serpentine Floyd-Steinberg error diffusion, selective and damped;
 //  - the key colour owns one palette entry that only key pixels use; key pixels neither
 //    receive nor pass on diffused error.
 #include "imaging/Quantizer.h"
@@ -211,7 +211,9 @@ double Channel(const ColorPoint& p, int axis)
     return axis == 0 ? p.r : (axis == 1 ? p.g : p.b);
 }
 
-constexpr int kCellBits = 5;
+// The histogram counts 6-bit cells; each 5-bit cell (eight of them) becomes one point,
+// unless it holds so many pixels that the palette should tell its parts apart.
+constexpr int kCellBits = 6;
 constexpr int kCellCount = 1 << (3 * kCellBits);
 inline int CellOf(int r, int g, int b)
 {
@@ -220,8 +222,10 @@ inline int CellOf(int r, int g, int b)
 }
 
 // The weighted colours of the picture without the key: one point per occupied 5-bit cell
-// at the mean of its pixels; when that leaves too few points for a good palette (a
-// picture of few, close colours), one point per distinct colour instead.
+// at the mean of its pixels, or, for a cell that holds a large share of the picture (as
+// on a dark photograph, or around the flat colours of a graphic), one point per occupied
+// 6-bit cell inside it; when that leaves too few points for a good palette (a picture of
+// few, close colours), one point per distinct colour instead.
 std::vector<ColorPoint> CollectColours(const QImage& rgb, std::optional<std::uint32_t> key, int paletteSize)
 {
     struct Bin {
@@ -230,6 +234,7 @@ std::vector<ColorPoint> CollectColours(const QImage& rgb, std::optional<std::uin
     std::vector<Bin> bins(kCellCount);
     const int width = rgb.width();
     const std::uint32_t keyValue = key.value_or(kEmptySlot);
+    std::uint64_t total = 0;
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -242,16 +247,46 @@ std::vector<ColorPoint> CollectColours(const QImage& rgb, std::optional<std::uin
             bin.r += static_cast<std::uint64_t>(r);
             bin.g += static_cast<std::uint64_t>(g);
             bin.b += static_cast<std::uint64_t>(b);
+            ++total;
         }
     }
+    const std::uint64_t heavy =
+        std::max<std::uint64_t>(1, total / (2 * static_cast<std::uint64_t>(paletteSize)));
     std::vector<ColorPoint> points;
-    for (const Bin& bin : bins) {
-        if (bin.count == 0)
-            continue;
+    auto add = [&points](const Bin& bin) {
         const double n = static_cast<double>(bin.count);
         points.push_back({static_cast<double>(bin.r) / n, static_cast<double>(bin.g) / n,
                           static_cast<double>(bin.b) / n, n});
-    }
+    };
+    constexpr int kCoarse = 1 << (kCellBits - 1);
+    std::array<const Bin*, 8> parts{};
+    for (int r = 0; r < kCoarse; ++r)
+        for (int g = 0; g < kCoarse; ++g)
+            for (int b = 0; b < kCoarse; ++b) {
+                Bin merged;
+                std::size_t count = 0;
+                for (int part = 0; part < 8; ++part) {
+                    const int fr = 2 * r + (part >> 2), fg = 2 * g + ((part >> 1) & 1),
+                              fb = 2 * b + (part & 1);
+                    const Bin& bin =
+                        bins[static_cast<std::size_t>((fr << (2 * kCellBits)) | (fg << kCellBits) | fb)];
+                    if (bin.count == 0)
+                        continue;
+                    parts[count++] = &bin;
+                    merged.count += bin.count;
+                    merged.r += bin.r;
+                    merged.g += bin.g;
+                    merged.b += bin.b;
+                }
+                if (count == 0)
+                    continue;
+                if (merged.count < heavy || count == 1) {
+                    add(merged);
+                    continue;
+                }
+                for (std::size_t i = 0; i < count; ++i)
+                    add(*parts[i]);
+            }
     if (static_cast<int>(points.size()) >= 4 * paletteSize)
         return points;
 
@@ -740,12 +775,15 @@ void MapPixels(const QImage& rgb, QImage& out, const std::vector<std::uint32_t>&
     //  - the error a pixel receives is bounded (kMaxCarried per channel), so that error
     //    never piles up into blotches;
     //  - the error it passes on is scaled down while it is small (below kFullError in
-    //    sum over the channels), where diffusing it shows as noise more than as colour;
+    //    sum over the channels), where diffusing it shows as noise more than as colour,
+    //    and only kPassedOn sixteenths of it are passed on at all: full diffusion
+    //    overshoots and adds more noise than it takes away;
     //  - key pixels take their entry, receive nothing and pass nothing on.
     // Errors are kept in sixteenths, one pixel of margin on each side of the row.
     constexpr int kCloseDistance2 = 3;
     constexpr int kMaxCarried = 24;
     constexpr int kFullError = 12;
+    constexpr int kPassedOn = 10;
     const auto stride = static_cast<std::size_t>(width + 2) * 3;
     std::vector<int> current(stride, 0), next(stride, 0);
     for (int y = 0; y < height; ++y) {
@@ -786,6 +824,8 @@ void MapPixels(const QImage& rgb, QImage& out, const std::vector<std::uint32_t>&
             if (size < kFullError)
                 for (int& e : err)
                     e = e * size / kFullError;
+            for (int& e : err)
+                e = e * kPassedOn / 16;
             int* ahead = here + 3 * step;
             int* below = &next[static_cast<std::size_t>(x + 1) * 3];
             int* belowAhead = below + 3 * step;

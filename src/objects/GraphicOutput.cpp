@@ -67,6 +67,26 @@ void GatherKeyPixels(CLeadBitmap& bitmap, int keyIndex)
     bitmap.FromImage(std::move(image), bitmap.BitsPerPixel());
 }
 
+// The colour a picture's half-transparent pixels are blended over where the file cannot
+// carry alpha: the page's background colour.
+COLORREF PageGround(const CFolioDoc* document)
+{
+    return document ? document->GetBackgroundColor() : RGB(255, 255, 255);
+}
+
+// The picture in 256 colours for a keyed file: alpha flattened, and the key colour kept
+// in an exact entry of its own, never dithered into its neighbours.
+bool ReduceKeyed(CLeadBitmap& bitmap, COLORREF keyRgb, COLORREF ground)
+{
+    if (bitmap.FlattenAlpha(ground, &keyRgb) != CLeadBitmap::kSuccess)
+        return false;
+    bitmap.SetTransparent(true);
+    bitmap.SetTransparentColor(keyRgb);
+    const bool reduced = bitmap.ReduceTo256Colors(false, true) == CLeadBitmap::kSuccess;
+    bitmap.SetTransparent(false);
+    return reduced;
+}
+
 } // namespace
 
 void CGraphicObject::WriteImageFiles(QString& path, QString& name, bool scaleToDisplay)
@@ -91,6 +111,10 @@ void CGraphicObject::WriteImageFiles(QString& path, QString& name, bool scaleToD
     if (collection) {
         target(".PNG");
         status = WritePNG(*bitmap, path, true);
+    } else if (!transparent && bitmap->HasAlpha()) {
+        // Only PNG keeps a picture's alpha channel as it is.
+        target(".PNG");
+        status = WritePNG(*bitmap, path, true);
     } else if (!transparent && bitmap->BitsPerPixel() > 8) {
         target(".JPG");
         status = WriteJPEG(*bitmap, path);
@@ -112,7 +136,7 @@ int CGraphicObject::WriteGIF(CLeadBitmap& bitmap, const QString& path) const
     const COLORREF keyRgb = bitmap.ResolveColor(GetTransparentColor());
     bitmap.SetTransparent(false);
     if (GetTransparencyMode() != 0) {
-        if (bitmap.ReduceTo256Colors(false, true) != CLeadBitmap::kSuccess)
+        if (!ReduceKeyed(bitmap, keyRgb, PageGround(GetDocument())))
             return kFailure;
         if (const std::optional<COLORREF> entry = ExactKeyEntry(bitmap, keyRgb)) {
             GatherKeyPixels(bitmap, GetPaletteIndex(*entry));
@@ -155,7 +179,7 @@ int CGraphicObject::WritePNG(CLeadBitmap& bitmap, const QString& path, bool plai
     const COLORREF keyRgb = bitmap.ResolveColor(GetTransparentColor());
     bitmap.SetTransparent(false);
     if (keyed) {
-        if (bitmap.ReduceTo256Colors(false, true) != CLeadBitmap::kSuccess)
+        if (!ReduceKeyed(bitmap, keyRgb, PageGround(GetDocument())))
             return kFailure;
         if (const std::optional<COLORREF> entry = ExactKeyEntry(bitmap, keyRgb)) {
             bitmap.SetTransparent(true);

@@ -1,6 +1,7 @@
 // Merged pictures: two overlapping objects drawn into one picture for a table layout.
 #include "objects/GraphicObject.h"
 
+#include "documents/FolioDoc.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/DrawRect.h"
 #include "objects/HyperLink.h"
@@ -42,12 +43,13 @@ void MoveOffKey(CLeadBitmap& copy, COLORREF key, bool ownKeyIsTheSame)
         if (changed)
             image.setColorTable(table);
     } else {
-        image = image.convertToFormat(QImage::Format_RGB32);
+        if (image.format() != QImage::Format_ARGB32)
+            image = image.convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x)
                 if ((line[x] | 0xFF000000) == (target | 0xFF000000)) {
-                    line[x] = NextToKey(target);
+                    line[x] = (NextToKey(target) & 0x00FFFFFFu) | (line[x] & 0xFF000000u);
                     changed = true;
                 }
         }
@@ -61,11 +63,12 @@ void MoveOffKey(CLeadBitmap& copy, COLORREF key, bool ownKeyIsTheSame)
     }
 }
 
-// Paints the object's picture at its place in the union.
-void PaintMember(QPainter& dc, CGraphicObject& object, const CRect& unionRect, const COLORREF* canvasKey)
+// Paints the object's picture at its place in the union. A picture's alpha is made
+// two-valued first, since the merged picture is written in 256 colours with one key.
+void PaintMember(QPainter& dc, CGraphicObject& object, CLeadBitmap* copy, const CRect& unionRect,
+                 const COLORREF* canvasKey, COLORREF ground)
 {
-    std::unique_ptr<CLeadBitmap> copy = object.GetImage();
-    if (!copy)
+    if (!copy || copy->FlattenAlpha(ground) != CLeadBitmap::kSuccess)
         return;
     const bool transparent = object.GetTransparencyMode() != 0;
     if (canvasKey)
@@ -125,7 +128,13 @@ std::unique_ptr<CGraphicObject> CGraphicObject::CreateMergedPicture(CGraphicObje
         canvasColor = GetTransparentColor();
     else if (other->GetTransparencyMode() != 0)
         canvasColor = other->GetTransparentColor();
-    const bool transparent = GetTransparencyMode() != 0 || other->GetTransparencyMode() != 0;
+    const std::unique_ptr<CLeadBitmap> lowerCopy = GetImage();
+    const std::unique_ptr<CLeadBitmap> upperCopy = other->GetImage();
+    // A picture with an alpha channel leaves the canvas showing where it is clear.
+    const bool transparent = GetTransparencyMode() != 0 || other->GetTransparencyMode() != 0 ||
+                             (lowerCopy && lowerCopy->HasAlpha()) || (upperCopy && upperCopy->HasAlpha());
+    const CFolioDoc* document = GetDocument();
+    const COLORREF ground = document ? document->GetBackgroundColor() : RGB(255, 255, 255);
 
     auto canvas = std::make_unique<CLeadBitmap>();
     if (canvas->Create(unionRect.Width(), unionRect.Height(), 24) != CLeadBitmap::kSuccess ||
@@ -135,8 +144,8 @@ std::unique_ptr<CGraphicObject> CGraphicObject::CreateMergedPicture(CGraphicObje
         std::unique_ptr<QPainter> dc = canvas->CreateDC();
         if (!dc)
             return nullptr;
-        PaintMember(*dc, *this, unionRect, transparent ? &canvasColor : nullptr);
-        PaintMember(*dc, *other, unionRect, transparent ? &canvasColor : nullptr);
+        PaintMember(*dc, *this, lowerCopy.get(), unionRect, transparent ? &canvasColor : nullptr, ground);
+        PaintMember(*dc, *other, upperCopy.get(), unionRect, transparent ? &canvasColor : nullptr, ground);
         CLeadBitmap::DeleteDC(std::move(dc));
     }
 

@@ -7,9 +7,9 @@
 #include "documents/WebSiteDoc.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/AnimationObject.h"
-#include "objects/HTMLObject.h"
 #include "objects/DrawRect.h"
 #include "objects/GraphicObject.h"
+#include "objects/HTMLObject.h"
 #include "objects/HyperLink.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -99,6 +99,59 @@ class BuiltPagesBrowserTest : public ::testing::Test {
             RunChromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")}, file));
     }
 
+    // The page's colour with the page's first picture drawn over it, as the browser shows
+    // them, read back at the points of the picture: "R,G,B" for each. (A screenshot is
+    // taken before pictures are fully decoded, so it cannot be relied on.)
+    QStringList PicturePoints(const QString& file, const std::vector<std::pair<int, int>>& points)
+    {
+        QStringList list;
+        for (const auto& [x, y] : points)
+            list << QStringLiteral("[%1,%2]").arg(x).arg(y);
+        QByteArray html = ReadFile(file);
+        // An HTML 3.2 page stays itself rather than going over to its HTML 4.0 version.
+        html.replace("location.replace(", "void(");
+        const qsizetype body = html.lastIndexOf("</BODY>");
+        EXPECT_GT(body, 0) << file.toStdString();
+        if (body <= 0)
+            return {};
+        html.insert(body, QStringLiteral(R"js(<SCRIPT>
+window.addEventListener("load", function () {
+  var img = document.querySelector("img:not([src$='SPACER.GIF'])");
+  var c = document.createElement("canvas");
+  c.width = img.width;
+  c.height = img.height;
+  var g = c.getContext("2d");
+  var ground = getComputedStyle(document.body).backgroundColor;
+  g.fillStyle = document.bgColor || ground;
+  g.fillRect(0, 0, c.width, c.height);
+  g.drawImage(img, 0, 0, img.width, img.height);
+  var out = [];
+  [%1].forEach(function (p) {
+    var d = g.getImageData(p[0], p[1], 1, 1).data;
+    out.push(d[0] + "," + d[1] + "," + d[2]);
+  });
+  var pre = document.createElement("pre");
+  pre.id = "probe";
+  pre.textContent = out.join(" ");
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)js")
+                              .arg(list.join(u','))
+                              .toLatin1());
+        const QString probe = QFileInfo(file).absolutePath() + QStringLiteral("/probe.htm");
+        EXPECT_TRUE(WriteFile(probe, html));
+        // Pictures from the page's own folder may be read back.
+        const QString dom = QString::fromUtf8(
+            RunChromium({QStringLiteral("--allow-file-access-from-files"),
+                         QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")},
+                        probe));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
+        EXPECT_TRUE(match.hasMatch()) << dom.toStdString();
+        return match.hasMatch() ? match.captured(1).split(u' ') : QStringList();
+    }
+
     QString m_chromium;
     QTemporaryDir m_dir;
     CEnvGuard m_env;
@@ -148,52 +201,57 @@ TEST_F(BuiltPagesBrowserTest, EveryBlockAndPictureStandsOnItsObjectsRectangle)
 
 TEST_F(BuiltPagesBrowserTest, ATransparentPictureShowsThePageColourWhereItsKeyWas)
 {
-    // The browser draws the page's colour and then its first picture, as the page shows
-    // them, into a canvas and reads points of it back: in the picture's white band (its
-    // key, the middle third across) and in its other colours. (A screenshot is taken
-    // before pictures are fully decoded, so it cannot be relied on.)
-    QByteArray html = ReadFile(m_out + QStringLiteral("/Galleryx.htm"));
-    const qsizetype body = html.lastIndexOf("</BODY>");
-    ASSERT_GT(body, 0);
-    html.insert(body, R"(<SCRIPT>
-window.addEventListener("load", function () {
-  var img = document.querySelector("img");
-  var c = document.createElement("canvas");
-  c.width = img.width;
-  c.height = img.height;
-  var g = c.getContext("2d");
-  g.fillStyle = getComputedStyle(document.body).backgroundColor;
-  g.fillRect(0, 0, c.width, c.height);
-  g.drawImage(img, 0, 0, img.width, img.height);
-  var out = [];
-  [[4, 14], [24, 17], [46, 22], [4, 2], [40, 33]].forEach(function (p) {
-    var d = g.getImageData(p[0], p[1], 1, 1).data;
-    out.push(p[0] + "," + p[1] + "=" + d[0] + "," + d[1] + "," + d[2]);
-  });
-  var pre = document.createElement("pre");
-  pre.id = "probe";
-  pre.textContent = out.join(" ");
-  document.body.appendChild(pre);
-});
-</SCRIPT>
-)");
-    const QString probe = m_out + QStringLiteral("/probe.htm");
-    ASSERT_TRUE(WriteFile(probe, html));
-    // Pictures from the page's own folder may be read back.
-    const QString dom = QString::fromUtf8(
-        RunChromium({QStringLiteral("--allow-file-access-from-files"),
-                     QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")},
-                    probe));
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
-    ASSERT_TRUE(match.hasMatch()) << dom.toStdString();
-    const QStringList points = match.captured(1).split(u' ');
+    // In the picture's white band (its key, the middle third across) and in its other colours.
+    const QStringList points = PicturePoints(m_out + QStringLiteral("/Galleryx.htm"),
+                                             {{4, 14}, {24, 17}, {46, 22}, {4, 2}, {40, 33}});
     ASSERT_EQ(points.size(), 5);
-    const QString yellow = QStringLiteral("=255,255,0");
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(points[i].endsWith(yellow)) << points[i].toStdString();
-    EXPECT_TRUE(points[3].endsWith(QStringLiteral("=0,0,160"))) << points[3].toStdString();
-    EXPECT_TRUE(points[4].endsWith(QStringLiteral("=200,40,40"))) << points[4].toStdString();
+        EXPECT_EQ(points[i], QStringLiteral("255,255,0")) << i;
+    EXPECT_EQ(points[3], QStringLiteral("0,0,160"));
+    EXPECT_EQ(points[4], QStringLiteral("200,40,40"));
+}
+
+TEST_F(BuiltPagesBrowserTest, APictureWithAlphaShowsThePageThroughAndBlends)
+{
+    // A PNG with an opaque red disc in a half-transparent blue ring, on clear ground.
+    QImage disc(60, 60, QImage::Format_ARGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const int d2 = (x - 30) * (x - 30) + (y - 30) * (y - 30);
+            disc.setPixel(x, y,
+                          d2 < 15 * 15 ? qRgba(255, 0, 0, 255) : (d2 < 27 * 27 ? qRgba(0, 0, 255, 128) : 0u));
+        }
+    const QString file = m_dir.filePath(QStringLiteral("disc.png"));
+    ASSERT_TRUE(disc.save(file, "PNG"));
+
+    CWebSiteDoc site;
+    ASSERT_TRUE(site.OnNewDocument());
+    ASSERT_TRUE(site.NewPage(QStringLiteral("Home")));
+    ASSERT_TRUE(site.NewPage(QStringLiteral("Disc")));
+    CFolioDoc* page = site.GetPageDocument(1, false);
+    ASSERT_NE(page, nullptr);
+    page->SetBackgroundColor(RGB(255, 255, 0));
+    auto picture = std::make_unique<CGraphicObject>(CRect(20, 20, 20, 20));
+    ASSERT_TRUE(picture->LoadFromFile(file, 0, 0));
+    page->AddObject(std::move(picture));
+    const QString out = m_dir.filePath(QStringLiteral("disc"));
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+
+    // Both versions of the page: the centre, the ring, a corner.
+    for (const char* version : {"Discx.htm", "Disc.htm"}) {
+        SCOPED_TRACE(version);
+        const QStringList points =
+            PicturePoints(out + u'/' + QLatin1String(version), {{30, 30}, {30, 8}, {2, 2}});
+        ASSERT_EQ(points.size(), 3);
+        EXPECT_EQ(points[0], QStringLiteral("255,0,0"));
+        const QStringList ring = points[1].split(u',');
+        ASSERT_EQ(ring.size(), 3);
+        EXPECT_NEAR(ring[0].toInt(), 127, 2);
+        EXPECT_NEAR(ring[1].toInt(), 127, 2);
+        EXPECT_NEAR(ring[2].toInt(), 128, 2);
+        EXPECT_EQ(points[2], QStringLiteral("255,255,0"));
+    }
 }
 
 TEST_F(BuiltPagesBrowserTest, IndexEndsOnTheHomePagesHTML40File)

@@ -589,3 +589,24 @@ TEST(FolioViewUndo, AnotherViewDropsAnObjectTheHistoryDeletes)
     EXPECT_TRUE(second.GetSelectionExtent().IsRectEmpty());
     second.DeselectAll();
 }
+
+TEST_F(FolioViewTest, APictureWithAlphaShowsWhatLiesBelowInTheWindow)
+{
+    // A 40 x 20 picture over the red rectangle: clear on its left half, half-transparent
+    // blue on its right half.
+    QImage strip(40, 20, QImage::Format_ARGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            strip.setPixel(x, y, x < 20 ? 0u : qRgba(0, 0, 255, 128));
+    auto alpha = std::make_unique<CGraphicObject>();
+    ASSERT_EQ(alpha->SetFromBitmap(strip), CGraphicObject::kSuccess);
+    alpha->MoveTo(CRect(30, 40, 70, 60));
+    doc.AddObject(std::move(alpha));
+    doc.UpdateAllViews(nullptr, 0, nullptr);
+    const QImage shown = Paint();
+    EXPECT_EQ(shown.pixel(35, 45), qRgb(220, 30, 30));
+    const QRgb blended = shown.pixel(60, 50);
+    EXPECT_NEAR(qRed(blended), 110, 2);
+    EXPECT_NEAR(qGreen(blended), 15, 2);
+    EXPECT_NEAR(qBlue(blended), 143, 2);
+}

@@ -380,3 +380,82 @@ TEST(LeadBitmapLife, CopyCloneInitAndHandles)
     EXPECT_EQ(back.BitsPerPixel(), 24);
     EXPECT_TRUE(SamePixels(back, *clone));
 }
+
+namespace {
+
+// One row of red at the given alphas.
+std::unique_ptr<CLeadBitmap> RedAtAlphas(const std::vector<int>& alphas)
+{
+    QImage image(static_cast<int>(alphas.size()), 1, QImage::Format_ARGB32);
+    for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, 0, qRgba(255, 0, 0, alphas[std::size_t(x)]));
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    EXPECT_EQ(bitmap->FromImage(image, 32), CLeadBitmap::kSuccess);
+    return bitmap;
+}
+
+} // namespace
+
+TEST(LeadBitmapColor, AlphaIsMadeTwoValuedForTheFormsThatCannotBlend)
+{
+    const COLORREF ground = RGB(0, 0, 255);
+    const COLORREF key = RGB(0, 255, 0);
+    // Below half: the key (or nothing); from half on: red blended over blue, opaque.
+    const std::vector<int> alphas{0, 127, 128, 200, 255};
+    const QRgb blend128 = qRgb((255 * 128 + 127) / 255, 0, (255 * 127 + 127) / 255);
+    const QRgb blend200 = qRgb((255 * 200 + 127) / 255, 0, (255 * 55 + 127) / 255);
+    const std::vector<QRgb> keyed{qRgb(0, 255, 0), qRgb(0, 255, 0), blend128, blend200, qRgb(255, 0, 0)};
+    const std::vector<QRgb> cleared{0u, 0u, blend128, blend200, qRgb(255, 0, 0)};
+
+    auto withKey = RedAtAlphas(alphas);
+    EXPECT_TRUE(withKey->HasAlpha());
+    bool anyKey = false;
+    ASSERT_EQ(withKey->FlattenAlpha(ground, &key, &anyKey), CLeadBitmap::kSuccess);
+    EXPECT_TRUE(anyKey);
+    EXPECT_EQ(withKey->BitsPerPixel(), 24);
+    EXPECT_FALSE(withKey->HasAlpha());
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(withKey->Image().pixel(x, 0) | 0xFF000000u, keyed[std::size_t(x)]) << x;
+
+    auto withoutKey = RedAtAlphas(alphas);
+    ASSERT_EQ(withoutKey->FlattenAlpha(ground), CLeadBitmap::kSuccess);
+    EXPECT_EQ(withoutKey->BitsPerPixel(), 32);
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(withoutKey->Image().pixel(x, 0), cleared[std::size_t(x)]) << x;
+
+    // Nothing below half: no key pixel, and the picture is opaque afterwards.
+    auto half = RedAtAlphas({128, 255});
+    anyKey = true;
+    ASSERT_EQ(half->FlattenAlpha(ground, &key, &anyKey), CLeadBitmap::kSuccess);
+    EXPECT_FALSE(anyKey);
+
+    // Opaque pictures have no alpha to flatten and stay as they are.
+    std::vector<std::unique_ptr<CLeadBitmap>> opaques;
+    opaques.push_back(RedAtAlphas({255, 255}));
+    opaques.push_back(MakePicture(24));
+    opaques.push_back(MakePicture(8));
+    for (const auto& opaque : opaques) {
+        EXPECT_FALSE(opaque->HasAlpha());
+        const QImage before = opaque->Image().copy();
+        const int depth = opaque->BitsPerPixel();
+        ASSERT_EQ(opaque->FlattenAlpha(ground, &key), CLeadBitmap::kSuccess);
+        EXPECT_EQ(opaque->BitsPerPixel(), depth);
+        EXPECT_EQ(opaque->Image(), before);
+    }
+}
+
+TEST(LeadBitmapColor, AlphaIsDrawnOverWhatLiesBelow)
+{
+    auto bitmap = RedAtAlphas({0, 128, 255});
+    QImage canvas(3, 1, QImage::Format_RGB32);
+    canvas.fill(qRgb(0, 0, 255));
+    {
+        QPainter painter(&canvas);
+        ASSERT_EQ(bitmap->Paint(painter, nullptr, nullptr, CRect(0, 0, 3, 1), nullptr, CLeadBitmap::kSrcCopy),
+                  CLeadBitmap::kSuccess);
+    }
+    EXPECT_EQ(canvas.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_NEAR(qRed(canvas.pixel(1, 0)), 128, 1);
+    EXPECT_NEAR(qBlue(canvas.pixel(1, 0)), 127, 1);
+    EXPECT_EQ(canvas.pixel(2, 0), qRgb(255, 0, 0));
+}

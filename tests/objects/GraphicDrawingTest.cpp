@@ -279,3 +279,25 @@ TEST(GraphicDrawingTest, ABackgroundWithoutPictureFillsWithItsColour)
 }
 
 } // namespace
+
+TEST(GraphicDrawingTest, APicturesAlphaShowsThePageThrough)
+{
+    // Kept through the picture's own storage: the DIB it holds and a page archive.
+    auto object =
+        MakePicture(AlphaBitmap(3, 1, [](int x, int) { return x == 0 ? 0 : (x == 1 ? 128 : 255); }));
+    object->MoveTo(CRect(1, 1, 4, 2));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as made" : "after a copy through an archive");
+        const QImage drawn =
+            Painted(Canvas(5, 3, kBlue), [&](QPainter& p) { object->Draw(p, nullptr, true); });
+        EXPECT_EQ(drawn.pixel(1, 1), kBlue);
+        EXPECT_NEAR(qRed(drawn.pixel(2, 1)), 128, 1);
+        EXPECT_NEAR(qBlue(drawn.pixel(2, 1)), 127, 1);
+        EXPECT_EQ(drawn.pixel(3, 1), kRed);
+        std::unique_ptr<CLeadBitmap> copy = object->GetImage();
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->HasAlpha());
+        std::unique_ptr<CFolioObj> clone = object->Clone(false);
+        object.reset(static_cast<CGraphicObject*>(clone.release()));
+    }
+}

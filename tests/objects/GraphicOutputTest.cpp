@@ -664,3 +664,90 @@ TEST(GraphicAnswersTest, DraggingOutOfAGalleryFollowsTheKeywordThenTheFileThenTh
 }
 
 } // namespace
+
+// A picture with an alpha channel: its left column clear, its middle half transparent,
+// its right column opaque.
+int StripAlpha(int x, int)
+{
+    return x == 0 ? 0 : (x == 1 ? 128 : 255);
+}
+
+TEST_F(GraphicOutputTest, APictureWithAlphaKeepsItWhereTheFileCanCarryIt)
+{
+    page.SetBackgroundColor(RGB(0, 0, 255));
+    struct Case {
+        const char* what;
+        bool transparent;
+        bool collection;
+        bool sitePng;
+        const char* name;
+        QByteArray format;
+    };
+    const std::vector<Case> cases = {
+        {"opaque object", false, false, false, "GOIM0004.PNG", "png"},
+        {"opaque object, PNG site", false, false, true, "GOIM0004.PNG", "png"},
+        {"in a collection", true, true, false, "GOIM0004.PNG", "png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.SetCollectionFlag(c.collection ? 1 : 0);
+        site.png = c.sitePng;
+        CGraphicObject& object = Place(AlphaBitmap(3, 2, StripAlpha), c.transparent);
+        QString path = folderPath();
+        QString name = object.MakeImageFileName(4);
+        object.WriteImageFiles(path, name, true);
+        EXPECT_EQ(name, QString::fromLatin1(c.name));
+        const Decoded d = Decode(path);
+        EXPECT_EQ(d.format, c.format);
+        ASSERT_TRUE(d.image.hasAlphaChannel());
+        const QImage argb = d.image.convertToFormat(QImage::Format_ARGB32);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(qAlpha(argb.pixel(x, 1)), StripAlpha(x, 1)) << x;
+        EXPECT_EQ(argb.pixel(2, 0), kRed);
+        page.RemoveObject(&object);
+    }
+}
+
+TEST_F(GraphicOutputTest, InTheKeyedFormsAlphaBelowHalfIsTheKeyAndTheRestBlendsOverThePage)
+{
+    page.SetBackgroundColor(RGB(0, 0, 255));
+    page.SetCollectionFlag(0);
+    for (const bool sitePng : {false, true}) {
+        SCOPED_TRACE(sitePng);
+        site.png = sitePng;
+        // Keyed on white; the picture has no white of its own.
+        CGraphicObject& object = Place(AlphaBitmap(3, 2, StripAlpha), true);
+        QString path = folderPath();
+        QString name = object.MakeImageFileName(6);
+        object.WriteImageFiles(path, name, false);
+        const Decoded d = Decode(path);
+        EXPECT_EQ(d.format, sitePng ? QByteArray("png") : QByteArray("gif"));
+        EXPECT_EQ(TransparentPixels(d.image), (QStringList{"0,0", "0,1"}));
+        const QImage argb = d.image.convertToFormat(QImage::Format_ARGB32);
+        // Half-transparent red over the page's blue, made opaque.
+        EXPECT_EQ(qAlpha(argb.pixel(1, 0)), 255);
+        EXPECT_NEAR(qRed(argb.pixel(1, 0)), 128, 2);
+        EXPECT_NEAR(qBlue(argb.pixel(1, 0)), 127, 2);
+        EXPECT_EQ(argb.pixel(2, 1), kRed);
+        page.RemoveObject(&object);
+    }
+}
+
+TEST_F(GraphicOutputTest, AMergedPictureShowsTheLowerPictureThroughTheUpperOnesAlpha)
+{
+    page.SetBackgroundColor(RGB(0, 0, 255));
+    CGraphicObject& lower = Place(SolidBitmap(3, 2, kGreen), false);
+    CGraphicObject& upper = Place(AlphaBitmap(3, 2, StripAlpha), false);
+    auto merged = lower.CreateMergedPicture(&upper);
+    ASSERT_TRUE(merged);
+    std::unique_ptr<CLeadBitmap> result = merged->GetImage();
+    ASSERT_TRUE(result);
+    const COLORREF key = merged->GetTransparentColor();
+    auto rgb = [&](int x, int y) { return ToQRgb(result->GetPixelColor(y, x)) | 0xFF000000u; };
+    EXPECT_EQ(rgb(0, 0), kGreen); // the upper picture is clear here
+    EXPECT_NE(rgb(1, 0), ToQRgb(key) | 0xFF000000u);
+    EXPECT_NEAR(qRed(rgb(1, 0)), 128, 2); // half red over the page's blue
+    EXPECT_NEAR(qBlue(rgb(1, 0)), 127, 2);
+    EXPECT_EQ(qGreen(rgb(1, 0)), 0);
+    EXPECT_EQ(rgb(2, 1), kRed);
+}

@@ -55,6 +55,19 @@ inline std::unique_ptr<CLeadBitmap> MakeBitmap(int width, int height, int bpp,
     return bitmap;
 }
 
+// A 32-bit picture with an alpha channel: red, the alpha of pixel (x, y) given.
+inline std::unique_ptr<CLeadBitmap> AlphaBitmap(int width, int height,
+                                                const std::function<int(int, int)>& alpha)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(255, 0, 0, alpha(x, y)));
+    auto bitmap = std::make_unique<CLeadBitmap>();
+    bitmap->FromImage(image, 32);
+    return bitmap;
+}
+
 inline std::unique_ptr<CLeadBitmap> SolidBitmap(int width, int height, QRgb color, int bpp = 24)
 {
     return MakeBitmap(width, height, bpp, [color](int, int) { return color; });
