@@ -12,7 +12,6 @@
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/TextFormatSeam.h"
-#include "text/ui/FOFontDialog.h"
 #include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
@@ -26,6 +25,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "text/ui/FOFontDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -637,6 +637,8 @@ void CMainFrame::InstallFrameHandlers()
     m_viewHandlers[kEditCut] = pageView(&CFolioView::OnEditCut, &CFolioView::OnUpdateEditCut);
     m_viewHandlers[kEditCopy] = pageView(&CFolioView::OnEditCopy, &CFolioView::OnUpdateEditCopy);
     m_viewHandlers[kEditPaste] = pageView(&CFolioView::OnEditPaste, &CFolioView::OnUpdateEditPaste);
+    m_viewHandlers[kEditPasteAsBackground] =
+        pageView(&CFolioView::OnEditPasteAsBackground, &CFolioView::OnUpdateEditPasteAsBackground);
     m_viewHandlers[kEditSelectAll] =
         pageView(&CFolioView::OnEditSelectAll, &CFolioView::OnUpdateEditSelectAll);
     const std::pair<UINT, void (CFolioView::*)()> arrangeCommands[] = {
