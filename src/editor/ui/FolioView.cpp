@@ -914,7 +914,7 @@ void CFolioView::OnEditClear()
 
 void CFolioView::OnUpdateEditClear(QAction& action) const
 {
-    action.setText(LoadString(GetEditCtrl() ? kClearTextMenuTextId : kClearMenuTextId));
+    action.setText(LoadString(GetEditingTextObject() ? kClearTextMenuTextId : kClearMenuTextId));
     action.setEnabled(HasTextOrObjectSelection());
 }
 
@@ -939,20 +939,20 @@ void CFolioView::OnEditCut()
 
 void CFolioView::OnUpdateEditCopy(QAction& action) const
 {
-    action.setText(LoadString(GetEditCtrl() ? kCopyTextMenuTextId : kCopyMenuTextId));
+    action.setText(LoadString(GetEditingTextObject() ? kCopyTextMenuTextId : kCopyMenuTextId));
     action.setEnabled(HasTextOrObjectSelection());
 }
 
 void CFolioView::OnUpdateEditCut(QAction& action) const
 {
-    action.setText(LoadString(GetEditCtrl() ? kCutTextMenuTextId : kCutMenuTextId));
+    action.setText(LoadString(GetEditingTextObject() ? kCutTextMenuTextId : kCutMenuTextId));
     action.setEnabled(HasTextOrObjectSelection());
 }
 
 void CFolioView::OnUpdateEditPaste(QAction& action) const
 {
     // The edited text takes whatever the clipboard holds, also nothing.
-    if (GetEditCtrl()) {
+    if (GetEditingTextObject()) {
         action.setText(LoadString(kPasteTextMenuTextId));
         action.setEnabled(true);
         return;

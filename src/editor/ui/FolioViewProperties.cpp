@@ -150,7 +150,7 @@ void CFolioView::OnUpdateObjectRemoveSound(QAction& action) const
     for (CFolioObj* object : items)
         enable = enable || object->HasSound();
     // Not while text is edited in place.
-    if (GetEditCtrl())
+    if (GetEditingTextObject())
         enable = false;
     action.setText(m_pDocument && items.empty() && m_pDocument->GetBackground().HasSound()
                        ? LoadString(kRemovePageSoundMenuId)
