@@ -144,9 +144,11 @@ std::optional<SSlideShowChoice> RunSlideShowWizard(CFolioDoc& page, QWidget* par
     return choice;
 }
 
-bool CSlideShowWizardService::RunSlideShowWizard(CFolioDoc& page, special_items::SSlideShowAnswers& answers)
+bool CSlideShowWizardService::RunSlideShowWizard(CFolioDoc& page,
+                                                 special_items::SSlideShowAnswers& answers)
 {
-    const std::optional<SSlideShowChoice> choice = ::RunSlideShowWizard(page, QApplication::activeWindow());
+    const std::optional<SSlideShowChoice> choice =
+        ::RunSlideShowWizard(page, QApplication::activeWindow());
     if (!choice)
         return false;
     answers.mode = choice->mode;
