@@ -744,6 +744,20 @@ TEST_F(TextEditingTest, DroppedLinksGoOnTheEditedSelectionOrOverTheWholeText)
     EXPECT_EQ(LinkedWords(*text), QStringList{"world"});
 }
 
+TEST_F(TextEditingTest, ALinkDraggedOverTheViewKeepsTheSelectionTheTextHadWhenItCame)
+{
+    const auto link =
+        CLinkTransferData(QStringLiteral("Home"), QStringLiteral("https://example.org/"), QString())
+            .MakeMimeData();
+    StartEditing(text, 0);
+    view->SetEditSel(0, 3);
+    view->OnDragEnter(link.get(), 0, CPoint(100, 50));
+    // The drag over the text moved the caret into that selection.
+    view->SetEditSel(1, 1);
+    view->OnDrop(link.get(), kDropEffectCopy, CPoint(100, 50));
+    EXPECT_EQ(LinkedWords(*text), (QStringList{"Hel", "world"}));
+}
+
 // On the bare page the link becomes a new text object of its title, 200 x 32 at the drop
 // point, linked over its whole text and selected alone; Undo takes the link, then the object.
 TEST_F(TextEditingTest, ALinkOnTheBarePageMakesALinkedTextObject)

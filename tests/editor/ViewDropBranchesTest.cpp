@@ -274,7 +274,7 @@ TEST_F(ViewDropBranchesTest, GalleryPicturesComeThroughTheInsertionReader)
     EXPECT_EQ(messages.shown.front(), LoadString(177).replace(QStringLiteral("%s"), missing));
 }
 
-TEST(ViewDropWindow, ADropActivatesTheWindowOfItsView)
+TEST(ViewDropWindow, ADropAndARightClickActivateTheWindowOfTheirView)
 {
     CUndoManager::InstallAsPageHistory();
     CFolioDoc first;
@@ -303,6 +303,9 @@ TEST(ViewDropWindow, ADropActivatesTheWindowOfItsView)
     EXPECT_TRUE(secondView->OnDrop(data.get(), kDropEffectCopy, CPoint(20, 20)));
     EXPECT_EQ(area.activeSubWindow(), secondWindow);
     EXPECT_EQ(second.GetObjectList().size(), 1u);
+    // A right click activates its window too.
+    static_cast<CFolioView*>(firstWindow->widget())->PrepareContextMenu(CPoint(5, 5));
+    EXPECT_EQ(area.activeSubWindow(), firstWindow);
     services::InstallActivePageViewFinder({});
     area.closeAllSubWindows();
 }

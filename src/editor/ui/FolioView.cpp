@@ -857,6 +857,7 @@ UINT CFolioView::PrepareContextMenu(CPoint clientPoint)
         OnLButtonUp(0, clientPoint);
     CPoint pagePoint = clientPoint;
     ClientToDoc(pagePoint);
+    ActivateFrame();
     CFolioObj* hit = m_pDocument ? m_pDocument->ObjectAt(pagePoint, false) : nullptr;
     const int count = m_selection.GetCount();
     if (hit && (!IsSelected(hit) || count == 1)) {
@@ -1198,6 +1199,9 @@ void CFolioView::RepaintDropFeedback()
 
 DWORD CFolioView::OnDragEnter(const QMimeData* data, UINT keys, CPoint clientPoint)
 {
+    // A drop into the edited text (a link, for one) works on the selection it had now.
+    if (CTextObject* text = GetEditingTextObject())
+        text->SaveSelection();
     CPoint at = clientPoint;
     ClientToDoc(at);
     m_rectDrop = CRect(at, at);

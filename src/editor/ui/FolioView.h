@@ -185,8 +185,8 @@ class CFolioView : public QAbstractScrollArea,
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
-    // Ends a gesture, selects as a right click does and gives the context menu's resource
-    // id (233 to 238) for the client point.
+    // Ends a gesture, activates the view's window, selects as a right click does and
+    // gives the context menu's resource id (233 to 238) for the client point.
     UINT PrepareContextMenu(CPoint clientPoint);
     // Who shows the context menu of an id at a screen point; without one none is shown.
     void SetContextMenuHandler(std::function<void(UINT, const QPoint&)> handler)
