@@ -28,9 +28,9 @@ std::unique_ptr<CEffectTransferData> MakeEffectItem(const QString& keyword, cons
 
 // Runs the effect on the bitmap; the imaging result (1 = success). A keyword that matches
 // no effect, and COLORIZE cancelled, change nothing and give 1; PHOTO gives the photo
-// wizard's result (0 when cancelled). The bitmap's transparency
-// is kept; after an effect that moves no pixel, the pixels that had the key colour get it
-// back, so the picture stays see-through there.
+// wizard's result (0 when cancelled). The bitmap's transparency is kept; after an effect
+// that moves no pixel, the pixels that had the key colour get it back, so the picture
+// stays see-through there.
 int ApplyEffectToBitmap(CLeadBitmap& bitmap, QString keyword, const QString& argument);
 
 // Applies the item's effect to the picture under the page point (or the background
