@@ -54,6 +54,7 @@ enum : UINT {
     kEditCut = 57635,
     kEditCopy = 57634,
     kEditPaste = 57637,
+    kEditPasteAsBackground = 32967,
     kEditSelectAll = 57642,
     kAlignLeft = 32980,
     kAlignRight = 32981,

@@ -1,9 +1,12 @@
 #include "editor/PropertyActions.h"
 
+#include "documents/SiteServices.h"
+#include "editor/ActionGroup.h"
 #include "editor/EditorShell.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/GraphicObject.h"
 #include "platform/StringTable.h"
+#include "platform/services.h"
 
 #include <QFileInfo>
 
@@ -70,6 +73,38 @@ CRect CAnimationFramesAction::Undo(CFolioDoc&)
         m_pTarget->Invalidate();
     }
     return m_pTarget->GetBounds(false);
+}
+
+bool ChangeAnimationFrames(CAnimationObject& animation, CActionGroup& group, const QString& name,
+                           const std::function<int(CLeadBitmap&)>& change)
+{
+    const site_services::CWaitCursor wait;
+    std::unique_ptr<CLeadBitmapList> frames = animation.MakeBitmapList(false);
+    if (!frames)
+        return false;
+    if (frames->Count() == 0)
+        return true;
+    {
+        const std::unique_ptr<services::IProgressBar> progress =
+            services::CreateProgressBar(0, frames->Count(), 1);
+        for (int i = 0; i < frames->Count(); ++i) {
+            CLeadBitmap frame;
+            if (frames->GetItem(i, frame) != CLeadBitmap::kSuccess)
+                return false;
+            const int delay = frame.Delay();
+            const int disposal = frame.DisposalMethod();
+            if (change(frame) != CLeadBitmap::kSuccess)
+                return false;
+            frame.SetDelay(delay);
+            frame.SetDisposalMethod(disposal);
+            if (frames->SetItem(i, frame) != CLeadBitmap::kSuccess)
+                return false;
+            if (progress)
+                progress->StepIt();
+        }
+    }
+    return group.AddAction(std::make_unique<CAnimationFramesAction>(&animation, name, std::move(frames)),
+                           true);
 }
 
 // ---- CAttachedFilesAction ----

@@ -20,8 +20,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
+class CActionGroup;
 class CHyperLink;
 class CGraphicObject;
 class CLeadBitmap;
@@ -378,6 +380,14 @@ class CAnimationFramesAction : public CUndoAction {
     std::unique_ptr<CLeadBitmapList> m_pNew;
     std::unique_ptr<CLeadBitmapList> m_pOld;
 };
+
+// Every frame of the animation through the change, each as a copy that keeps its delay
+// and disposal, under the wait cursor with a progress bar stepped once a frame; then one
+// CAnimationFramesAction of that name into the group, performed. False when the change
+// or the imaging library fails on a frame: then the frames stay as they were and nothing
+// is added. An animation without frames has nothing to change (true, nothing added).
+bool ChangeAnimationFrames(CAnimationObject& animation, CActionGroup& group, const QString& name,
+                           const std::function<int(CLeadBitmap&)>& change);
 
 // The list of files attached to an HTML object.
 class CAttachedFilesAction : public CUndoAction {

@@ -5,6 +5,7 @@
 #include "editor/EditorShell.h"
 #include "editor/KeyState.h"
 #include "editor/ObjectActions.h"
+#include "editor/PageSelection.h"
 #include "editor/PhotoWizardService.h"
 #include "editor/PropertyActions.h"
 #include "editor/TransferData.h"
@@ -15,9 +16,11 @@
 #include "objects/GraphicObject.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "text/TextObject.h"
 
 #include <QDir>
 #include <QPainter>
+#include <optional>
 
 namespace special_effects {
 
@@ -193,10 +196,10 @@ int RunEffect(CLeadBitmap& bitmap, const QString& keyword, const QString& argume
     if (keyword == "SHADOW")
         return BuildShadow(bitmap);
     if (keyword == "PHOTO") {
-        // Cancelled, the picture stays as it was.
+        // The wizard's result is the effect's: cancelled, the picture stays as it was and
+        // nothing is recorded.
         photo_wizard::SPhotoSettings settings;
-        photo_wizard::PhotoWizard().Run(bitmap, settings);
-        return B::kSuccess;
+        return photo_wizard::PhotoWizard().Run(bitmap, settings);
     }
     // Unknown keywords change nothing.
     return B::kSuccess;
@@ -259,35 +262,35 @@ int KeepingKeyColour(CLeadBitmap& bitmap, bool keepsPlaces, const std::function<
     return status;
 }
 
-// PHOTO on an animation: one wizard on the picture it shows, whose settings are then
-// replayed on every frame, all in one step.
-bool ApplyPhotoToAnimation(CAnimationObject& animation, CActionGroup& group, const QString& name)
-{
-    std::unique_ptr<CLeadBitmap> shown = animation.GetImage();
-    if (!shown)
-        return false;
-    photo_wizard::SPhotoSettings settings;
-    int finished = 0;
-    KeepingKeyColour(*shown, false, [&] {
-        finished = photo_wizard::PhotoWizard().Run(*shown, settings);
-        return CLeadBitmap::kSuccess;
-    });
-    if (finished != 1)
-        return false;
-    group.AddAction(std::make_unique<CImageChangeAction>(&animation, name, std::move(shown)), true);
-    for (int i = 0; i < animation.GetFrameCount(); ++i) {
-        CAnimationFrame* frame = animation.GetFrame(i);
-        std::unique_ptr<CLeadBitmap> picture = frame ? frame->GetImage() : nullptr;
-        if (!picture)
-            continue;
-        if (KeepingKeyColour(*picture, KeepsPixelPlaces(QStringLiteral("PHOTO")), [&] {
-                return photo_wizard::ApplyPhotoSettings(*picture, settings);
-            }) != CLeadBitmap::kSuccess)
-            return false;
-        group.AddAction(std::make_unique<CImageChangeAction>(frame, name, std::move(picture)), true);
+// The item's effect on one picture after another. PHOTO asks the wizard once, on the
+// first picture, and replays the settings it finished with on the others (the frames of
+// an animation); every other keyword runs as it stands on each.
+class CEffectRun {
+  public:
+    CEffectRun(QString keyword, QString argument)
+        : m_keyword(std::move(keyword)), m_argument(std::move(argument))
+    {
     }
-    return true;
-}
+    int operator()(CLeadBitmap& bitmap)
+    {
+        if (m_keyword != QLatin1String("PHOTO"))
+            return ApplyEffectToBitmap(bitmap, m_keyword, m_argument);
+        if (m_photo)
+            return KeepingKeyColour(bitmap, false,
+                                    [&] { return photo_wizard::ApplyPhotoSettings(bitmap, *m_photo); });
+        photo_wizard::SPhotoSettings settings;
+        const int status = KeepingKeyColour(
+            bitmap, false, [&] { return photo_wizard::PhotoWizard().Run(bitmap, settings); });
+        if (status == CLeadBitmap::kSuccess)
+            m_photo = settings;
+        return status;
+    }
+
+  private:
+    QString m_keyword;
+    QString m_argument;
+    std::optional<photo_wizard::SPhotoSettings> m_photo;
+};
 
 } // namespace
 
@@ -300,33 +303,44 @@ int ApplyEffectToBitmap(CLeadBitmap& bitmap, QString keyword, const QString& arg
                             [&] { return RunEffect(bitmap, keyword, argument); });
 }
 
-bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at)
+bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at, CPageSelection* selection)
 {
     CUndoManager* history = CUndoManager::Of(page);
     if (!history)
         return false;
     CFolioObj* under = page.ObjectAt(at, false);
     CGraphicObject* target = nullptr;
+    CTextObject* text = nullptr;
     bool background = false;
     if (under) {
-        // Text and animation targets join once those objects exist.
         target = dynamic_cast<CGraphicObject*>(under);
+        if (!target && under->IsTextObject())
+            text = static_cast<CTextObject*>(under);
     } else if (page.GetBackground().GetStorageKind() != 0) {
         target = &page.GetBackground();
         background = true;
     }
-    if (!target)
+    if (!target && !text)
         return false;
     const QString keyword = item.GetFirstString().toUpper();
     const QString name = LoadString(kSpecialEffectNameId);
+    // Until it is recorded, the group takes back whatever it did when it goes.
     auto group = std::make_unique<CActionGroup>(&page, name);
-    if (auto* animation = dynamic_cast<CAnimationObject*>(target);
-        animation && animation->GetFrameCount() > 0 && keyword == QLatin1String("PHOTO")) {
-        if (!ApplyPhotoToAnimation(*animation, *group, name))
+    if (text) {
+        // The text becomes its picture first, in the same step.
+        std::unique_ptr<CFolioObj> picture = text->GetAsGraphic();
+        target = dynamic_cast<CGraphicObject*>(picture.get());
+        if (!target)
             return false;
-    } else if (std::unique_ptr<CLeadBitmap> bitmap = target->GetImage()) {
+        if (selection)
+            selection->RemoveFromSelection(text);
+        text->EndEdit();
+        group->AddAction(std::make_unique<CReplaceObjectAction>(&page, name, text, std::move(picture)), true);
+    }
+    CEffectRun run(keyword, item.GetString(1));
+    if (std::unique_ptr<CLeadBitmap> bitmap = target->GetImage()) {
         const QSize before(bitmap->Width(), bitmap->Height());
-        if (ApplyEffectToBitmap(*bitmap, keyword, item.GetString(1)) != CLeadBitmap::kSuccess)
+        if (run(*bitmap) != CLeadBitmap::kSuccess)
             return false;
         const QSize after(bitmap->Width(), bitmap->Height());
         group->AddAction(std::make_unique<CImageChangeAction>(target, name, std::move(bitmap)), true);
@@ -348,6 +362,11 @@ bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at)
                 group->AddAction(std::make_unique<CObjectRectAction>(target, name, oldRect, newRect), true);
         }
     }
+    // An animation shows its first frame; the frames it is published with follow.
+    if (auto* animation = dynamic_cast<CAnimationObject*>(target))
+        if (!ChangeAnimationFrames(*animation, *group, name,
+                                   [&run](CLeadBitmap& frame) { return run(frame); }))
+            return false;
     history->AddAction(std::move(group), true);
     return true;
 }

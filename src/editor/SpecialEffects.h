@@ -1,7 +1,7 @@
 // Special effects: picture operations that a Special FX gallery item names by keyword
-// (optionally with an argument, the texture file of EDGE and UNDER). Dropped on a picture
-// or on empty page space over a background picture, the effect changes that picture as
-// one undo step "Special Effect".
+// (optionally with an argument, the texture file of EDGE and UNDER). Dropped on a picture,
+// an animation, a text object or on empty page space over a background picture, the
+// effect changes that picture as one undo step "Special Effect".
 #pragma once
 
 #include "platform/Geometry.h"
@@ -13,6 +13,7 @@
 class CEffectTransferData;
 class CFolioDoc;
 class CLeadBitmap;
+class CPageSelection;
 class CTransferData;
 
 namespace special_effects {
@@ -26,13 +27,17 @@ const QString& KeywordList();
 std::unique_ptr<CEffectTransferData> MakeEffectItem(const QString& keyword, const QString& argument);
 
 // Runs the effect on the bitmap; the imaging result (1 = success). A keyword that matches
-// no effect, and COLORIZE cancelled, change nothing and give 1. The bitmap's transparency
-// is kept; after an effect that moves no pixel, the pixels that had the key colour get it
-// back, so the picture stays see-through there.
+// no effect, and COLORIZE cancelled, change nothing and give 1; PHOTO gives the photo
+// wizard's result (0 when cancelled). The bitmap's transparency is kept; after an effect
+// that moves no pixel, the pixels that had the key colour get it back, so the picture
+// stays see-through there.
 int ApplyEffectToBitmap(CLeadBitmap& bitmap, QString keyword, const QString& argument);
 
 // Applies the item's effect to the picture under the page point (or the background
-// picture); true when a step was recorded.
-bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at);
+// picture) as one "Special Effect" step; true when it was recorded. A text object is
+// replaced by its picture first (and leaves the selection, when one is given); an
+// animation's frames all take the effect, with a progress bar. A failed effect, and a
+// cancelled PHOTO, record nothing and leave the page as it was.
+bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at, CPageSelection* selection = nullptr);
 
 } // namespace special_effects

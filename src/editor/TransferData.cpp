@@ -5,6 +5,7 @@
 #include "editor/ObjectActions.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
+#include "objects/PictureInsertion.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 
@@ -489,12 +490,12 @@ std::unique_ptr<CFolioObj> ExtractGalleryPicture(CTransferData& item)
         QString extracted;
         if (!QFile::exists(path) && services::PackedPictures())
             extracted = services::PackedPictures()->Extract(path);
-        auto picture = std::make_unique<CGraphicObject>(item.GetRect());
-        const bool loaded = picture->LoadFromFile(extracted.isEmpty() ? path : extracted, 0, 0);
+        // The insertion's own reader: an animated GIF arrives as an animation, the stored
+        // path is found in any letter case, and a file that cannot be had is reported.
+        const CContentProps props = item.GetContentProps() ? *item.GetContentProps() : CContentProps();
+        object = LoadGraphicFromFile(props, item.GetRect(), extracted.isEmpty() ? path : extracted);
         if (!extracted.isEmpty())
             QFile::remove(extracted);
-        if (loaded)
-            object = std::move(picture);
     }
     if (!object)
         return nullptr;

@@ -43,7 +43,7 @@ class CSoundObject : public CObject {
     // Plays the sound (looping in kPlayLoop) when there is one and the user lets sounds play.
     void Play();
     // Stops any sound that is playing, whatever the preference.
-    void Stop();
+    static void Stop();
 
     // File name, play mode, a 32-bit length and that many bytes. A record that cannot be
     // read whole throws and leaves the sound as it was.

@@ -12,9 +12,11 @@
 #include "editor/ActivePageView.h"
 #include "editor/UndoAction.h"
 #include "editor/ui/FolioView.h"
+#include "objects/BackgroundObject.h"
 #include "objects/DrawRect.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTest>
@@ -311,6 +314,26 @@ TEST_F(MainFrameTest, ArrangeCommandsFollowTheSelectionAndReachThePageView)
     EXPECT_EQ(Frame().Action(kEditUndo)->text(), QStringLiteral("&Undo Send To &Front\tCtrl-Z"));
     Frame().RunCommand(kEditClear);
     EXPECT_TRUE(page.GetObjectList().empty());
+}
+
+TEST_F(MainFrameTest, PasteAsBackgroundReachesThePageViewWhenThereIsAPicture)
+{
+    ASSERT_TRUE(Start());
+    Frame().RunCommand(kFileNew);
+    Settle();
+    CFolioView* view = Frame().GetActiveFolioView();
+    ASSERT_NE(view, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
+    EXPECT_FALSE(Enabled(Frame(), kEditPasteAsBackground));
+    QImage picture(12, 12, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 120, 60));
+    auto data = std::make_unique<QMimeData>();
+    data->setImageData(picture);
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    EXPECT_TRUE(Enabled(Frame(), kEditPasteAsBackground));
+    Frame().RunCommand(kEditPasteAsBackground);
+    EXPECT_NE(view->GetDocument()->GetBackground().GetStorageKind(), 0);
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(MainFrameTest, EveryAcceleratorReachesItsCommand)

@@ -1,6 +1,6 @@
 // Dropping onto a page view: the answers by item, place and keys, the frame drawn over
 // the page, a gallery picture placed at the drop point as one step, and files from the
-// file manager cascaded from the drop point.
+// file manager (pictures and a text file) cascaded from the drop point.
 #include "editor/ui/FolioView.h"
 #include "editor/ui/PageTools.h"
 
@@ -10,6 +10,9 @@
 #include "objects/DrawRect.h"
 #include "objects/EditorServices.h"
 #include "objects/GraphicObject.h"
+#include "support/TestSupport.h"
+#include "text/RichTextEngine.h"
+#include "text/TextObject.h"
 
 #include <gtest/gtest.h>
 
@@ -156,12 +159,14 @@ TEST_F(PageDropTest, FilesCascadeFromTheDropPoint)
         files << folder.filePath(QStringLiteral("p%1.png").arg(i));
         ASSERT_TRUE(Plain(10, 8, qRgb(0, 20 * i, 0)).save(files.back()));
     }
+    // A text file, its extension in capitals, becomes a text object of its text.
     files << folder.filePath(QStringLiteral("readme.TXT"));
+    ASSERT_TRUE(WriteFile(files.back(), "Read me first"));
     const std::size_t before = page->GetObjectList().size();
     view->verticalScrollBar()->setValue(10);
     view->DropFiles(files, CPoint(100, 50));
     const auto& objects = page->GetObjectList();
-    ASSERT_EQ(objects.size(), before + 11) << "text files wait for text objects";
+    ASSERT_EQ(objects.size(), before + 12);
     const CPoint p(100, 50 + view->verticalScrollBar()->value());
     const auto topLeft = [&](std::size_t n) { return objects[before + n]->GetBounds(false).TopLeft(); };
     EXPECT_EQ(topLeft(0), p);
@@ -169,7 +174,12 @@ TEST_F(PageDropTest, FilesCascadeFromTheDropPoint)
     EXPECT_EQ(topLeft(2), p + CSize(40, 40));
     EXPECT_EQ(topLeft(10), p + CSize(0, 20));
     EXPECT_EQ(objects[before + 10]->GetBounds(false).Size(), CSize(10, 8));
-    EXPECT_EQ(CUndoManager::Of(*page)->GetCount(), 11) << "each file is a step of its own";
+    ASSERT_TRUE(objects[before + 11]->IsTextObject());
+    auto* text = static_cast<CTextObject*>(objects[before + 11].get());
+    EXPECT_EQ(topLeft(11), p + CSize(20, 40));
+    ASSERT_NE(text->GetEditCtrl(), nullptr);
+    EXPECT_EQ(text->GetEditCtrl()->GetText(), QStringLiteral("Read me first"));
+    EXPECT_EQ(CUndoManager::Of(*page)->GetCount(), 12) << "each file is a step of its own";
 }
 
 } // namespace

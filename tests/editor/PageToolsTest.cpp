@@ -1,17 +1,26 @@
 // The mouse tools, keys and context menus on a page view offscreen: the drag threshold,
 // clicks, the rubber band, Shift, locks, copies left behind by Ctrl, resampling with Ctrl
-// on a picture's handle, the arrange keys, F4, a key pressed in mid-drag, scrolling while
-// dragging beyond the window, the arrow and Delete keys.
+// on a picture's handle and on an animation's, the arrange keys, F4, a key pressed in
+// mid-drag, scrolling while dragging beyond the window, sounds on clicks, the arrow and
+// Delete keys.
 #include "editor/ui/FolioView.h"
 
+#include "AnimationGifFixture.h"
+#include "common/ContentProps.h"
+#include "common/UserPreferences.h"
 #include "documents/FolioDoc.h"
 #include "editor/KeyState.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/PageTools.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/BackgroundObject.h"
 #include "objects/DrawRect.h"
 #include "objects/GraphicObject.h"
+#include "objects/PictureInsertion.h"
+#include "objects/SoundObject.h"
+#include "objects/SoundServices.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +28,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -257,6 +267,96 @@ TEST_F(PageToolsTest, CtrlOnAPictureHandleResamplesItInOneResizeStep)
     History().Undo();
     EXPECT_EQ(picture->GetBounds(false), CRect(40, 150, 104, 198));
     EXPECT_EQ(picture->GetImage()->Image().size(), QSize(64, 48));
+}
+
+TEST_F(PageToolsTest, CtrlOnAnAnimationHandleResizesEveryFrameItIsPublishedWith)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString gif = folder.filePath(QStringLiteral("three.gif"));
+    ASSERT_TRUE(
+        WriteColouredGif(gif, 20, 16, {qRgb(220, 0, 0), qRgb(0, 180, 0), qRgb(0, 0, 200)}, {10, 20, 30}));
+    auto owned = LoadGraphicFromFile(CContentProps(), CRect(220, 120, 220, 120), gif);
+    auto* animation = dynamic_cast<CAnimationObject*>(owned.get());
+    ASSERT_NE(animation, nullptr);
+    page->AddObject(std::move(owned));
+    ASSERT_EQ(animation->GetBounds(false), CRect(220, 120, 240, 136));
+
+    view->Select(animation, false);
+    const CHeldKeys ctrl{Qt::Key_Control};
+    Drag({240, 136}, {260, 152}, Qt::ControlModifier);
+    EXPECT_EQ(animation->GetBounds(false), CRect(220, 120, 260, 152));
+    ASSERT_EQ(History().GetCount(), 1);
+    EXPECT_EQ(History().GetUndoName(), "Resize");
+    const SDecodedGif built = BuiltGif(*animation, folder.path());
+    ASSERT_EQ(built.frames.size(), 3u);
+    for (const QImage& frame : built.frames)
+        EXPECT_EQ(frame.size(), QSize(40, 32));
+    EXPECT_EQ(built.frames[2].pixel(30, 20), qRgb(0, 0, 200));
+    EXPECT_EQ(built.delays, (std::vector<int>{10, 20, 30}));
+    History().Undo();
+    const SDecodedGif undone = BuiltGif(*animation, folder.path());
+    ASSERT_EQ(undone.frames.size(), 3u);
+    EXPECT_EQ(undone.frames[0].size(), QSize(20, 16));
+}
+
+TEST_F(PageToolsTest, ADoubleClickOnTheBackgroundPlaysThePageSoundAndAPressStopsIt)
+{
+    class CCountingOutput : public sound_services::ISoundOutput {
+      public:
+        void Play(QByteArrayView, bool loop) override
+        {
+            ++plays;
+            looped = loop;
+        }
+        void Stop() override { ++stops; }
+        int plays = 0;
+        int stops = 0;
+        bool looped = false;
+    } output;
+    sound_services::InstallOutput(&output);
+    struct SRestore {
+        bool play = CUserPreferences::Instance().m_playSounds;
+        ~SRestore()
+        {
+            CUserPreferences::Instance().m_playSounds = play;
+            sound_services::InstallOutput(nullptr);
+        }
+    } restore;
+    CUserPreferences::Instance().m_playSounds = true;
+    QTemporaryDir folder;
+    const QString wav = folder.filePath(QStringLiteral("Loop.wav"));
+    ASSERT_TRUE(WriteFile(wav, QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16)));
+    auto sound = std::make_unique<CSoundObject>();
+    ASSERT_TRUE(sound->LoadFromFile(wav));
+    sound->SetPlayMode(CSoundObject::kPlayLoop);
+    page->GetBackground().SetSound(std::move(sound));
+    output.stops = 0;
+
+    QTest::mouseDClick(Port(), Qt::LeftButton, {}, QPoint(250, 20));
+    EXPECT_EQ(output.plays, 1);
+    EXPECT_TRUE(output.looped);
+    const int stopsBefore = output.stops;
+    EXPECT_GE(stopsBefore, 1);
+    Press({60, 60});
+    Release({60, 60});
+    EXPECT_EQ(output.stops, stopsBefore + 1) << "a press silences the page";
+    EXPECT_EQ(output.plays, 1);
+}
+
+TEST_F(PageToolsTest, ShiftLeftAndRightMoveNothingWithoutEditedText)
+{
+    view->Select(red, false);
+    for (int i = 0; i < 20; ++i) {
+        Key(Qt::Key_Left, 1, Qt::ShiftModifier);
+        QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    }
+    Key(Qt::Key_Right, 3, Qt::ShiftModifier);
+    EXPECT_EQ(red->GetPosition(), CRect(20, 30, 120, 90));
+    EXPECT_EQ(History().GetCount(), 0);
+    // Shift with Up and Down still moves, as the plain keys do.
+    Key(Qt::Key_Up, 2, Qt::ShiftModifier);
+    EXPECT_EQ(red->GetPosition(), CRect(20, 28, 120, 88));
 }
 
 TEST_F(PageToolsTest, ResizingAShapeWithoutCtrlRecordsOnlyTheRectangle)

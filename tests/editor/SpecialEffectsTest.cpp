@@ -51,6 +51,19 @@ TEST(SpecialEffects, EachEffectOnASmallPicture)
         const char* keyword;
         QSize size;
         std::function<bool(const CLeadBitmap&)> telling;
+        // The picture the effect runs on; the halves when none.
+        QImage input = {};
+    };
+    // The halves with one green dot inside the red half.
+    QImage dotted = Halves(20, 10);
+    dotted.setPixel(4, 3, qRgb(0, 200, 0));
+    // With a pure red pixel, so that the 256 colours PAINT_WITH_SPARKLES reduces to hold
+    // the brighter red its edge step adds.
+    QImage withPureRed = Halves(20, 10);
+    withPureRed.setPixel(3, 0, qRgb(255, 0, 0));
+    // The red channel where red meets blue: 200 before, saturated by the edges added.
+    const auto edgeAdded = [](const CLeadBitmap& b) {
+        return qRed(At(b, 9, 2)) == 255 && qBlue(At(b, 9, 2)) == 0;
     };
     const auto grey = [](QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); };
     const SCase cases[] = {
@@ -69,9 +82,13 @@ TEST(SpecialEffects, EachEffectOnASmallPicture)
         {"BLUR_MED",
          {20, 10},
          [](const CLeadBitmap& b) { return qRed(At(b, 10, 2)) > 0 && qBlue(At(b, 10, 2)) > 0; }},
+        // The block over the red row above the white band takes their mean colour.
         {"MOSAIC_LARGE",
          {20, 10},
-         [](const CLeadBitmap& b) { return At(b, 9, 2) == At(b, 5, 2) && At(b, 10, 2) != At(b, 9, 2); }},
+         [](const CLeadBitmap& b) {
+             return At(b, 2, 5) == At(b, 2, 9) && At(b, 2, 5) != qRgb(200, 0, 0) &&
+                    At(b, 2, 5) != qRgb(255, 255, 255);
+         }},
         {"NOISE",
          {20, 10},
          [](const CLeadBitmap& b) {
@@ -85,12 +102,32 @@ TEST(SpecialEffects, EachEffectOnASmallPicture)
              return At(b, 2, 2) == qRgb(200, 0, 0) && At(b, 22, 9) != qRgb(255, 255, 255);
          }},
         {"BLUR", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(200, 0, 0); }},
-        {"OIL_PAINT", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(200, 0, 0); }},
-        {"ENHANCE_EDGES", {20, 10}, [](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(200, 0, 0); }},
-        {"PAINT_WITH_SPARKLES", {28, 18}, [](const CLeadBitmap&) { return true; }},
+        // The lone dot takes its neighbours' colour.
+        {"OIL_PAINT",
+         {20, 10},
+         [](const CLeadBitmap& b) {
+             return At(b, 4, 3) == qRgb(200, 0, 0) && At(b, 2, 2) == qRgb(200, 0, 0);
+         },
+         dotted},
+        // Flat areas stay, the edge between the halves brightens.
+        {"ENHANCE_EDGES",
+         {20, 10},
+         [&](const CLeadBitmap& b) { return At(b, 2, 2) == qRgb(200, 0, 0) && edgeAdded(b); }},
+        // Edges brightened, then the shadow beyond the picture's corner.
+        {"PAINT_WITH_SPARKLES",
+         {28, 18},
+         [&](const CLeadBitmap& b) {
+             return b.Width() == 28 && edgeAdded(b) && At(b, 2, 2) == qRgb(200, 0, 0) &&
+                    At(b, 22, 9) != qRgb(255, 255, 255);
+         },
+         withPureRed},
     };
     for (const SCase& c : cases) {
-        const auto bitmap = Bitmap(Halves(20, 10));
+        const QImage input = c.input.isNull() ? Halves(20, 10) : c.input;
+        // A teller tells: the picture as it was does not pass it (BLUR matches no effect).
+        if (c.size == input.size() && QLatin1String(c.keyword) != QLatin1String("BLUR"))
+            EXPECT_FALSE(c.telling(*Bitmap(input))) << c.keyword << " passes unchanged";
+        const auto bitmap = Bitmap(input);
         ASSERT_EQ(special_effects::ApplyEffectToBitmap(*bitmap, QString::fromLatin1(c.keyword).toLower(),
                                                        QString()),
                   CLeadBitmap::kSuccess)

@@ -14,8 +14,10 @@
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/PageTools.h"
+#include "objects/BackgroundObject.h"
 #include "objects/DrawRect.h"
 #include "objects/HyperLink.h"
+#include "objects/SoundObject.h"
 #include "platform/Archive.h"
 #include "platform/StringTable.h"
 #include "support/TestSupport.h"
@@ -744,6 +746,20 @@ TEST_F(TextEditingTest, DroppedLinksGoOnTheEditedSelectionOrOverTheWholeText)
     EXPECT_EQ(LinkedWords(*text), QStringList{"world"});
 }
 
+TEST_F(TextEditingTest, ALinkDraggedOverTheViewKeepsTheSelectionTheTextHadWhenItCame)
+{
+    const auto link =
+        CLinkTransferData(QStringLiteral("Home"), QStringLiteral("https://example.org/"), QString())
+            .MakeMimeData();
+    StartEditing(text, 0);
+    view->SetEditSel(0, 3);
+    view->OnDragEnter(link.get(), 0, CPoint(100, 50));
+    // The drag over the text moved the caret into that selection.
+    view->SetEditSel(1, 1);
+    view->OnDrop(link.get(), kDropEffectCopy, CPoint(100, 50));
+    EXPECT_EQ(LinkedWords(*text), (QStringList{"Hel", "world"}));
+}
+
 // On the bare page the link becomes a new text object of its title, 200 x 32 at the drop
 // point, linked over its whole text and selected alone; Undo takes the link, then the object.
 TEST_F(TextEditingTest, ALinkOnTheBarePageMakesALinkedTextObject)
@@ -767,6 +783,96 @@ TEST_F(TextEditingTest, ALinkOnTheBarePageMakesALinkedTextObject)
     History().Undo();
     History().Undo();
     EXPECT_EQ(doc->GetObjectList().size(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextEditingTest, WhileTextIsEditedTheEditMenuShowsItsTextForms)
+{
+    QTemporaryDir folder;
+    const QString wav = folder.filePath(QStringLiteral("Loop.wav"));
+    ASSERT_TRUE(WriteFile(wav, QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16)));
+    auto sound = std::make_unique<CSoundObject>();
+    ASSERT_TRUE(sound->LoadFromFile(wav));
+    doc->GetBackground().SetSound(std::move(sound));
+    QGuiApplication::clipboard()->clear();
+    struct SMenu {
+        void (CFolioView::*update)(QAction&) const;
+        UINT objectText;
+        UINT textText;
+    };
+    const SMenu menus[] = {{&CFolioView::OnUpdateEditCopy, 35, 31},
+                           {&CFolioView::OnUpdateEditCut, 36, 32},
+                           {&CFolioView::OnUpdateEditPaste, 38, 33},
+                           {&CFolioView::OnUpdateEditClear, 37, 34}};
+    const auto shown = [this](void (CFolioView::*update)(QAction&) const) {
+        auto action = std::make_unique<QAction>();
+        (view.get()->*update)(*action);
+        return action;
+    };
+    view->DeselectAll();
+    for (const SMenu& m : menus)
+        EXPECT_EQ(shown(m.update)->text(), LoadString(m.objectText));
+    EXPECT_TRUE(shown(&CFolioView::OnUpdateObjectRemoveSound)->isEnabled()) << "the page has a sound";
+
+    StartEditing(text, 3);
+    for (const SMenu& m : menus)
+        EXPECT_EQ(shown(m.update)->text(), LoadString(m.textText));
+    EXPECT_TRUE(shown(&CFolioView::OnUpdateEditPaste)->isEnabled()) << "even with an empty clipboard";
+    EXPECT_FALSE(shown(&CFolioView::OnUpdateEditCut)->isEnabled()) << "only a caret";
+    EXPECT_FALSE(shown(&CFolioView::OnUpdateObjectRemoveSound)->isEnabled()) << "not while text is edited";
+    view->SetEditSel(0, 5);
+    EXPECT_TRUE(shown(&CFolioView::OnUpdateEditCut)->isEnabled());
+    EXPECT_TRUE(shown(&CFolioView::OnUpdateEditClear)->isEnabled());
+}
+
+TEST_F(TextEditingTest, TheMouseOverTheEditedTextGetsItsOwnHints)
+{
+    class CPromptShell : public CFakeEditorShell {
+      public:
+        void SetStatusPrompt(const QString& text) override { prompt = text; }
+        QString prompt;
+    } prompts;
+    services::InstallEditorShell(&prompts);
+    StartEditing(text, 3);
+    const auto hover = [this] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 8), Editor()->viewport()->mapToGlobal(QPointF(10, 8)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Editor()->viewport(), &move);
+    };
+    hover();
+    EXPECT_EQ(prompts.prompt, LoadString(1047));
+    view->SetEditSel(0, 5);
+    hover();
+    EXPECT_EQ(prompts.prompt, LoadString(1046));
+    services::InstallEditorShell(&shell);
+}
+
+TEST_F(TextEditingTest, PastedTextIsLaidOutBeforeItIsSelected)
+{
+    // Too tall for its one line, as a gallery's text item may be.
+    CTextObject* tall = AddText(CRect(300, 300, 500, 400), QStringLiteral("One line"));
+    tall->SetContentProps(CContentProps(kContentText, 0));
+    view->Select(tall, false);
+    view->OnEditCopy();
+    view->OnEditPaste();
+    ASSERT_EQ(doc->GetObjectList().size(), 3u);
+    auto* pasted = dynamic_cast<CTextObject*>(doc->GetObjectList().back().get());
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, tall);
+    EXPECT_NE(pasted->GetEditCtrl(), nullptr) << "its text is live";
+    EXPECT_FALSE(pasted->HasStoredText());
+    EXPECT_FALSE(pasted->IsEditing());
+    EXPECT_TRUE(view->IsSelected(pasted));
+    EXPECT_EQ(view->GetEditCtrl(), nullptr);
+    // The height the text takes once laid out.
+    view->ActivateTextEdit(tall);
+    view->EndTextEditing();
+    EXPECT_LT(tall->GetBounds(false).Height(), 100);
+    EXPECT_EQ(pasted->GetBounds(false), tall->GetBounds(false));
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace

@@ -442,9 +442,12 @@ void MakeEffects(const CArtWriter& out)
         const QString argument = keyword == QLatin1String("EDGE")    ? QStringLiteral("CANVAS.JPG")
                                  : keyword == QLatin1String("UNDER") ? QStringLiteral("MARBLE.JPG")
                                                                      : QString();
+        // PHOTO asks the user through its wizard: its item shows the sample as it is.
+        const bool asksUser = keyword == QLatin1String("PHOTO");
         CLeadBitmap sample;
         if (sample.FromImage(EffectSample(), 24) != CLeadBitmap::kSuccess ||
-            special_effects::ApplyEffectToBitmap(sample, keyword, argument) != CLeadBitmap::kSuccess)
+            (!asksUser &&
+             special_effects::ApplyEffectToBitmap(sample, keyword, argument) != CLeadBitmap::kSuccess))
             Fail(QStringLiteral("effect ") + keyword);
         // A palette made for each picture: the fixed one's dithering would hide the
         // gentler effects (lighten, saturation) that the items are there to show.

@@ -643,6 +643,8 @@ void CMainFrame::InstallFrameHandlers()
     m_viewHandlers[kEditCut] = pageView(&CFolioView::OnEditCut, &CFolioView::OnUpdateEditCut);
     m_viewHandlers[kEditCopy] = pageView(&CFolioView::OnEditCopy, &CFolioView::OnUpdateEditCopy);
     m_viewHandlers[kEditPaste] = pageView(&CFolioView::OnEditPaste, &CFolioView::OnUpdateEditPaste);
+    m_viewHandlers[kEditPasteAsBackground] =
+        pageView(&CFolioView::OnEditPasteAsBackground, &CFolioView::OnUpdateEditPasteAsBackground);
     m_viewHandlers[kEditSelectAll] =
         pageView(&CFolioView::OnEditSelectAll, &CFolioView::OnUpdateEditSelectAll);
     const std::pair<UINT, void (CFolioView::*)()> arrangeCommands[] = {

@@ -22,6 +22,7 @@
 #include "objects/DrawRect.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
+#include "objects/SoundObject.h"
 #include "platform/StringTable.h"
 #include "text/TextObject.h"
 
@@ -33,6 +34,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -59,6 +62,11 @@ constexpr UINT kCopyMenuTextId = 35;
 constexpr UINT kCutMenuTextId = 36;
 constexpr UINT kClearMenuTextId = 37;
 constexpr UINT kPasteMenuTextId = 38;
+// The menu texts while text is edited in place.
+constexpr UINT kCopyTextMenuTextId = 31;
+constexpr UINT kCutTextMenuTextId = 32;
+constexpr UINT kPasteTextMenuTextId = 33;
+constexpr UINT kClearTextMenuTextId = 34;
 
 // The context menus' resource ids.
 constexpr UINT kMenuMixedMulti = 233;
@@ -738,6 +746,8 @@ void CFolioView::OnLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bActive)
         return;
+    // A press on the page silences whatever sound is playing.
+    CSoundObject::Stop();
     // A press that reaches the page lies outside the edited text.
     EndTextEditing();
     m_pGestureTool = FindTool(tool_id::kSelect);
@@ -751,6 +761,7 @@ void CFolioView::OnLButtonDblClk(UINT flags, CPoint point)
 {
     if (!m_bActive)
         return;
+    CSoundObject::Stop();
     if (CPageTool* tool = FindTool(tool_id::kSelect))
         tool->OnLButtonDblClk(*this, flags, point);
 }
@@ -822,6 +833,11 @@ void CFolioView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
         if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
             break;
+        // Shift+Left and Shift+Right extend the edited text's selection; without edited
+        // text they do nothing.
+        if ((event->modifiers() & Qt::ShiftModifier) &&
+            (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
+            return;
         MoveSelectionBy(event->key() == Qt::Key_Left    ? -count
                         : event->key() == Qt::Key_Right ? count
                                                         : 0,
@@ -841,6 +857,7 @@ UINT CFolioView::PrepareContextMenu(CPoint clientPoint)
         OnLButtonUp(0, clientPoint);
     CPoint pagePoint = clientPoint;
     ClientToDoc(pagePoint);
+    ActivateFrame();
     CFolioObj* hit = m_pDocument ? m_pDocument->ObjectAt(pagePoint, false) : nullptr;
     const int count = m_selection.GetCount();
     if (hit && (!IsSelected(hit) || count == 1)) {
@@ -898,7 +915,7 @@ void CFolioView::OnEditClear()
 
 void CFolioView::OnUpdateEditClear(QAction& action) const
 {
-    action.setText(LoadString(kClearMenuTextId));
+    action.setText(LoadString(GetEditingTextObject() ? kClearTextMenuTextId : kClearMenuTextId));
     action.setEnabled(HasTextOrObjectSelection());
 }
 
@@ -923,26 +940,28 @@ void CFolioView::OnEditCut()
 
 void CFolioView::OnUpdateEditCopy(QAction& action) const
 {
-    action.setText(LoadString(kCopyMenuTextId));
+    action.setText(LoadString(GetEditingTextObject() ? kCopyTextMenuTextId : kCopyMenuTextId));
     action.setEnabled(HasTextOrObjectSelection());
 }
 
 void CFolioView::OnUpdateEditCut(QAction& action) const
 {
-    action.setText(LoadString(kCutMenuTextId));
+    action.setText(LoadString(GetEditingTextObject() ? kCutTextMenuTextId : kCutMenuTextId));
     action.setEnabled(HasTextOrObjectSelection());
 }
 
 void CFolioView::OnUpdateEditPaste(QAction& action) const
 {
+    // The edited text takes whatever the clipboard holds, also nothing.
+    if (GetEditingTextObject()) {
+        action.setText(LoadString(kPasteTextMenuTextId));
+        action.setEnabled(true);
+        return;
+    }
     action.setText(LoadString(kPasteMenuTextId));
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     const int type = CTransferHeader::FromData(data).type;
-    if (GetEditingTextObject()) {
-        action.setEnabled(data && (CTextObject::CanPasteFrom(data) || data->hasImage() || data->hasHtml()));
-        return;
-    }
     action.setEnabled(type == transfer_type::kObject || type == transfer_type::kSelection ||
                       CTextObject::CanPasteFrom(data) || CGraphicObject::CanPaste(data));
 }
@@ -977,9 +996,19 @@ bool CFolioView::PasteObjects(CTransferData& item, UINT nameId, CRect* bounds)
     if (group && group->GetCount() > 0)
         history->AddAction(std::move(group), true);
     m_selection.DeselectAll();
-    for (CFolioObj* object : pasted)
-        if (m_pDocument->IndexOf(object) >= 0)
-            Select(object, true);
+    for (CFolioObj* object : pasted) {
+        if (m_pDocument->IndexOf(object) < 0)
+            continue;
+        // Pasted text is laid out (editing started and ended once) before it is selected.
+        if (object->IsTextObject() && object->GetContentProps().IsKind(kContentText)) {
+            auto* text = static_cast<CTextObject*>(object);
+            if (!text->GetEditCtrl())
+                text->Realize(false);
+            ActivateTextEdit(text);
+            EndTextEditing();
+        }
+        Select(object, true);
+    }
     return true;
 }
 
@@ -1008,6 +1037,23 @@ void CFolioView::OnEditPaste()
         return;
     m_pDocument->SetModifiedFlag(true);
     m_pDocument->UpdateAllViews(nullptr, view_hint::kObjectList, &m_selection.GetList());
+}
+
+void CFolioView::OnEditPasteAsBackground()
+{
+    // Also while text is edited: the clipboard's picture goes to the page, not the text.
+    if (!m_pDocument)
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (CGraphicObject::CanPaste(data))
+        ::PastePicture(m_selection, kBackgroundProps, CPoint(0, 0), data);
+}
+
+void CFolioView::OnUpdateEditPasteAsBackground(QAction& action) const
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    action.setEnabled(m_pDocument && CGraphicObject::CanPaste(clipboard ? clipboard->mimeData() : nullptr));
 }
 
 void CFolioView::OnObjectAlignLeft()
@@ -1124,6 +1170,16 @@ bool TakesItem(CFolioObj* object, int type, const QMimeData* data)
     return item && object->AcceptDrop(item.get());
 }
 
+// The object as a picture object, or nullptr (and the object gone) when it is none.
+std::unique_ptr<CGraphicObject> AsPictureObject(std::unique_ptr<CFolioObj> object)
+{
+    auto* picture = dynamic_cast<CGraphicObject*>(object.get());
+    if (!picture)
+        return nullptr;
+    object.release();
+    return std::unique_ptr<CGraphicObject>(picture);
+}
+
 bool BackgroundHasPicture(const CFolioDoc& page)
 {
     const CBackgroundObject& background = page.GetBackground();
@@ -1143,6 +1199,9 @@ void CFolioView::RepaintDropFeedback()
 
 DWORD CFolioView::OnDragEnter(const QMimeData* data, UINT keys, CPoint clientPoint)
 {
+    // A drop into the edited text (a link, for one) works on the selection it had now.
+    if (CTextObject* text = GetEditingTextObject())
+        text->SaveSelection();
     CPoint at = clientPoint;
     ClientToDoc(at);
     m_rectDrop = CRect(at, at);
@@ -1216,11 +1275,24 @@ void CFolioView::OnDragLeave()
     m_rectDrop.SetRectEmpty();
 }
 
+void CFolioView::ActivateFrame()
+{
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(widget)) {
+            if (QMdiArea* area = frame->mdiArea())
+                area->setActiveSubWindow(frame);
+            return;
+        }
+}
+
 bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPoint)
 {
     OnDragLeave();
     if (!m_pDocument)
         return true;
+    // What is dropped lands in the window the user works in from now on.
+    if (services::ActivePageView() != this)
+        ActivateFrame();
     CPoint at = clientPoint;
     ClientToDoc(at);
     std::unique_ptr<CTransferData> item = CreateTransferData(data);
@@ -1246,9 +1318,18 @@ bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPo
             }
             const bool background = (kind == 1 || kind == 3) && item->GetContentProps() &&
                                     item->GetContentProps()->IsKind(kContentBackgrounds);
-            // Page backgrounds, swatches and special items are placed by their own
-            // operations once those exist.
-            if (background || (kind != 1 && kind != 2 && kind != 3))
+            if (background) {
+                // The page's own background insertion: one "Set Background" step that
+                // marks and updates the page itself.
+                if (std::unique_ptr<CGraphicObject> picture = AsPictureObject(ExtractGalleryPicture(*item))) {
+                    std::vector<std::unique_ptr<CGraphicObject>> pictures;
+                    pictures.push_back(std::move(picture));
+                    InsertGraphicObjects(m_selection, *item->GetContentProps(), std::move(pictures), 0, 0,
+                                         insert_pictures::kSetBackgroundId);
+                }
+                return true;
+            }
+            if (kind != 1 && kind != 2 && kind != 3)
                 return true;
             CRect bounds;
             if (PasteObjects(*item, kAddFromGalleryNameId, &bounds))
@@ -1268,8 +1349,9 @@ bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPo
                 DropLink(*item, at);
             break;
         case transfer_type::kEffect:
-            if (kind == 6)
-                special_effects::ApplySpecialEffect(*item, *m_pDocument, at);
+            // An effect that failed or was cancelled left the page as it was.
+            if (kind != 6 || !special_effects::ApplySpecialEffect(*item, *m_pDocument, at, &m_selection))
+                return true;
             break;
         case transfer_type::kPageTemplate:
             // A page template becomes a new page of its own; this page stays as it was.

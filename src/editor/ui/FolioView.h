@@ -185,8 +185,8 @@ class CFolioView : public QAbstractScrollArea,
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
-    // Ends a gesture, selects as a right click does and gives the context menu's resource
-    // id (233 to 238) for the client point.
+    // Ends a gesture, activates the view's window, selects as a right click does and
+    // gives the context menu's resource id (233 to 238) for the client point.
     UINT PrepareContextMenu(CPoint clientPoint);
     // Who shows the context menu of an id at a screen point; without one none is shown.
     void SetContextMenuHandler(std::function<void(UINT, const QPoint&)> handler)
@@ -210,6 +210,10 @@ class CFolioView : public QAbstractScrollArea,
     void OnUpdateEditCopy(QAction& action) const;
     void OnUpdateEditCut(QAction& action) const;
     void OnUpdateEditPaste(QAction& action) const;
+    // Edit > Paste as Background: the clipboard's picture becomes the page background as
+    // one "Paste background" step; the selection stays. Enabled when there is a picture.
+    void OnEditPasteAsBackground();
+    void OnUpdateEditPasteAsBackground(QAction& action) const;
     // The objects of a transfer item become the page's as one step named by the string
     // id, each at the rectangle it carries, and are selected; an object whose name is on
     // the page already takes a new identity first. bounds (when given) receives their
@@ -253,8 +257,11 @@ class CFolioView : public QAbstractScrollArea,
     DWORD OnDragEnter(const QMimeData* data, UINT keys, CPoint clientPoint);
     DWORD OnDragOver(const QMimeData* data, UINT keys, CPoint clientPoint);
     void OnDragLeave();
-    // Hands the item to what fits its kind; true in every case.
+    // Hands the item to what fits its kind; true in every case. The view's window is
+    // activated first when it is not the active one.
     bool OnDrop(const QMimeData* data, DWORD effect, CPoint clientPoint);
+    // Makes the view's window the active one of its MDI area.
+    void ActivateFrame();
     // Files from the file manager, cascaded from the point: text files wait for text
     // objects, any other file is inserted as a picture.
     void DropFiles(const QStringList& paths, CPoint clientPoint);
@@ -308,6 +315,8 @@ class CFolioView : public QAbstractScrollArea,
     // UpdateStatusHint passes it to the shell.
     QString GetStatusHint(CPoint clientPoint) const;
     void UpdateStatusHint(CPoint clientPoint);
+    // The hint over the text being edited: whether characters are selected in it.
+    QString GetEditedTextStatusHint() const;
 
     // ---- Diagnostics ----
 
@@ -397,6 +406,8 @@ class CFolioView : public QAbstractScrollArea,
     CPoint TextScrollPosition() const override { return GetScrollPosition(); }
 
   protected:
+    // The status-bar hint while the mouse is over the edited text's editor.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -17,9 +17,11 @@
 #include "objects/HyperLink.h"
 #include "objects/SoundObject.h"
 #include "platform/StringTable.h"
+#include "text/RichTextEngine.h"
 #include "text/TextObject.h"
 
 #include <QAction>
+#include <QEvent>
 
 namespace {
 
@@ -40,6 +42,8 @@ constexpr UINT kHintSelected = 1042;
 constexpr UINT kHintText = 1043;
 constexpr UINT kHintObject = 1044;
 constexpr UINT kHintBackground = 1045;
+constexpr UINT kHintEditedTextSelected = 1046;
+constexpr UINT kHintEditedText = 1047;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
 CGraphicObject* AsPicture(CFolioObj* object)
@@ -145,8 +149,9 @@ void CFolioView::OnUpdateObjectRemoveSound(QAction& action) const
         enable = m_pDocument->GetBackground().HasSound();
     for (CFolioObj* object : items)
         enable = enable || object->HasSound();
-    // Text editing (when the view edits a text object) disables it as well; that state
-    // belongs to the view's text editing.
+    // Not while text is edited in place.
+    if (GetEditingTextObject())
+        enable = false;
     action.setText(m_pDocument && items.empty() && m_pDocument->GetBackground().HasSound()
                        ? LoadString(kRemovePageSoundMenuId)
                        : QStringLiteral("Remove &Sound"));
@@ -190,8 +195,8 @@ bool CFolioView::DropLinkAsNewText(const QString& title, const QString& url, con
         return false;
     text->SetContentProps(CContentProps(kContentText, 0));
     CTextObject* added = text.get();
-    if (!history->AddAction(std::make_unique<CAddObjectAction>(std::move(text), LoadString(kPasteTextObjectId)),
-                            true))
+    if (!history->AddAction(
+            std::make_unique<CAddObjectAction>(std::move(text), LoadString(kPasteTextObjectId)), true))
         return false;
     // Editing once lays the new text out.
     ActivateTextEdit(added);
@@ -431,4 +436,20 @@ QString CFolioView::GetStatusHint(CPoint clientPoint) const
 void CFolioView::UpdateStatusHint(CPoint clientPoint)
 {
     services::EditorShell().SetStatusPrompt(GetStatusHint(clientPoint));
+}
+
+QString CFolioView::GetEditedTextStatusHint() const
+{
+    const CTextObject* text = GetEditingTextObject();
+    const CHARRANGE sel = text && text->GetEditCtrl() ? text->GetEditCtrl()->GetSel() : CHARRANGE{};
+    return LoadString(sel.cpMin != sel.cpMax ? kHintEditedTextSelected : kHintEditedText);
+}
+
+bool CFolioView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The mouse over the text being edited.
+    if (m_pTextEdit && watched == m_pTextEdit->viewport() &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) && GetEditCtrl())
+        services::EditorShell().SetStatusPrompt(GetEditedTextStatusHint());
+    return QAbstractScrollArea::eventFilter(watched, event);
 }

@@ -115,8 +115,12 @@ void CFolioView::ActivateTextEdit(CTextObject* object)
     if (!object->GetEditCtrl() || object->HasStoredText())
         object->Realize(object->GetEditCtrl() != nullptr);
     object->StartEdit();
-    if (!m_pTextEdit)
+    if (!m_pTextEdit) {
         m_pTextEdit = std::make_unique<CTextEditControl>(viewport(), *this);
+        // Moves over the editor show the edited text's hint.
+        m_pTextEdit->viewport()->setMouseTracking(true);
+        m_pTextEdit->viewport()->installEventFilter(this);
+    }
     m_pTextEdit->Attach(object);
     PlaceTextEditor();
     m_pTextEdit->show();

@@ -8,6 +8,8 @@
 #include "editor/PropertyActions.h"
 #include "editor/ui/FolioView.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/AnimationObject.h"
+#include "objects/BackgroundObject.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "platform/StringTable.h"
@@ -228,7 +230,9 @@ void CSelectTool::OnLButtonDblClk(CFolioView& view, UINT flags, CPoint point)
     if (flags & mouse_keys::kShift) {
         if (hit)
             view.Deselect(hit);
-    } else if (hit) {
+    } else if (!hit) {
+        page->GetBackground().PlaySound();
+    } else {
         hit->PlaySound();
         const std::vector<CFolioObj*>& selected = view.Selection().GetList().items;
         if (selected.size() == 1 && selected.front()->IsTextObject())
@@ -259,7 +263,12 @@ void CResizeTool::OnLButtonUp(CFolioView& view, UINT flags, CPoint point)
             if (copy && copy->Resample(bounds.Width(), bounds.Height()) == CLeadBitmap::kSuccess)
                 group->AddAction(std::make_unique<CImageChangeAction>(picture, name, std::move(copy)), true);
         }
-        // Animations resize their frames here once they exist.
+        // The frames an animation is published with take the new size too.
+        if (auto* animation = dynamic_cast<CAnimationObject*>(object)) {
+            const CSize size = object->GetBounds(false).Size();
+            ChangeAnimationFrames(*animation, *group, name,
+                                  [size](CLeadBitmap& frame) { return frame.Resample(size.cx, size.cy); });
+        }
     }
     if (!arrange::StoreGroup(*page, std::move(group), true, &view)) {
         CSelectTool::OnLButtonUp(view, flags, point);
