@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class CBrowserTabInfo;
 class CFolioObj;
@@ -53,5 +54,21 @@ class IDataSourceMakers {
 IDataSourceMakers& Makers();
 // Not owned; nullptr restores the default.
 void InstallMakers(IDataSourceMakers* makers);
+
+// The page editor's selection transfer (transfer kind 2), for a group of the user's own
+// gallery whose objects travel together. Headless there is none and nothing is made.
+class ISelectionTransferMaker {
+  public:
+    virtual ~ISelectionTransferMaker() = default;
+    // The objects (not taken over) with their bounds, put on the clipboard; the data
+    // source of the same transfer, or nullptr.
+    virtual std::unique_ptr<IDataSource> MakeSelectionTransfer(const std::vector<CFolioObj*>& objects,
+                                                               const CRect& bounds) = 0;
+};
+
+// nullptr while none is installed.
+ISelectionTransferMaker* SelectionTransferMaker();
+// Not owned; nullptr removes it.
+void InstallSelectionTransferMaker(ISelectionTransferMaker* maker);
 
 } // namespace transfer_services

@@ -10,6 +10,7 @@
 #include "gallery/MyStuffContents.h"
 #include "gallery/ui/Browser.h"
 #include "gallery/ui/BrowserHost.h"
+#include "imaging/PictureTypes.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
@@ -146,7 +147,7 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
     ASSERT_TRUE(Frame().Action(app_commands::kInsertMyStuff)->isEnabled());
     Frame().Action(app_commands::kInsertMyStuff)->trigger();
     Settle();
-    EXPECT_TRUE(chooser.filter.startsWith(QStringLiteral("All Readable Files|")));
+    EXPECT_EQ(chooser.filter, imaging::PictureFileFilter());
     ASSERT_EQ(contents->GetItemCount(), 3);
     EXPECT_EQ(contents->GetItemObject(2)->GetRemoteFileName(),
               Picture(QStringLiteral("Fish"), qRgb(0, 120, 220)));
