@@ -14,12 +14,14 @@
 #include "platform/StringTable.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gif_lib.h>
 
 using namespace undo_test;
@@ -419,4 +421,14 @@ TEST(PictureFileFilterTest, TheFilterListsExactlyTheReadableTypes)
     folder.setFilter(dialog.filter() | QDir::Files);
     folder.setNameFilters({"*.gif"});
     EXPECT_EQ(folder.entryList(), (QStringList{"UPPER.GIF", "x.gif"}));
+    if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        dialog.setNameFilters(filters);
+        dialog.setDirectory(dir.path());
+        dialog.resize(760, 460);
+        dialog.show();
+        QCoreApplication::processEvents();
+        QTest::qWait(300);
+        EXPECT_TRUE(dialog.grab().save(shots + "/picture-file-dialog.png"));
+    }
 }

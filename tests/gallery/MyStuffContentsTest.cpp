@@ -18,6 +18,7 @@
 
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
@@ -509,6 +510,10 @@ TEST_F(MyStuffContentsTest, AGroupTravelsOutAsItsPicturesTogether)
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->GetCount(), 1);
     EXPECT_EQ(target.view->Selection().GetList().items.size(), 2u);
+    if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(target.view->grab().save(shots + "/mystuff-group-dropped.png"));
+    }
     history->Undo();
     EXPECT_TRUE(target.page.GetObjectList().empty());
     // The drag left the same objects on the clipboard.
