@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <cstring>
 #include <limits>
 
 namespace imaging {
@@ -20,9 +21,8 @@ struct SPluginType {
     std::initializer_list<const char*> patterns;
 };
 
-// In the order a file is tried: the strictest test first. The TARGA reader takes only
-// files with the version 2 footer; the icon header (zeros, then 1 or 2) is so short that
-// a TARGA header passes it, so icons come last.
+// In the order a file is tried: the strictest test first. The icon header (zeros, then
+// 1 or 2) is so short that a TARGA header passes it, so icons come last.
 const SPluginType kPluginTypes[] = {
     {CLeadBitmap::kFormatTiff, "tiff", "TIFF", {"*.tif", "*.tiff"}},
     {CLeadBitmap::kFormatWebp, "webp", "WebP", {"*.webp"}},
@@ -30,6 +30,31 @@ const SPluginType kPluginTypes[] = {
     {CLeadBitmap::kFormatTga, "tga", "Truevision TARGA", {"*.tga"}},
     {CLeadBitmap::kFormatIcon, "ico", "Icons & Cursors", {"*.ico", "*.cur"}},
 };
+
+// The file's own marks of its type, tested before its plugin is asked (which would
+// otherwise warn about every file of another type).
+bool HasSignature(int format, const BYTE* data, std::size_t size)
+{
+    const auto starts = [data, size](const char* mark, std::size_t length, std::size_t at = 0) {
+        return size >= at + length && std::memcmp(data + at, mark, length) == 0;
+    };
+    switch (format) {
+    case CLeadBitmap::kFormatTiff:
+        return starts("II*\0", 4) || starts("MM\0*", 4);
+    case CLeadBitmap::kFormatWebp:
+        return starts("RIFF", 4) && starts("WEBP", 4, 8);
+    case CLeadBitmap::kFormatIcns:
+        return starts("icns", 4);
+    case CLeadBitmap::kFormatTga:
+        // Uncompressed true colour with the version 2 footer, the only kind Qt reads.
+        return size >= 18 + 26 && data[2] == 2 && starts("TRUEVISION-XFILE.", 17, size - 18);
+    case CLeadBitmap::kFormatIcon:
+        return size >= 6 && data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0 &&
+               (data[4] != 0 || data[5] != 0);
+    default:
+        return false;
+    }
+}
 
 bool Installed(const SPluginType& type)
 {
@@ -99,7 +124,7 @@ int SniffPluginFormat(const BYTE* data, std::size_t size)
     if (!data || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()))
         return 0;
     for (const SPluginType& type : kPluginTypes) {
-        if (!Installed(type))
+        if (!HasSignature(type.format, data, size) || !Installed(type))
             continue;
         CPluginReader reader(data, size, type.plugin);
         if (reader.Reader().canRead())
