@@ -187,11 +187,78 @@ def make_bmps():
     write("fuzz_dib", "record_not_bm.bin", struct.pack("<I", 60) + b"XX" + b"\x00" * 58)
 
 
+# ---------------------------------------------------------------- read through Qt's plugins
+
+def tga(width, height, pixels, footer=True, top_down=True):
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0x20 if top_down else 0)
+    data = header + bytes(pixels)
+    if footer:
+        data += b"\x00" * 8 + b"TRUEVISION-XFILE.\x00"
+    return data
+
+
+def tiff(width, height, rgb, stated=None):
+    """A baseline little-endian RGB TIFF, one uncompressed strip."""
+    stated_width, stated_height = stated or (width, height)
+    strip = bytes(rgb)
+    entries = [
+        (256, 4, 1, stated_width),      # ImageWidth
+        (257, 4, 1, stated_height),     # ImageLength
+        (258, 3, 3, 0),                 # BitsPerSample 8, 8, 8 (at an offset)
+        (259, 3, 1, 1),                 # Compression none
+        (262, 3, 1, 2),                 # Photometric RGB
+        (273, 4, 1, 0),                 # StripOffsets (filled below)
+        (277, 3, 1, 3),                 # SamplesPerPixel
+        (278, 4, 1, stated_height),     # RowsPerStrip
+        (279, 4, 1, len(strip)),        # StripByteCounts
+    ]
+    ifd_offset = 8
+    ifd_size = 2 + 12 * len(entries) + 4
+    bits_offset = ifd_offset + ifd_size
+    strip_offset = bits_offset + 6
+    out = bytearray(b"II*\x00" + struct.pack("<I", ifd_offset))
+    out += struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        if tag == 258:
+            value = bits_offset
+        if tag == 273:
+            value = strip_offset
+        if kind == 3 and count == 1:
+            out += struct.pack("<HHIHH", tag, kind, count, value, 0)
+        else:
+            out += struct.pack("<HHII", tag, kind, count, value)
+    out += struct.pack("<I", 0)
+    out += struct.pack("<HHH", 8, 8, 8)
+    out += strip
+    return bytes(out)
+
+
+def ico(width, height, bgra):
+    """One 32-bit icon image: a BMP header of twice the height, the pixels, an AND mask."""
+    mask_row = ((width + 31) // 32) * 4
+    image = info_header(width, height * 2, 32) + bytes(bgra) + b"\x00" * (mask_row * height)
+    return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", width, height, 0, 0, 1, 32, len(image), 22) + image
+
+
+def make_plugin_pictures():
+    two_by_two = [0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255]
+    write("fuzz_plugin", "rgb_2x2.tga", tga(2, 2, two_by_two))
+    write("fuzz_plugin", "bottom_up_2x2.tga", tga(2, 2, two_by_two, top_down=False))
+    write("fuzz_plugin", "no_footer_2x2.tga", tga(2, 2, two_by_two, footer=False))
+    write("fuzz_plugin", "short_rows.tga", tga(4, 4, two_by_two))
+    rgb = [255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255]
+    write("fuzz_plugin", "rgb_2x2.tif", tiff(2, 2, rgb))
+    write("fuzz_plugin", "stated_huge.tif", tiff(2, 2, rgb, stated=(70000, 70000)))
+    write("fuzz_plugin", "short_strip.tif", tiff(2, 2, rgb[:5]))
+    write("fuzz_plugin", "bgra_2x2.ico", ico(2, 2, [0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 9, 9, 9, 128]))
+
+
 if __name__ == "__main__":
     make_gifs()
     make_pngs()
     make_jpegs()
     make_bmps()
-    for target in ("fuzz_gif", "fuzz_png", "fuzz_jpeg", "fuzz_bmp", "fuzz_dib"):
+    make_plugin_pictures()
+    for target in ("fuzz_gif", "fuzz_png", "fuzz_jpeg", "fuzz_bmp", "fuzz_dib", "fuzz_plugin"):
         with open(os.path.join(ROOT, target, "README"), "w") as f:
             f.write("Seeds written by tools/make_picture_seeds.py (run it from the repository root).\n")

@@ -6,6 +6,7 @@
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "objects/PictureInsertion.h"
+#include "objects/TransferServices.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 
@@ -122,6 +123,24 @@ class CTransferMimeData : public QMimeData {
 };
 
 IPackedPictures* g_packedPictures = nullptr;
+
+// What a group of the user's own gallery hands on: its objects as one selection, copied
+// to the clipboard as well, the way the page's Copy leaves them.
+class CSelectionTransferMaker : public transfer_services::ISelectionTransferMaker {
+  public:
+    std::unique_ptr<IDataSource> MakeSelectionTransfer(const std::vector<CFolioObj*>& objects,
+                                                       const CRect& bounds) override
+    {
+        if (objects.empty())
+            return nullptr;
+        const CSelectionTransferData item(objects, &bounds);
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            item.CopyToClipboard();
+        return std::make_unique<CMimeDataSource>(item.MakeMimeData());
+    }
+};
+
+CSelectionTransferMaker g_selectionMaker;
 
 } // namespace
 
@@ -478,6 +497,16 @@ IPackedPictures* services::PackedPictures()
 void services::InstallPackedPictures(IPackedPictures* pictures)
 {
     g_packedPictures = pictures;
+}
+
+void services::InstallSelectionTransfer()
+{
+    transfer_services::InstallSelectionTransferMaker(&g_selectionMaker);
+}
+
+void services::UninstallSelectionTransfer()
+{
+    transfer_services::InstallSelectionTransferMaker(nullptr);
 }
 
 std::unique_ptr<CFolioObj> ExtractGalleryPicture(CTransferData& item)

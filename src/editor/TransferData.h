@@ -215,6 +215,10 @@ class IPackedPictures {
 namespace services {
 IPackedPictures* PackedPictures();
 void InstallPackedPictures(IPackedPictures* pictures);
+// The selection transfer that the objects layer makes through its transfer services (a
+// group of the user's own gallery dragged or copied out); Uninstall takes it away.
+void InstallSelectionTransfer();
+void UninstallSelectionTransfer();
 } // namespace services
 
 // The page object of a kind 1 or 3 item, or nullptr. A kind 3 picture that is not on disk

@@ -123,6 +123,9 @@ void CFolderContents::DrawSubFolderBadge(QPainter& painter, const CRect& cell)
 
 void CFolderContents::BeginDrag(CBrowserTab* tab, int item, int)
 {
+    // A sub-gallery item opens its page; it is nothing to place on one.
+    if (GetItemType(item) == kSubFolderType)
+        return;
     if (CFolioObj* object = GetItemObject(item))
         object->DoDragDrop(tab, GetHue());
 }

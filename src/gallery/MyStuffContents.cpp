@@ -6,6 +6,7 @@
 #include "editor/TransferData.h"
 #include "gallery/ArtBuilder.h"
 #include "gallery/BrowserTabInfo.h"
+#include "imaging/PictureTypes.h"
 #include "objects/CompoundObject.h"
 #include "objects/GraphicObject.h"
 #include "platform/Exceptions.h"
@@ -73,6 +74,16 @@ bool IsRegularFile(const QString& path)
     std::error_code error;
     return std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(path).toStdString()),
                                             error);
+}
+
+// An object that has no copy of its own (a group) copied as its record reads back.
+std::unique_ptr<CFolioObj> CopyThroughArchive(CFolioObj& object)
+{
+    std::optional<std::vector<std::unique_ptr<CFolioObj>>> copies =
+        LoadObjectList(StoreObjectList({&object}));
+    if (!copies || copies->size() != 1)
+        return nullptr;
+    return std::move(copies->front());
 }
 
 } // namespace
@@ -224,6 +235,8 @@ bool CMyStuffContents::Save()
             for (const auto& item : GetItems()) {
                 std::unique_ptr<CFolioObj> copy = item->Clone(true);
                 if (!copy)
+                    copy = CopyThroughArchive(*item);
+                if (!copy)
                     throw CMemoryException();
                 page.AddObject(std::move(copy));
             }
@@ -331,16 +344,17 @@ void CMyStuffContents::Paste(const QMimeData* data)
     EndChange();
 }
 
-void CMyStuffContents::Copy()
+bool CMyStuffContents::Copy()
 {
     CFolioObj* item = GetItemObject(m_nTargetIndex);
     if (!item)
-        return;
+        return false;
     std::unique_ptr<IDataSource> source = item->CreateDataSource(GetSite()->GetTab(), GetHue());
     auto* mime = dynamic_cast<CMimeDataSource*>(source.get());
     if (!mime || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
+        return false;
     QGuiApplication::clipboard()->setMimeData(mime->Take().release());
+    return true;
 }
 
 void CMyStuffContents::Delete()
@@ -364,7 +378,7 @@ void CMyStuffContents::Delete()
 
 void CMyStuffContents::RunAddFiles()
 {
-    const QStringList files = services::EditorShell().GetOpenFileNames(LoadString(kPictureFilterString));
+    const QStringList files = services::EditorShell().GetOpenFileNames(imaging::PictureFileFilter());
     if (!files.isEmpty())
         AddFiles(m_nTargetIndex, files);
 }
@@ -409,9 +423,12 @@ bool CMyStuffContents::OnCommand(UINT id, int code)
         return false;
     switch (id) {
     case kCut:
+        // The item goes only once the clipboard holds it.
         if (GetItemObject(m_nTargetIndex)) {
-            Copy();
-            Delete();
+            if (Copy())
+                Delete();
+            else
+                services::EditorShell().ReportError(LoadString(kNotCutString));
         }
         return true;
     case kCopy:

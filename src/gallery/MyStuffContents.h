@@ -51,8 +51,9 @@ class CMyStuffContents : public CMyStuffDropTarget, public CFolderContents {
     static constexpr UINT kDelete = 33034;
     static constexpr UINT kAddFiles = 33040;
     static constexpr UINT kInsertMyStuff = 32920;
-    static constexpr UINT kPictureFilterString = 1;
     static constexpr UINT kNotAddedString = 18;
+    // Cut of an item that could not be copied.
+    static constexpr UINT kNotCutString = 352;
     // The format other programs name a dropped file by.
     static constexpr char kFileNameFormat[] = "FileName";
 
@@ -95,7 +96,8 @@ class CMyStuffContents : public CMyStuffDropTarget, public CFolderContents {
     bool Save();
 
   private:
-    void Copy();
+    // True when the item's transfer data went onto the clipboard.
+    bool Copy();
     void Delete();
     void RunAddFiles();
     // Appended when the default page was shown or no target is set, else inserted there.

@@ -17,7 +17,7 @@ int SniffFormat(const BYTE* data, std::size_t size)
         return CLeadBitmap::kFormatJpeg;
     if (size >= 2 && data[0] == 'B' && data[1] == 'M')
         return CLeadBitmap::kFormatBmp;
-    return 0;
+    return SniffPluginFormat(data, size);
 }
 
 bool SizeAllowed(long long width, long long height)

@@ -11,8 +11,13 @@
 
 namespace imaging {
 
-// The format of a file image by its first bytes; 0 when unknown.
+// The format of a file image by its first bytes; 0 when unknown. The formats of the
+// installed image plugins are tried only after the codecs of our own.
 int SniffFormat(const BYTE* data, std::size_t size);
+// A format read through an installed Qt image plugin, by the file image; 0 for none.
+int SniffPluginFormat(const BYTE* data, std::size_t size);
+int DecodePlugin(const BYTE* data, std::size_t size, int format, CLeadBitmap& out);
+int PluginInfo(const BYTE* data, std::size_t size, int format, LeadFileInfo& info);
 
 // True when width and height are inside the decoder limits.
 bool SizeAllowed(long long width, long long height);

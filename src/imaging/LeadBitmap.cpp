@@ -581,7 +581,8 @@ int CLeadBitmap::DecodeInto(const BYTE* buffer, std::size_t size, int bitsPerPix
         return kErrorInvalidParameter;
     CLeadBitmap decoded;
     int status = kErrorFileFormat;
-    switch (imaging::SniffFormat(buffer, size)) {
+    const int format = imaging::SniffFormat(buffer, size);
+    switch (format) {
     case kFormatGif:
         status = imaging::DecodeGif(buffer, size, decoded);
         break;
@@ -594,7 +595,10 @@ int CLeadBitmap::DecodeInto(const BYTE* buffer, std::size_t size, int bitsPerPix
     case kFormatBmp:
         status = imaging::DecodeBmp(buffer, size, decoded);
         break;
+    case 0:
+        break;
     default:
+        status = imaging::DecodePlugin(buffer, size, format, decoded);
         break;
     }
     if (status != kSuccess)
@@ -667,7 +671,8 @@ int CLeadBitmap::GetFileInfoMemory(const BYTE* buffer, std::size_t size, LeadFil
     info = LeadFileInfo{};
     if (!buffer || size == 0)
         return kErrorFileFormat;
-    switch (imaging::SniffFormat(buffer, size)) {
+    const int format = imaging::SniffFormat(buffer, size);
+    switch (format) {
     case kFormatGif:
         return imaging::GifInfo(buffer, size, info);
     case kFormatPng:
@@ -676,8 +681,10 @@ int CLeadBitmap::GetFileInfoMemory(const BYTE* buffer, std::size_t size, LeadFil
         return imaging::JpegInfo(buffer, size, info);
     case kFormatBmp:
         return imaging::BmpInfo(buffer, size, info);
-    default:
+    case 0:
         return kErrorFileFormat;
+    default:
+        return imaging::PluginInfo(buffer, size, format, info);
     }
 }
 

@@ -8,7 +8,8 @@
 // because callers choose file formats and conversions by it.
 //
 // Files are read and written by our own codecs: GIF (giflib), PNG (libpng), JPEG
-// (libjpeg-turbo) and BMP. Every decoder caps the picture size (kMaxDimension,
+// (libjpeg-turbo) and BMP; TIFF, TARGA, WebP and icons are read (never written) through
+// Qt's image plugins where installed. Every decoder caps the picture size (kMaxDimension,
 // kMaxPixels) and turns every library error into a failure status.
 #pragma once
 
@@ -76,6 +77,12 @@ class CLeadBitmap {
     static constexpr int kFormatBmp = 6;
     static constexpr int kFormatJpeg = 10;
     static constexpr int kFormatPng = 75;
+    // Read only, through Qt's image plugins.
+    static constexpr int kFormatTiff = 3;
+    static constexpr int kFormatTga = 4;
+    static constexpr int kFormatIcon = 16; // Windows icons and cursors
+    static constexpr int kFormatWebp = 94;
+    static constexpr int kFormatIcns = 95;
 
     // Flag bits of the record.
     static constexpr UINT kFlagInitialised = 0x1;

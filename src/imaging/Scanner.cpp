@@ -71,7 +71,16 @@ ScanStatus ScanFrameToBitmap(const ScanFrame& frame, const QByteArray& data, CLe
                    ? ScanStatus::Good
                    : ScanStatus::NoMemory;
     }
-    const int step = frame.depth / 8; // the high byte of a 16-bit sample comes first
+    // A 16-bit sample is in the machine's byte order (as SANE sends it); its high byte is
+    // the grey or colour level kept.
+    const int step = frame.depth / 8;
+    auto level = [step](const uchar* sample) -> uchar {
+        if (step == 1)
+            return *sample;
+        quint16 value = 0;
+        std::memcpy(&value, sample, sizeof value);
+        return static_cast<uchar>(value >> 8);
+    };
     if (samples == 1) {
         QImage image(frame.width, frame.height, QImage::Format_Indexed8);
         if (image.isNull())
@@ -84,7 +93,7 @@ ScanStatus ScanFrameToBitmap(const ScanFrame& frame, const QByteArray& data, CLe
             const uchar* row = bytes + qint64(y) * frame.bytesPerLine;
             uchar* out = image.scanLine(y);
             for (int x = 0; x < frame.width; ++x)
-                out[x] = row[x * step];
+                out[x] = level(row + qint64(x) * step);
         }
         return bitmap.FromImage(std::move(image), 8) == CLeadBitmap::kSuccess ? ScanStatus::Good
                                                                               : ScanStatus::NoMemory;
@@ -97,7 +106,7 @@ ScanStatus ScanFrameToBitmap(const ScanFrame& frame, const QByteArray& data, CLe
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < frame.width; ++x) {
             const uchar* p = row + qint64(x) * 3 * step;
-            out[x] = qRgb(p[0], p[step], p[2 * step]);
+            out[x] = qRgb(level(p), level(p + step), level(p + 2 * step));
         }
     }
     return bitmap.FromImage(std::move(image), 24) == CLeadBitmap::kSuccess ? ScanStatus::Good

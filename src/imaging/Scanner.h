@@ -46,7 +46,8 @@ struct ScanFrame {
 // Whether a frame of that size can be held (checked before anything is allocated).
 bool ScanFrameFits(const ScanFrame& frame);
 // The frame's pixels as a bitmap: 1-bit data (a set bit is black) as a 1-bit picture,
-// grey as 8-bit grey, colour as 24-bit; 16-bit samples keep their high byte.
+// grey as 8-bit grey, colour as 24-bit; 16-bit samples, in the machine's byte order,
+// keep their high-order byte.
 ScanStatus ScanFrameToBitmap(const ScanFrame& frame, const QByteArray& data, CLeadBitmap& bitmap);
 
 // The scanner of SANE's local devices. The chooser picks one of the device names (with

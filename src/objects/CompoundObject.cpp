@@ -4,6 +4,7 @@
 #include "common/ShellUtils.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/GraphicObject.h"
+#include "objects/TransferServices.h"
 #include "platform/Exceptions.h"
 #include "platform/PainterSave.h"
 #include "platform/services.h"
@@ -193,7 +194,14 @@ void CCompoundObject::DrawClipped(QPainter& painter, const CRect& cell, int, int
 
 std::unique_ptr<IDataSource> CCompoundObject::CreateDataSource(const CBrowserTabInfo*, int)
 {
-    // The children travel as a selection transfer, which the page's transfer data gives;
-    // until it does, and always without children, there is nothing to drag.
-    return nullptr;
+    // The children travel as the page's own selection transfer, placed together as they
+    // lay when the group was made.
+    transfer_services::ISelectionTransferMaker* maker = transfer_services::SelectionTransferMaker();
+    if (m_children.empty() || !maker)
+        return nullptr;
+    std::vector<CFolioObj*> children;
+    children.reserve(m_children.size());
+    for (const auto& child : m_children)
+        children.push_back(child.get());
+    return maker->MakeSelectionTransfer(children, m_bounds);
 }

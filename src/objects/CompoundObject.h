@@ -41,8 +41,8 @@ class CCompoundObject : public CFolioObj {
     bool IsMergeCandidate() const override { return false; }
     // The thumbnail placed as a picture's thumbnail is, clipped to the cell.
     void DrawClipped(QPainter& painter, const CRect& cell, int hueAngle, int fitFlags) override;
-    // The children as a selection transfer; none without children (and, until the
-    // selection transfer exists, none at all).
+    // The children with the bounds as a selection transfer, put on the clipboard; none
+    // without children or without the editor's selection transfer.
     std::unique_ptr<IDataSource> CreateDataSource(const CBrowserTabInfo* tab, int extra) override;
     std::unique_ptr<CFolioObj> Clone(bool) override { return nullptr; }
     UINT GetDataSize() const override { return 0; }

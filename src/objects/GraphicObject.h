@@ -105,8 +105,8 @@ class CGraphicObject : public CFolioObj {
     void MoveTo(const CRect& rect) override;
     // What dragging the picture out of a gallery tab carries: by its keyword a format
     // item, a special item, a special effect or a page template (the first that applies);
-    // without a keyword its remote picture file, else the object itself. nullptr when
-    // nothing applies.
+    // without a keyword, or with one that none of them takes, its remote picture file,
+    // else the object itself. nullptr when nothing could be made.
     std::unique_ptr<IDataSource> CreateDataSource(const CBrowserTabInfo* tab, int extra) override;
     std::unique_ptr<CFolioObj> Clone(bool keepIdentity) override;
     UINT GetDataSize() const override;

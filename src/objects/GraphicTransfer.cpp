@@ -101,7 +101,10 @@ std::unique_ptr<IDataSource> CGraphicObject::CreateDataSource(const CBrowserTabI
             return source;
         if (auto source = makers.MakeEffectTransfer(parsed.keyword, parsed.argument))
             return source;
-        return makers.MakePageTemplateTransfer(tab, parsed.keyword, parsed.argument);
+        if (auto source = makers.MakePageTemplateTransfer(tab, parsed.keyword, parsed.argument))
+            return source;
+        // A keyword that no kind of item takes, such as a template button's "BUTTON1 Home",
+        // names the item without changing what it is: it travels as a plain item.
     }
     if (!GetRemoteFileName().isEmpty()) {
         const QString path = makers.GetTabContentKind(tab) == kOwnCollectionKind

@@ -103,9 +103,8 @@ std::unique_ptr<CGraphicObject> LoadGraphicFromFile(const CContentProps& props, 
     }
     const bool animated = IsAnimatedGIFFile(found);
     if (animated && props.IsKind(kBackgroundKind)) {
-        // A page background is one still picture; saying nothing would look like a
-        // failure of the command.
-        ShowError(LoadString(kCannotReadId));
+        // A page background is one still picture; the file itself is fine.
+        ShowError(LoadString(kAnimatedBackgroundId));
         return nullptr;
     }
     const CRect at(rect.left, rect.top, rect.left, rect.top);

@@ -26,8 +26,8 @@ void ShowError(const QString& text);
 // "Lattica couldn't read the graphic file ..." and "Lattica couldn't find the file ...".
 constexpr unsigned kCannotReadId = 2;
 constexpr unsigned kCannotFindId = 177;
-// The file dialog's filter (in the Windows form "text|patterns|...").
-constexpr unsigned kFilterId = 1;
+// "A page background cannot be animated ..."
+constexpr unsigned kAnimatedBackgroundId = 353;
 // Content kind of page backgrounds.
 constexpr int kBackgroundKind = 2;
 
@@ -36,7 +36,7 @@ constexpr int kBackgroundKind = 2;
 // A new picture object at the rectangle's top-left corner holding the file's picture (an
 // animation for an animated GIF), sized to it. The stored path may use "\" and another
 // letter case than the file. nullptr after telling the user: 177 with the path when no
-// such file exists, else 2 (also for an animated GIF offered as a page background, which
-// cannot be one).
+// such file exists, 353 for an animated GIF offered as a page background (which cannot be
+// one), else 2.
 std::unique_ptr<CGraphicObject> LoadGraphicFromFile(const CContentProps& props, const CRect& rect,
                                                     const QString& path);

@@ -40,6 +40,7 @@ class CNoMakers : public IDataSourceMakers {
 
 CNoMakers g_defaultMakers;
 IDataSourceMakers* g_makers = nullptr;
+ISelectionTransferMaker* g_selectionMaker = nullptr;
 
 } // namespace
 
@@ -51,6 +52,16 @@ IDataSourceMakers& Makers()
 void InstallMakers(IDataSourceMakers* makers)
 {
     g_makers = makers;
+}
+
+ISelectionTransferMaker* SelectionTransferMaker()
+{
+    return g_selectionMaker;
+}
+
+void InstallSelectionTransferMaker(ISelectionTransferMaker* maker)
+{
+    g_selectionMaker = maker;
 }
 
 } // namespace transfer_services

@@ -1,11 +1,12 @@
-// What a picture on a gallery page needs to be dragged out: the makers of the transfer
+// What an item on a gallery page needs to be dragged out: the makers of the transfer
 // data kinds (format items, special items, special effects, page templates, picture
-// files, page objects) and what the gallery tab that shows the picture answers about
-// itself. The gallery tab is a class of the galleries; pictures hand it on unopened.
+// files, page objects, and the selection a group of the user's own gallery hands on) and
+// what the gallery tab that shows the item answers about itself. The gallery tab is a
+// class of the galleries; items hand it on unopened.
 //
-// The editor and the galleries install the makers at start-up. Without them the default
-// works headless: no maker makes anything, so nothing is dragged, and a tab has no folder
-// and content kind 0.
+// The galleries install the makers and the editor its selection transfer at start-up.
+// Without them the default works headless: no maker makes anything, so nothing is
+// dragged, and a tab has no folder and content kind 0.
 #pragma once
 
 #include "objects/EditorServices.h"
@@ -13,6 +14,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class CBrowserTabInfo;
 class CFolioObj;
@@ -53,5 +55,21 @@ class IDataSourceMakers {
 IDataSourceMakers& Makers();
 // Not owned; nullptr restores the default.
 void InstallMakers(IDataSourceMakers* makers);
+
+// The page editor's selection transfer (transfer kind 2), for a group of the user's own
+// gallery whose objects travel together. Headless there is none and nothing is made.
+class ISelectionTransferMaker {
+  public:
+    virtual ~ISelectionTransferMaker() = default;
+    // The objects (not taken over) with their bounds, put on the clipboard; the data
+    // source of the same transfer, or nullptr.
+    virtual std::unique_ptr<IDataSource> MakeSelectionTransfer(const std::vector<CFolioObj*>& objects,
+                                                               const CRect& bounds) = 0;
+};
+
+// nullptr while none is installed.
+ISelectionTransferMaker* SelectionTransferMaker();
+// Not owned; nullptr removes it.
+void InstallSelectionTransferMaker(ISelectionTransferMaker* maker);
 
 } // namespace transfer_services

@@ -269,6 +269,9 @@ bool CTextObject::LoadFromFile(const QString& path, int, int)
 
 bool CTextObject::SetPlainText(const QString& text, IFolioView* view)
 {
+    // Nothing to fill a new text object with: the caller discards it.
+    if (text.isEmpty())
+        return false;
     if (!m_pEditCtrl)
         CreateEditControl(view, GetPosition().left, GetPosition().top, GetPosition().Width(),
                           GetPosition().Height(), nullptr);

@@ -106,6 +106,8 @@ class CTextObject : public CFolioObj {
     // Windows-1252), an .rtf file as RTF. False after the error dialog (strings 41, 40).
     bool LoadTextFile(const QString& path, IFolioView* view);
     bool LoadFromFile(const QString& path, int flag, int extra) override;
+    // Fills the object (making its control when it has none) with the text as plain text;
+    // false for an empty text, which fills nothing: the caller discards a new object.
     bool SetPlainText(const QString& text, IFolioView* view);
     // True when the text is empty (a stored text is realised first).
     bool IsTextEmpty();

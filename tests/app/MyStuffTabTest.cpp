@@ -6,17 +6,26 @@
 #include "app/AppCommands.h"
 #include "app/ui/GalleryBar.h"
 #include "app/ui/MainFrame.h"
+#include "documents/FolioDoc.h"
 #include "editor/EditorShell.h"
+#include "editor/TransferData.h"
+#include "editor/UndoManager.h"
+#include "editor/ui/FolioView.h"
 #include "gallery/MyStuffContents.h"
 #include "gallery/ui/Browser.h"
 #include "gallery/ui/BrowserHost.h"
+#include "imaging/PictureTypes.h"
+#include "objects/CompoundObject.h"
+#include "objects/GraphicObject.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -146,7 +155,7 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
     ASSERT_TRUE(Frame().Action(app_commands::kInsertMyStuff)->isEnabled());
     Frame().Action(app_commands::kInsertMyStuff)->trigger();
     Settle();
-    EXPECT_TRUE(chooser.filter.startsWith(QStringLiteral("All Readable Files|")));
+    EXPECT_EQ(chooser.filter, imaging::PictureFileFilter());
     ASSERT_EQ(contents->GetItemCount(), 3);
     EXPECT_EQ(contents->GetItemObject(2)->GetRemoteFileName(),
               Picture(QStringLiteral("Fish"), qRgb(0, 120, 220)));
@@ -174,6 +183,100 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
     ASSERT_EQ(contents->GetItemCount(), 2);
     EXPECT_EQ(contents->GetItemObject(0)->GetRemoteFileName(),
               Picture(QStringLiteral("Sun"), qRgb(250, 210, 0)));
+}
+
+// In place of the frame's drag while it lives: the drag's data lands on the page view's
+// window as the drop events of a real drag would bring it.
+class CDragOntoView : public IDragDrop {
+  public:
+    CDragOntoView(QWidget* target, QPoint at) : m_target(target), m_at(at), m_previous(services::DragDrop())
+    {
+        services::InstallDragDrop(this);
+    }
+    ~CDragOntoView() override { services::InstallDragDrop(m_previous); }
+    DWORD DoDragDrop(IDataSource& source, DWORD) override
+    {
+        const std::unique_ptr<QMimeData> data = dynamic_cast<CMimeDataSource&>(source).Take();
+        QDragEnterEvent enter(m_at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(m_target, &enter);
+        QDragMoveEvent move(m_at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(m_target, &move);
+        if (!move.isAccepted())
+            return kDropEffectNone;
+        QDropEvent drop(QPointF(m_at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(m_target, &drop);
+        ++drops;
+        return kDropEffectCopy;
+    }
+    int drops = 0;
+
+  private:
+    QWidget* m_target;
+    QPoint m_at;
+    IDragDrop* m_previous;
+};
+
+// Two pictures of a page pasted into My Stuff become one group item; the tab's own drag
+// of it onto a page places both, as they lay, at the drop point in one step.
+TEST_F(MyStuffTabTest, AGroupDraggedOntoAPageBringsItsPicturesToTheDropPoint)
+{
+    ASSERT_TRUE(StartShown());
+    Frame().RunCommand(app_commands::kFileNew);
+    Settle();
+    CFolioView* view = Frame().GetActiveFolioView();
+    ASSERT_NE(view, nullptr);
+    CFolioDoc& page = *view->GetDocument();
+    const std::size_t before = page.GetObjectList().size();
+    const int mine = FindTab(QStringLiteral("My Stuff"));
+    ASSERT_GE(mine, 0);
+    Bar().Tabs().SelectTab(mine);
+    Settle();
+    auto* browser = dynamic_cast<CGalleryBrowser*>(Bar().Tabs().GetBrowser(mine));
+    ASSERT_NE(browser, nullptr);
+    auto* contents = dynamic_cast<CMyStuffContents*>(&browser->Host().Contents());
+    ASSERT_NE(contents, nullptr);
+
+    CGraphicObject red(CRect(10, 10, 40, 30));
+    red.SetFromBitmap([] {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(qRgb(220, 0, 0));
+        return image;
+    }());
+    CGraphicObject blue(CRect(60, 40, 90, 60));
+    blue.SetFromBitmap([] {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(qRgb(0, 0, 220));
+        return image;
+    }());
+    ASSERT_TRUE(CSelectionTransferData({&red, &blue}, nullptr).CopyToClipboard());
+    contents->SetTargetIndex(-1);
+    ASSERT_TRUE(contents->OnCommand(CMyStuffContents::kPaste, 0));
+    Settle();
+    ASSERT_EQ(contents->GetItemCount(), 1);
+    ASSERT_NE(dynamic_cast<CCompoundObject*>(contents->GetItemObject(0)), nullptr);
+    QGuiApplication::clipboard()->clear();
+
+    const QPoint at(150, 120);
+    CDragOntoView drag(view->viewport(), at);
+    browser->Host().BeginDrag(0, -1);
+    Settle();
+    EXPECT_EQ(drag.drops, 1);
+    ASSERT_EQ(page.GetObjectList().size(), before + 2);
+    CPoint where(at.x(), at.y());
+    view->ClientToDoc(where);
+    EXPECT_EQ(page.GetObjectList()[before]->GetPosition(), CRect(where, CSize(30, 20)));
+    EXPECT_EQ(page.GetObjectList()[before + 1]->GetPosition(),
+              CRect(CPoint(where.x + 50, where.y + 30), CSize(30, 20)));
+    CUndoManager* history = CUndoManager::Of(page);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->GetCount(), 1);
+    if (const QString shots = ShotsFolder(); !shots.isEmpty())
+        EXPECT_TRUE(Frame().grab().save(shots + QStringLiteral("/mystuff-group-on-page.png")));
+    history->Undo();
+    EXPECT_EQ(page.GetObjectList().size(), before);
 }
 
 } // namespace

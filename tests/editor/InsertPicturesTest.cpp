@@ -14,9 +14,14 @@
 #include "platform/StringTable.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gif_lib.h>
 
 using namespace undo_test;
@@ -212,7 +217,9 @@ TEST_F(InsertPicturesTest, AnimatedGifBecomesAnAnimationButNeverABackground)
     const QString gif = dir.filePath(QStringLiteral("anim.gif"));
     ASSERT_TRUE(WriteAnimatedGif(gif));
     EXPECT_FALSE(InsertPictureFromFile(Selection(), background, CPoint(0, 0), gif));
-    EXPECT_EQ(log.messages, QStringList{LoadString(picture_insertion::kCannotReadId)});
+    // What is wrong is the animation, not the file.
+    ASSERT_EQ(log.messages, QStringList{LoadString(picture_insertion::kAnimatedBackgroundId)});
+    EXPECT_TRUE(log.messages[0].startsWith(QStringLiteral("A page background cannot be animated")));
     EXPECT_EQ(History()->GetCount(), 0);
 
     ASSERT_TRUE(InsertPictureFromFile(Selection(), pictures, CPoint(0, 0), gif));
@@ -267,14 +274,161 @@ TEST_F(InsertPicturesTest, PastedPictureIsOneStep)
     EXPECT_TRUE(log.messages.isEmpty());
 }
 
-TEST(PictureFileFilterTest, PatternsMatchEitherCase)
+namespace {
+
+// An uncompressed true-colour TARGA (version 2) file of the picture, rows from the top
+// (Qt reads TARGA but does not write it).
+QByteArray TargaFile(const QImage& image)
 {
-    const QStringList filters = PictureFileFilters(LoadString(picture_insertion::kFilterId));
-    ASSERT_GE(filters.size(), 3);
-    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All Readable Files (*.[gG][iI][fF] *.[jJ][pP][gG]")));
-    EXPECT_EQ(filters[1], QStringLiteral("All Files (*)"));
-    EXPECT_EQ(filters[2], QStringLiteral("GIF (*.[gG][iI][fF])"));
-    QRegularExpression gif(QRegularExpression::wildcardToRegularExpression(QStringLiteral("*.[gG][iI][fF]")));
-    EXPECT_TRUE(gif.match(QStringLiteral("X.GIF")).hasMatch());
-    EXPECT_TRUE(gif.match(QStringLiteral("x.gif")).hasMatch());
+    QByteArray bytes(18, '\0');
+    bytes[2] = 2; // uncompressed true colour
+    bytes[12] = char(image.width() & 0xFF);
+    bytes[13] = char(image.width() >> 8);
+    bytes[14] = char(image.height() & 0xFF);
+    bytes[15] = char(image.height() >> 8);
+    bytes[16] = 24;
+    bytes[17] = 0x20; // top-left origin
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            bytes.append(char(qBlue(pixel))).append(char(qGreen(pixel))).append(char(qRed(pixel)));
+        }
+    // The version 2 footer: no extension or developer area, then the signature.
+    bytes.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.").append('\0');
+    return bytes;
+}
+
+// The picture written as a file of the Qt image writer's format, or one of ours.
+bool WriteTestPicture(const QString& path, const QImage& image, const char* format)
+{
+    if (qstrcmp(format, "tga") == 0)
+        return WriteFile(path, TargaFile(image));
+    const struct {
+        const char* name;
+        int ours;
+    } own[] = {{"gif", CLeadBitmap::kFormatGif},
+               {"jpeg", CLeadBitmap::kFormatJpeg},
+               {"png", CLeadBitmap::kFormatPng},
+               {"bmp", CLeadBitmap::kFormatBmp}};
+    for (const auto& o : own)
+        if (qstrcmp(format, o.name) == 0) {
+            CLeadBitmap bitmap;
+            return bitmap.FromImage(image) == CLeadBitmap::kSuccess &&
+                   bitmap.Save(path, o.ours, 0, o.ours == CLeadBitmap::kFormatJpeg ? 32 : 0) ==
+                       CLeadBitmap::kSuccess;
+        }
+    QImageWriter writer(path, format);
+    if (qstrcmp(format, "webp") == 0)
+        writer.setQuality(100); // lossless
+    return writer.write(image);
+}
+
+} // namespace
+
+// Pictures of the types read through Qt's image plugins, made here; the file dialog's
+// filter names exactly the types that can be read, and matches them in either case.
+TEST_F(InsertPicturesTest, TiffTargaAndWebpFilesInsertAsPictures)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(qRgb(30, 140, 220));
+    image.setPixel(3, 2, qRgb(250, 10, 10));
+    const struct {
+        const char* format;
+        const char* name;
+    } cases[] = {{"tiff", "scan.TIF"}, {"tga", "art.tga"}, {"webp", "photo.webp"}};
+    int inserted = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QImageReader::supportedImageFormats().contains(c.format)) << "qt6-image-formats-plugins";
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteTestPicture(path, image, c.format));
+        ASSERT_TRUE(InsertPictureFromFile(Selection(), pictures, CPoint(10, 10), path));
+        ++inserted;
+        ASSERT_EQ(Page().GetObjectList().size(), static_cast<std::size_t>(inserted));
+        auto* picture = dynamic_cast<CGraphicObject*>(Page().GetObjectList().back().get());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetNaturalSize(), CSize(24, 16));
+        const std::unique_ptr<CLeadBitmap> bitmap = picture->GetImage();
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->GetPixelColor(2, 3), RGB(250, 10, 10));
+        EXPECT_EQ(bitmap->GetPixelColor(10, 10), RGB(30, 140, 220));
+    }
+    EXPECT_TRUE(log.messages.isEmpty());
+
+    // Bytes that are none of them still cannot be read.
+    const QString bad = dir.filePath(QStringLiteral("bad.tif"));
+    ASSERT_TRUE(WriteFile(bad, QByteArray("II*\0 not really a TIFF", 22)));
+    EXPECT_FALSE(InsertPictureFromFile(Selection(), pictures, CPoint(0, 0), bad));
+    EXPECT_EQ(log.messages, QStringList{LoadString(picture_insertion::kCannotReadId)});
+
+    // A TIFF that states a size beyond the limits is refused before it is read.
+    QImage tall(1, CLeadBitmap::kMaxDimension + 1, QImage::Format_Mono);
+    tall.fill(0);
+    const QString huge = dir.filePath(QStringLiteral("huge.tiff"));
+    ASSERT_TRUE(QImageWriter(huge, "tiff").write(tall));
+    CLeadBitmap refused;
+    EXPECT_EQ(refused.Load(huge, 0, 1), CLeadBitmap::kErrorImageTooLarge);
+}
+
+TEST(PictureFileFilterTest, TheFilterListsExactlyTheReadableTypes)
+{
+    const QStringList filters = PictureFileFilters();
+    const QStringList expected = {
+        "Pictures (*.gif *.jpg *.jpeg *.jpe *.png *.bmp *.dib *.tif *.tiff *.webp *.icns *.tga *.ico *.cur)",
+        "GIF (*.gif)",
+        "JPEG (*.jpg *.jpeg *.jpe)",
+        "Portable Network Graphics (*.png)",
+        "Bitmaps (*.bmp *.dib)",
+        "TIFF (*.tif *.tiff)",
+        "WebP (*.webp)",
+        "Apple Icons (*.icns)",
+        "Truevision TARGA (*.tga)",
+        "Icons & Cursors (*.ico *.cur)",
+        "All Files (*)",
+    };
+    EXPECT_EQ(filters, expected);
+    // Every listed type is one a picture is read from: a picture of each is loaded.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* pattern;
+        const char* writer;
+    } written[] = {{"*.gif", "gif"},   {"*.jpg", "jpeg"}, {"*.png", "png"},
+                   {"*.bmp", "bmp"},   {"*.tif", "tiff"}, {"*.webp", "webp"},
+                   {"*.icns", "icns"}, {"*.ico", "ico"},  {"*.tga", "tga"}};
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(0, 128, 0));
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.pattern);
+        EXPECT_TRUE(filters[0].contains(QString::fromLatin1(w.pattern)));
+        const QString path = dir.filePath(QStringLiteral("x") + QString::fromLatin1(w.pattern).mid(1));
+        ASSERT_TRUE(WriteTestPicture(path, image, w.writer));
+        CLeadBitmap bitmap;
+        EXPECT_EQ(bitmap.Load(path, 0, 1), CLeadBitmap::kSuccess);
+        EXPECT_EQ(bitmap.Width(), 16);
+    }
+    // Types the program has no reader for are not offered.
+    for (const char* unread : {"*.pcx", "*.psd", "*.wmf", "*.eps", "*.pct", "*.cmp"})
+        EXPECT_FALSE(filters.join(' ').contains(QString::fromLatin1(unread))) << unread;
+
+    // The dialog matches the patterns in either case.
+    QDir folder(dir.path());
+    ASSERT_TRUE(QFile::copy(dir.filePath("x.gif"), dir.filePath("UPPER.GIF")));
+    QFileDialog dialog;
+    MatchFiltersInEitherCase(dialog);
+    EXPECT_FALSE(dialog.filter() & QDir::CaseSensitive);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    folder.setFilter(dialog.filter() | QDir::Files);
+    folder.setNameFilters({"*.gif"});
+    EXPECT_EQ(folder.entryList(), (QStringList{"UPPER.GIF", "x.gif"}));
+    if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        dialog.setNameFilters(filters);
+        dialog.setDirectory(dir.path());
+        dialog.resize(760, 460);
+        dialog.show();
+        QCoreApplication::processEvents();
+        QTest::qWait(300);
+        EXPECT_TRUE(dialog.grab().save(shots + "/picture-file-dialog.png"));
+    }
 }

@@ -785,6 +785,25 @@ TEST_F(TextEditingTest, ALinkOnTheBarePageMakesALinkedTextObject)
     EXPECT_EQ(doc->GetObjectList().size(), before);
 }
 
+// A link without a title has nothing to show on the bare page: no empty linked text.
+TEST_F(TextEditingTest, ALinkWithAnEmptyTitleAddsNoTextObject)
+{
+    const CPoint bare(300, 400);
+    ASSERT_EQ(doc->ObjectAt(bare, false), nullptr);
+    CLinkTransferData drop(QString(), QStringLiteral("https://example.org/"), QStringLiteral("about"));
+    const size_t before = doc->GetObjectList().size();
+    const int steps = History().GetCount();
+    EXPECT_FALSE(view->DropLink(drop, bare));
+    EXPECT_EQ(doc->GetObjectList().size(), before);
+    EXPECT_EQ(History().GetCount(), steps);
+
+    CTextObject empty(CRect(0, 0, 200, 32));
+    EXPECT_FALSE(empty.SetPlainText(QString(), nullptr));
+    EXPECT_EQ(empty.GetEditCtrl(), nullptr);
+    EXPECT_TRUE(empty.SetPlainText(QStringLiteral("x"), nullptr));
+    EXPECT_NE(empty.GetEditCtrl(), nullptr);
+}
+
 } // namespace
 
 namespace {

@@ -1,6 +1,8 @@
 #include "gallery/FolderContents.h"
-#include "gallery/MyStuffContents.h"
 #include "documents/FolioDoc.h"
+#include "editor/TransferData.h"
+#include "gallery/GalleryItems.h"
+#include "gallery/MyStuffContents.h"
 #include "gallery/TextArtContents.h"
 #include "objects/GraphicObject.h"
 #include "platform/StringTable.h"
@@ -113,6 +115,34 @@ TEST_F(FolderContentsTest, SubFolderItemsAreKnownByTheirKeywordInAnyCase)
     EXPECT_EQ(tip, "tip 0");
     EXPECT_FALSE(contents->GetTooltip(tip, 99, -1));
     EXPECT_GE(site.refreshes, 1);
+}
+
+// Counts the drags started.
+class CCountingDrag : public IDragDrop {
+  public:
+    DWORD DoDragDrop(IDataSource& source, DWORD) override
+    {
+        const auto* mime = dynamic_cast<CMimeDataSource*>(&source);
+        kinds << (mime ? ClassifyDataObject(mime->Get()) : -1);
+        return kDropEffectCopy;
+    }
+    QList<int> kinds;
+};
+
+// A plain item and one whose keyword nothing takes are dragged as themselves; a
+// sub-gallery item only opens its page.
+TEST_F(FolderContentsTest, ItemsAreDraggedButSubGalleryItemsAreNot)
+{
+    WritePage(site.rootPage, {"", "BUTTON1 Home", "PATH Sub"});
+    gallery_items::Install();
+    CCountingDrag drag;
+    services::InstallDragDrop(&drag);
+    auto contents = Make();
+    for (int item = 0; item < 3; ++item)
+        contents->BeginDrag(nullptr, item, -1);
+    services::InstallDragDrop(nullptr);
+    gallery_items::Uninstall();
+    EXPECT_EQ(drag.kinds, (QList<int>{1, 1}));
 }
 
 TEST_F(FolderContentsTest, KeywordsOpenPagesOnlyInsideTheirBase)

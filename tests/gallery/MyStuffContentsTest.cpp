@@ -3,7 +3,10 @@
 #include "documents/FolioDoc.h"
 #include "editor/KeyState.h"
 #include "editor/TransferData.h"
+#include "editor/UndoManager.h"
+#include "editor/ui/FolioView.h"
 #include "gallery/GalleryItems.h"
+#include "imaging/PictureTypes.h"
 #include "objects/CompoundObject.h"
 #include "objects/DrawRect.h"
 #include "objects/GraphicObject.h"
@@ -15,6 +18,7 @@
 
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
@@ -163,6 +167,7 @@ class MyStuffContentsTest : public ::testing::Test {
     {
         CKeyTracker::Instance().ReleaseAll();
         services::InstallDragDrop(nullptr);
+        services::UninstallSelectionTransfer();
         gallery_items::Uninstall();
         my_stuff::InstallWindows(nullptr);
         services::InstallEditorShell(nullptr);
@@ -428,6 +433,137 @@ TEST_F(MyStuffContentsTest, DraggingAnItemInsideTheTabMovesIt)
     EXPECT_FALSE(QFile::exists(SavePath()));
 }
 
+// A drag out of My Stuff that lands on a page view, as the view's window would take it.
+class CDropOnView : public IDragDrop {
+  public:
+    DWORD DoDragDrop(IDataSource& source, DWORD) override
+    {
+        const QMimeData* data = dynamic_cast<CMimeDataSource&>(source).Get();
+        over = view->OnDragEnter(data, 0, at);
+        if (over != kDropEffectNone)
+            dropped = view->OnDrop(data, over, at);
+        return over;
+    }
+    CFolioView* view = nullptr;
+    CPoint at;
+    DWORD over = kDropEffectNone;
+    bool dropped = false;
+};
+
+// A page in a view, with its own history, for what leaves My Stuff.
+struct SPageView {
+    SPageView()
+    {
+        CUndoManager::InstallAsPageHistory();
+        page.SetAutoResize(false);
+        page.SetPageSize(600, 500);
+        view = std::make_unique<CFolioView>(&page);
+        view->resize(500, 400);
+        view->OnInitialUpdate();
+    }
+    std::vector<CRect> Positions() const
+    {
+        std::vector<CRect> out;
+        for (const auto& object : page.GetObjectList())
+            out.push_back(object->GetPosition());
+        return out;
+    }
+    CFolioDoc page;
+    std::unique_ptr<CFolioView> view;
+};
+
+// Two pictures pasted into My Stuff make one group; dragged onto a page it places both,
+// as they lay, at the drop point in one step; copied, the page's Paste gives them too.
+TEST_F(MyStuffContentsTest, AGroupTravelsOutAsItsPicturesTogether)
+{
+    services::InstallSelectionTransfer();
+    auto a = Picture(Solid(20, 20, qRgb(255, 0, 0)));
+    auto b = Picture(Solid(20, 20, qRgb(0, 0, 255)));
+    a->MoveTo(CRect(10, 10, 30, 30));
+    b->MoveTo(CRect(50, 20, 70, 40));
+    {
+        auto contents = Make();
+        ASSERT_TRUE(CSelectionTransferData({a.get(), b.get()}, nullptr).CopyToClipboard());
+        windows.answer = CMyStuffContents::kPaste;
+        contents->OnContextMenu(0, 0, -1, -1);
+        ASSERT_EQ(contents->GetItemCount(), 1);
+        ASSERT_NE(dynamic_cast<CCompoundObject*>(contents->GetItemObject(0)), nullptr);
+        EXPECT_TRUE(shell.errors.isEmpty()) << shell.errors.join("|").toStdString();
+    }
+    QGuiApplication::clipboard()->clear();
+    // The saved group, read again, through the item's own drag.
+    auto contents = Make();
+    ASSERT_NE(dynamic_cast<CCompoundObject*>(contents->GetItemObject(0)), nullptr);
+    SPageView target;
+    CDropOnView drag;
+    drag.view = target.view.get();
+    drag.at = CPoint(200, 150);
+    services::InstallDragDrop(&drag);
+    contents->BeginDrag(nullptr, 0, -1);
+    EXPECT_EQ(drag.over, kDropEffectCopy);
+    EXPECT_TRUE(drag.dropped);
+    EXPECT_EQ(target.Positions(), (std::vector<CRect>{CRect(200, 150, 220, 170), CRect(240, 160, 260, 180)}));
+    auto* first = dynamic_cast<CGraphicObject*>(target.page.GetObjectList().at(0).get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetImage()->GetPixelColor(5, 5), RGB(255, 0, 0));
+    CUndoManager* history = CUndoManager::Of(target.page);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->GetCount(), 1);
+    EXPECT_EQ(target.view->Selection().GetList().items.size(), 2u);
+    if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(target.view->grab().save(shots + "/mystuff-group-dropped.png"));
+    }
+    history->Undo();
+    EXPECT_TRUE(target.page.GetObjectList().empty());
+    // The drag left the same objects on the clipboard.
+    EXPECT_EQ(ClassifyDataObject(QGuiApplication::clipboard()->mimeData()), 2);
+
+    // Copy, then the page's Paste: both pictures where they lay, one step.
+    QGuiApplication::clipboard()->clear();
+    SPageView pasted;
+    contents->SetTargetIndex(0);
+    EXPECT_TRUE(contents->OnCommand(CMyStuffContents::kCopy, 0));
+    pasted.view->OnEditPaste();
+    EXPECT_EQ(pasted.Positions(), (std::vector<CRect>{CRect(10, 10, 30, 30), CRect(50, 20, 70, 40)}));
+    EXPECT_EQ(CUndoManager::Of(pasted.page)->GetCount(), 1);
+    EXPECT_EQ(contents->GetItemCount(), 1);
+    EXPECT_TRUE(shell.errors.isEmpty());
+    services::UninstallSelectionTransfer();
+}
+
+// Cut deletes only what the clipboard took: an item that cannot be copied stays, and the
+// message says why.
+TEST_F(MyStuffContentsTest, CutOfAnItemThatCannotBeCopiedKeepsIt)
+{
+    auto a = Picture(Solid(20, 20, qRgb(255, 0, 0)));
+    auto b = Picture(Solid(20, 20, qRgb(0, 0, 255)));
+    auto contents = MakeThree();
+    ASSERT_TRUE(CSelectionTransferData({a.get(), b.get()}, nullptr).CopyToClipboard());
+    contents->SetTargetIndex(0);
+    contents->OnCommand(CMyStuffContents::kPaste, 0);
+    ASSERT_EQ(contents->GetItemCount(), 4);
+    ASSERT_NE(dynamic_cast<CCompoundObject*>(contents->GetItemObject(0)), nullptr);
+    QGuiApplication::clipboard()->clear();
+    // Without the editor's selection transfer a group cannot be put on the clipboard.
+    contents->SetTargetIndex(0);
+    EXPECT_TRUE(contents->OnCommand(CMyStuffContents::kCut, 0));
+    EXPECT_EQ(contents->GetItemCount(), 4);
+    ASSERT_EQ(shell.errors, QStringList{LoadString(CMyStuffContents::kNotCutString)});
+    EXPECT_TRUE(shell.errors[0].contains("could not copy")) << shell.errors[0].toStdString();
+    EXPECT_EQ(ClassifyDataObject(QGuiApplication::clipboard()->mimeData()), 0);
+    auto again = Make();
+    EXPECT_EQ(again->GetItemCount(), 4);
+    // With it, the same Cut takes the group to the clipboard and away from My Stuff.
+    services::InstallSelectionTransfer();
+    contents->SetTargetIndex(0);
+    EXPECT_TRUE(contents->OnCommand(CMyStuffContents::kCut, 0));
+    services::UninstallSelectionTransfer();
+    EXPECT_EQ(Remotes(*contents), QStringList({"big.png", "small.png", "other.jpg"}));
+    EXPECT_EQ(ClassifyDataObject(QGuiApplication::clipboard()->mimeData()), 2);
+    EXPECT_EQ(shell.errors.size(), 1);
+}
+
 TEST_F(MyStuffContentsTest, DeletingTheLastItemBringsTheDefaultPageBack)
 {
     auto contents = Make();
@@ -524,7 +660,7 @@ TEST_F(MyStuffContentsTest, TheContextMenuAndTheInsertCommand)
     shell.chosen = {File("one/big.png"), File("one/small.png")};
     contents->SetTargetIndex(0);
     EXPECT_TRUE(contents->OnCommand(CMyStuffContents::kInsertMyStuff, 0));
-    EXPECT_TRUE(shell.askedFilter.startsWith("All Readable Files|"));
+    EXPECT_EQ(shell.askedFilter, imaging::PictureFileFilter());
     shell.chosen = {File("two/other.jpg")};
     contents->OnCommand(CMyStuffContents::kInsertMyStuff, 0);
     EXPECT_EQ(Remotes(*contents), QStringList({"big.png", "small.png", "other.jpg"}));

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,8 +147,9 @@ TEST(DecoderRobustness, AChunkClaimingMoreBytesThanTheFileHoldsIsRefused)
     CLeadBitmap bitmap;
     EXPECT_EQ(Load(png, bitmap), CLeadBitmap::kErrorFileFormat);
     LeadFileInfo info;
-    EXPECT_NE(CLeadBitmap::GetFileInfoMemory(reinterpret_cast<const BYTE*>(png.constData()), png.size(), info),
-              CLeadBitmap::kSuccess);
+    EXPECT_NE(
+        CLeadBitmap::GetFileInfoMemory(reinterpret_cast<const BYTE*>(png.constData()), png.size(), info),
+        CLeadBitmap::kSuccess);
 }
 
 TEST(GifReader, FramesAreCompositedWithOffsetsAndDisposal)
@@ -216,4 +218,52 @@ TEST(GifReader, FramesAreCompositedWithOffsetsAndDisposal)
               CLeadBitmap::kSuccess);
     EXPECT_EQ(first.BitsPerPixel(), 4);
     EXPECT_EQ(first.GetPixelColor(2, 2), red);
+}
+
+// The seeds of the plugin fuzz target, made byte by byte: whole files of the types read
+// through Qt's plugins load with their pixels, a stated size beyond the limits is refused,
+// and cut or short files fail cleanly whichever byte they end at.
+TEST(PluginReaders, TargaTiffAndIconFilesReadUnderTheLimits)
+{
+    const QString seeds = QStringLiteral(LATTICA_SOURCE_DIR "/fuzz/corpus/fuzz_plugin/");
+    const auto bytes = [&seeds](const char* name) {
+        QFile file(seeds + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const struct {
+        const char* name;
+        int format;
+        COLORREF topLeft, bottomRight;
+    } whole[] = {
+        {"rgb_2x2.tga", CLeadBitmap::kFormatTga, RGB(255, 0, 0), RGB(255, 255, 255)},
+        // Rows from the bottom: the second row of the file is the top one.
+        {"bottom_up_2x2.tga", CLeadBitmap::kFormatTga, RGB(0, 0, 255), RGB(0, 255, 0)},
+        {"rgb_2x2.tif", CLeadBitmap::kFormatTiff, RGB(255, 0, 0), RGB(255, 255, 255)},
+        {"bgra_2x2.ico", CLeadBitmap::kFormatIcon, RGB(0, 0, 255), RGB(0, 255, 0)},
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = bytes(c.name);
+        ASSERT_FALSE(file.isEmpty());
+        LeadFileInfo info;
+        ASSERT_EQ(CLeadBitmap::GetFileInfoMemory(reinterpret_cast<const BYTE*>(file.constData()),
+                                                 std::size_t(file.size()), info),
+                  CLeadBitmap::kSuccess);
+        EXPECT_EQ(info.Format, c.format);
+        EXPECT_EQ(info.Width, 2);
+        CLeadBitmap bitmap;
+        ASSERT_EQ(Load(file, bitmap), CLeadBitmap::kSuccess);
+        EXPECT_EQ(bitmap.Width(), 2);
+        EXPECT_EQ(bitmap.Height(), 2);
+        EXPECT_EQ(bitmap.GetPixelColor(0, 0), c.topLeft);
+        EXPECT_EQ(bitmap.GetPixelColor(1, 1), c.bottomRight);
+        for (qsizetype n = 0; n < file.size(); ++n)
+            ReadAllWays(file.left(n));
+    }
+    // A TARGA file without the version 2 footer is none the plugin reads.
+    CLeadBitmap bitmap;
+    EXPECT_NE(Load(bytes("no_footer_2x2.tga"), bitmap), CLeadBitmap::kSuccess);
+    EXPECT_EQ(Load(bytes("stated_huge.tif"), bitmap), CLeadBitmap::kErrorImageTooLarge);
+    for (const char* name : {"short_rows.tga", "short_strip.tif"})
+        ReadAllWays(bytes(name));
 }

@@ -4,7 +4,9 @@
 #include "imaging/LeadBitmap.h"
 #include "support/TestSupport.h"
 
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
 
@@ -37,19 +39,39 @@ TEST(ScannerTest, OneBitDataHasBlackForASetBit)
 
 TEST(ScannerTest, GreyAndColourFrames)
 {
-    {
-        ScanFrame frame{ScanFrame::Format::Gray, 2, 1, 16, 4};
-        CLeadBitmap bitmap;
-        ASSERT_EQ(ScanFrameToBitmap(frame, QByteArray("\x12\x34\xAB\xCD", 4), bitmap), ScanStatus::Good);
-        EXPECT_EQ(bitmap.BitsPerPixel(), 8);
-        EXPECT_EQ(bitmap.GetPixelColor(0, 1), RGB(0xAB, 0xAB, 0xAB));
-    }
     ScanFrame frame{ScanFrame::Format::Rgb, 2, 1, 8, 8}; // rows padded
     CLeadBitmap bitmap;
     ASSERT_EQ(ScanFrameToBitmap(frame, QByteArray("\x01\x02\x03\x10\x20\x30\0\0", 8), bitmap),
               ScanStatus::Good);
     EXPECT_EQ(bitmap.BitsPerPixel(), 24);
     EXPECT_EQ(bitmap.GetPixelColor(0, 1), RGB(0x10, 0x20, 0x30));
+}
+
+TEST(ScannerTest, SixteenBitSamplesAreInTheMachinesByteOrder)
+{
+    // 16-bit samples come in the machine's byte order; each keeps its high-order byte.
+    const quint16 samples[] = {0x1234, 0xABCD, 0x00FF, 0xFF00};
+    QByteArray data;
+    for (quint16 sample : samples) {
+        const quint16 little = qToLittleEndian(sample);
+        data.append(reinterpret_cast<const char*>(&little), 2);
+    }
+    EXPECT_EQ(data, QByteArray("\x34\x12\xCD\xAB\xFF\x00\x00\xFF", 8));
+    if (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+        GTEST_SKIP() << "the frame above is in little-endian order";
+    ScanFrame frame{ScanFrame::Format::Gray, 4, 1, 16, 8};
+    CLeadBitmap bitmap;
+    ASSERT_EQ(ScanFrameToBitmap(frame, data, bitmap), ScanStatus::Good);
+    EXPECT_EQ(bitmap.BitsPerPixel(), 8);
+    const BYTE levels[] = {0x12, 0xAB, 0x00, 0xFF};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(bitmap.GetPixelColor(0, x), RGB(levels[x], levels[x], levels[x])) << x;
+
+    // A colour frame of 16-bit samples the same way.
+    ScanFrame colour{ScanFrame::Format::Rgb, 1, 1, 16, 6};
+    CLeadBitmap rgb;
+    ASSERT_EQ(ScanFrameToBitmap(colour, data.left(6), rgb), ScanStatus::Good);
+    EXPECT_EQ(rgb.GetPixelColor(0, 0), RGB(0x12, 0xAB, 0x00));
 }
 
 TEST(ScannerTest, BadFramesAreRefusedBeforeAnythingIsMade)

@@ -3,6 +3,7 @@
 
 #include "objects/CompoundObject.h"
 #include "objects/DrawRect.h"
+#include "objects/TransferServices.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -139,4 +140,45 @@ TEST(CompoundObjectTest, RendererDrawsAtPageCoordinatesOverWhite)
     EXPECT_EQ(image.pixel(35, 39), kBlue);
     EXPECT_EQ(image.pixel(25, 30), qRgb(255, 255, 255));
     EXPECT_TRUE(RenderObjectListToBitmap(list, nullptr, 100).isNull());
+}
+
+namespace {
+
+// Keeps what a group hands on and answers with a data source.
+class CRecordingSelection : public transfer_services::ISelectionTransferMaker {
+  public:
+    std::unique_ptr<IDataSource> MakeSelectionTransfer(const std::vector<CFolioObj*>& list,
+                                                       const CRect& rect) override
+    {
+        objects = list;
+        bounds = rect;
+        return std::make_unique<IDataSource>();
+    }
+    std::vector<CFolioObj*> objects;
+    CRect bounds;
+};
+
+} // namespace
+
+TEST(CompoundObjectTest, ItsChildrenTravelAsOneSelectionWithTheBounds)
+{
+    std::vector<std::unique_ptr<CFolioObj>> objects;
+    objects.push_back(Picture(CRect(0, 0, 200, 100), qRgb(255, 0, 0)));
+    objects.push_back(Picture(CRect(150, 50, 300, 300), qRgb(0, 0, 255)));
+    CCompoundObject group(objects);
+    // Without the editor's selection transfer nothing travels.
+    EXPECT_EQ(group.CreateDataSource(nullptr, 0), nullptr);
+    CRecordingSelection maker;
+    transfer_services::InstallSelectionTransferMaker(&maker);
+    const bool made = group.CreateDataSource(nullptr, 7) != nullptr;
+    std::vector<std::unique_ptr<CFolioObj>> none;
+    CCompoundObject empty(none);
+    const bool emptyMade = empty.CreateDataSource(nullptr, 0) != nullptr;
+    transfer_services::InstallSelectionTransferMaker(nullptr);
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(emptyMade);
+    ASSERT_EQ(maker.objects.size(), 2u);
+    EXPECT_EQ(maker.objects[0], group.GetChildren()[0].get());
+    EXPECT_EQ(maker.objects[1], group.GetChildren()[1].get());
+    EXPECT_EQ(maker.bounds, CRect(0, 0, 300, 300));
 }

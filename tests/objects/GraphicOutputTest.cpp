@@ -636,7 +636,21 @@ TEST(GraphicAnswersTest, DraggingOutOfAGalleryFollowsTheKeywordThenTheFileThenTh
                                     "effect:PAGE|MYPAGE.PGV", "template:PAGE|MYPAGE.PGV"};
     const Case cases[] = {
         {"  page  mypage.pgv ", "", 0, {"template"}, allKeyword, true},
-        {"page  mypage.pgv", "", 0, {}, allKeyword, false},
+        {"page  mypage.pgv", "", 0, {}, allKeyword + QStringList{"object:9"}, false},
+        // A keyword that nothing takes leaves a plain item: its file, else the object.
+        {"BUTTON1 Home",
+         "btn/home.gif",
+         0,
+         {"file"},
+         {"format:BUTTON1|HOME", "special:BUTTON1|HOME", "effect:BUTTON1|HOME", "template:BUTTON1|HOME",
+          "file:/art/tab/btn/home.gif|9"},
+         true},
+        {"Title",
+         "",
+         0,
+         {"object"},
+         {"format:TITLE|", "special:TITLE|", "effect:TITLE|", "template:TITLE|", "object:9"},
+         true},
         {"RGB?", "pic.gif", 0, {"format"}, {"format:RGB?|"}, true},
         {"sitemap", "", 0, {"special", "effect"}, {"format:SITEMAP|", "special:SITEMAP|"}, true},
         {"Spin fast", "", 0, {"effect"}, {"format:SPIN|FAST", "special:SPIN|FAST", "effect:SPIN|FAST"}, true},

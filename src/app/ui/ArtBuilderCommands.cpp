@@ -20,7 +20,6 @@ namespace {
 
 // The standard My Stuff tab's content properties.
 const CContentProps kMyStuffProps(0x906, 0);
-constexpr UINT kPictureFilterId = 1;
 
 class CMessageBoxReporter : public IArtBuilderReporter {
   public:
@@ -49,7 +48,8 @@ QString ChooseFolder(QWidget* parent, const QString& title)
 QString ChoosePictureFile(QWidget* parent, bool save)
 {
     QFileDialog dialog(parent);
-    dialog.setNameFilters(PictureFileFilters(LoadString(kPictureFilterId)));
+    MatchFiltersInEitherCase(dialog);
+    dialog.setNameFilters(PictureFileFilters());
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (shell_dialogs::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -21,6 +21,7 @@
 #include "editor/TransferData.h"
 #include "editor/ui/FolioView.h"
 #include "editor/ui/ObjectPropertySheet.h"
+#include "editor/ui/PictureFileDialog.h"
 #include "editor/ui/WebSitePropertySheet.h"
 #include "gallery/ui/GalleryContentsSetup.h"
 #include "platform/Exceptions.h"
@@ -170,6 +171,7 @@ CMainFrame::CMainFrame(CFolioApp& app, CSize screen, int bitsPerPixel)
     picture_insertion::InstallMessages(this);
     services::InstallActivePageViewFinder([this]() -> IActivePageView* { return GetActiveFolioView(); });
     services::InstallPackedPictures(&m_packedPictures);
+    services::InstallSelectionTransfer();
     services::InstallEditorShell(&m_editorShell);
     InstallObjectPropertySheets();
     services::InstallDragDrop(&m_dragDrop);
@@ -193,6 +195,7 @@ CMainFrame::~CMainFrame()
     text_services::InstallFontDialog(nullptr);
     gallery_contents::Uninstall();
     services::InstallPackedPictures(nullptr);
+    services::UninstallSelectionTransfer();
     services::InstallEditorShell(nullptr);
     services::InstallPropertySheets(nullptr);
     services::InstallDragDrop(nullptr);
@@ -321,22 +324,11 @@ bool CMainFrame::CEditorShell::ChooseColor(COLORREF& color)
 }
 
 // An MFC filter ("Text|*.txt|All|*.*||") as a Qt one ("Text (*.txt);;All (*.*)").
-static QString QtFilterOf(const QString& windowsFilter)
-{
-    const QStringList parts = windowsFilter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].isEmpty())
-            filters << (parts[i].contains(QLatin1Char('('))
-                            ? parts[i]
-                            : parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') +
-                                  QStringLiteral(")"));
-    return filters.join(QStringLiteral(";;"));
-}
-
 QString CMainFrame::CEditorShell::GetOpenFileName(const QString& filter, const QString& initialName)
 {
-    QFileDialog dialog(&m_frame, QString(), QString(), QtFilterOf(filter));
+    QFileDialog dialog(&m_frame);
+    MatchFiltersInEitherCase(dialog);
+    dialog.setNameFilters(QtFileFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!initialName.contains(u'*'))
         dialog.selectFile(initialName);
@@ -347,7 +339,9 @@ QString CMainFrame::CEditorShell::GetOpenFileName(const QString& filter, const Q
 
 QStringList CMainFrame::CEditorShell::GetOpenFileNames(const QString& filter)
 {
-    QFileDialog dialog(&m_frame, QString(), QString(), QtFilterOf(filter));
+    QFileDialog dialog(&m_frame);
+    MatchFiltersInEitherCase(dialog);
+    dialog.setNameFilters(QtFileFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted)
         return {};

@@ -1,33 +1,16 @@
 // The picture file dialog and the scanner source list.
 #include "editor/ui/PictureFileDialog.h"
 
-#include "objects/PictureInsertion.h"
-#include "platform/StringTable.h"
+#include "imaging/PictureTypes.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-// "*.gif" becomes "*.[gG][iI][fF]"; "*.*" and other wild cards stay.
-QString EitherCase(const QString& pattern)
-{
-    QString out;
-    for (const QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper())
-            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        else
-            out += c;
-    }
-    return out;
-}
-
-} // namespace
-
-QStringList PictureFileFilters(const QString& windowsFilter)
+QStringList QtFileFilters(const QString& windowsFilter)
 {
     QStringList filters;
     const QStringList parts = windowsFilter.split(QLatin1Char('|'));
@@ -41,10 +24,22 @@ QStringList PictureFileFilters(const QString& windowsFilter)
             text = text.left(open).trimmed();
         QStringList patterns;
         for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : EitherCase(pattern));
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
         filters << QStringLiteral("%1 (%2)").arg(text, patterns.join(QLatin1Char(' ')));
     }
     return filters;
+}
+
+QStringList PictureFileFilters()
+{
+    return QtFileFilters(imaging::PictureFileFilter());
+}
+
+void MatchFiltersInEitherCase(QFileDialog& dialog)
+{
+    // A desktop's own dialog may match its patterns in one case only.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 }
 
 QStringList CPictureFileDialogChooser::ChoosePictureFiles(bool multiple)
@@ -52,7 +47,8 @@ QStringList CPictureFileDialogChooser::ChoosePictureFiles(bool multiple)
     QFileDialog dialog(m_parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilters(PictureFileFilters(LoadString(picture_insertion::kFilterId)));
+    MatchFiltersInEitherCase(dialog);
+    dialog.setNameFilters(PictureFileFilters());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

@@ -8,9 +8,16 @@
 
 class QWidget;
 
-// The file dialog's filters from the program's filter text ("text|patterns|..." pairs):
-// each pattern matches in either letter case (*.gif also finds X.GIF).
-QStringList PictureFileFilters(const QString& windowsFilter);
+class QFileDialog;
+
+// The file dialog's filters from the program's filter text ("text|patterns|..." pairs),
+// as "Text (*.a *.b)"; "*.*" becomes "*".
+QStringList QtFileFilters(const QString& windowsFilter);
+// The filters of the picture types the program reads (imaging::PictureFileFilter).
+QStringList PictureFileFilters();
+// Makes the dialog match its filters in either letter case (*.gif also finds X.GIF): the
+// dialog's own file list, whose filters follow the dialog's QDir filter flags.
+void MatchFiltersInEitherCase(QFileDialog& dialog);
 
 // The open-file dialog over the main window: existing files only, several when asked.
 class CPictureFileDialogChooser : public insert_pictures::IPictureFileChooser {

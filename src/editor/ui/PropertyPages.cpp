@@ -6,6 +6,7 @@
 #include "editor/ObjectActions.h"
 #include "editor/PropertyActions.h"
 #include "imaging/LeadBitmap.h"
+#include "imaging/PictureTypes.h"
 #include "objects/AnimationObject.h"
 #include "objects/BackgroundObject.h"
 #include "objects/GraphicObject.h"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr UINT kSetPropertiesId = 70;
 constexpr UINT kBackgroundPropertiesId = 68;
-constexpr UINT kPictureFilterId = 1;
 constexpr UINT kImportErrorId = 19;
 constexpr UINT kSoundFilterId = 61450;
 constexpr UINT kHTMLFilterId = 61452;
@@ -464,7 +464,7 @@ void CPropertyGraphic::OnInitDialog()
         auto* load = Button(this, tr("&Load New Place Holder Graphic..."), 1241);
         connect(load, &QPushButton::clicked, this, [this] {
             const QString path =
-                services::EditorShell().GetOpenFileName(LoadString(kPictureFilterId), QString());
+                services::EditorShell().GetOpenFileName(imaging::PictureFileFilter(), QString());
             if (!path.isEmpty())
                 LoadPlaceHolder(path);
         });
