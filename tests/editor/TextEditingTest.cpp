@@ -702,7 +702,8 @@ namespace {
 TEST_F(TextEditingTest, SelectingATextObjectWithTheMouseArmsItsKeys)
 {
     QAction* center = view->TextAction(CFolioView::kFormatCenterJustify);
-    EXPECT_EQ(center->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    // Ctrl+E is the frame's accelerator, routed here; a second binding would be ambiguous.
+    EXPECT_TRUE(center->shortcut().isEmpty());
     EXPECT_FALSE(center->isEnabled());
     CPoint at(100, 50);
     view->DocToClient(at);

@@ -43,7 +43,9 @@ struct STextCommand {
     QKeyCombination key;
 };
 
-// The keys of the text commands (none for those the menus alone reach).
+// The keys of the text commands (none for those the menus alone reach). In the program
+// the frame's accelerators own these keys and route them here; the edit control hands a
+// key to the view itself only when no accelerator takes it (a view without a frame).
 const STextCommand kTextCommands[] = {
     {CFolioView::kTextPlain, Qt::CTRL | Qt::Key_Space},
     {CFolioView::kTextUpperCase, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
@@ -604,10 +606,7 @@ void CFolioView::MakeTextActions()
     for (const STextCommand& command : kTextCommands) {
         auto action = std::make_unique<QAction>();
         action->setData(command.id);
-        if (command.key.key() != Qt::Key_unknown) {
-            action->setShortcut(QKeySequence(command.key));
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
+        // No shortcut: a second binding of a frame key would make both ambiguous.
         const UINT id = command.id;
         connect(action.get(), &QAction::triggered, this, [this, id] { RunTextAction(id); });
         addAction(action.get());

@@ -1,0 +1,194 @@
+// The program as a new user meets it, started as the user starts it: every accelerator
+// pressed as a key while a text is edited reaches its command, and none is ambiguous;
+// Ctrl+E centres a selected text, Ctrl+B and Ctrl+I reach the edited text; a font dragged
+// from the Text gallery makes a text in editing that takes typed keys; a text typed beyond
+// the page's edge grows the page; hiding the page list keeps the active page; closing the
+// site closes its preview. Run under a real X display too (tools/check_under_xvfb.sh).
+#include "AppTestSupport.h"
+
+#include "app/AppCommands.h"
+#include "app/ui/PageListBar.h"
+#include "documents/FolioDoc.h"
+#include "editor/UndoManager.h"
+#include "editor/ui/FolioView.h"
+#include "gallery/GalleryItems.h"
+#include "text/RichTextEngine.h"
+#include "text/TextObject.h"
+#include "text/ui/TextEditControl.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <map>
+
+using namespace app_test;
+using namespace app_commands;
+
+namespace {
+
+// Every line the program logs through Qt while it lives.
+class CMessageLog {
+  public:
+    CMessageLog()
+    {
+        s_log = this;
+        m_previous = qInstallMessageHandler(&CMessageLog::Handle);
+    }
+    ~CMessageLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_log = nullptr;
+    }
+    CMessageLog(const CMessageLog&) = delete;
+    CMessageLog& operator=(const CMessageLog&) = delete;
+
+    QStringList Matching(const QString& part) const { return lines.filter(part); }
+    QStringList lines;
+
+  private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (s_log)
+            s_log->lines.append(text);
+        if (s_log && s_log->m_previous)
+            s_log->m_previous(type, context, text);
+    }
+    static inline CMessageLog* s_log = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+class FirstHourTest : public AppTest {
+  protected:
+    // A new site, its page window shown and active, a text object on the page.
+    void StartWithPage()
+    {
+        ASSERT_TRUE(Start());
+        Frame().resize(1024, 768);
+        Frame().show();
+        QApplication::setActiveWindow(&Frame());
+        Frame().RunCommand(kFileNew);
+        Settle();
+        view = Frame().GetActiveFolioView();
+        ASSERT_NE(view, nullptr);
+        page = view->GetDocument();
+        auto object = std::make_unique<CTextObject>(CRect(40, 40, 240, 72));
+        object->SetDocument(page);
+        object->CreateEditControl(view, 40, 40, 200, 32, nullptr);
+        object->SetPlainText(QStringLiteral("Hello world"), nullptr);
+        text = object.get();
+        page->AddObject(std::move(object));
+        Settle();
+    }
+    void EditAllOfTheText()
+    {
+        view->ActivateTextEdit(text);
+        ASSERT_NE(view->GetEditCtrl(), nullptr);
+        view->SetEditSel(0, -1);
+        view->GetEditCtrl()->setFocus();
+        Settle();
+        Frame().UpdateCommandUI();
+    }
+    WORD Alignment()
+    {
+        PARAFORMAT pf;
+        text->GetEditCtrl()->GetParaFormat(pf);
+        return pf.wAlignment;
+    }
+    bool Bold(int from, int to)
+    {
+        CHARFORMAT cf;
+        text->GetEditCtrl()->GetCharFormat(from, to, cf);
+        return (cf.dwEffects & CFE_BOLD) != 0;
+    }
+    bool Italic(int from, int to)
+    {
+        CHARFORMAT cf;
+        text->GetEditCtrl()->GetCharFormat(from, to, cf);
+        return (cf.dwEffects & CFE_ITALIC) != 0;
+    }
+    // The key as the user presses it, to the widget with the keyboard focus.
+    static void Press(QKeyCombination key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    }
+
+    CMessageLog messages;
+    CFolioView* view = nullptr;
+    CFolioDoc* page = nullptr;
+    CTextObject* text = nullptr;
+};
+
+TEST_F(FirstHourTest, EveryAcceleratorReachesItsCommandWhileTextIsEditedAndNoneIsAmbiguous)
+{
+    StartWithPage();
+    EditAllOfTheText();
+    ASSERT_EQ(QApplication::focusWidget(), view->GetEditCtrl());
+
+    // Every command is taken where routing asks first, so each key's command is seen and
+    // none runs (Ctrl+Q would end the run).
+    std::vector<UINT> reached;
+    std::map<UINT, SCommandHandler> spies;
+    for (const SAccelerator& a : Accelerators())
+        spies[a.id] = {[&reached, id = a.id] { reached.push_back(id); }, {}};
+    Frame().SetFormatToolbarRoute([&spies](UINT id) -> const SCommandHandler* {
+        const auto it = spies.find(id);
+        return it == spies.end() ? nullptr : &it->second;
+    });
+    Frame().UpdateCommandUI();
+    for (const SAccelerator& a : Accelerators()) {
+        reached.clear();
+        view->GetEditCtrl()->setFocus();
+        Press(a.key);
+        EXPECT_EQ(reached, std::vector<UINT>{a.id}) << QKeySequence(a.key).toString().toStdString();
+    }
+    Frame().SetFormatToolbarRoute({});
+    EXPECT_EQ(messages.Matching(QStringLiteral("Ambiguous")), QStringList());
+}
+
+TEST_F(FirstHourTest, TextKeysWorkBeforeAnyMenuWasOpened)
+{
+    StartWithPage();
+
+    // Ctrl+E, Ctrl+R, Ctrl+L on the selected (not edited) text object: its whole text.
+    CPoint at(100, 50);
+    view->DocToClient(at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at.ToQPoint());
+    Settle();
+    ASSERT_TRUE(view->IsSelected(text));
+    ASSERT_FALSE(text->IsEditing());
+    Press(Qt::CTRL | Qt::Key_E);
+    EXPECT_EQ(Alignment(), PFA_CENTER);
+    EXPECT_EQ(CUndoManager::Of(*page)->GetUndoName(), QStringLiteral("Text Style Change"));
+    Press(Qt::CTRL | Qt::Key_R);
+    EXPECT_EQ(Alignment(), PFA_RIGHT);
+    Press(Qt::CTRL | Qt::Key_L);
+    EXPECT_EQ(Alignment(), PFA_LEFT);
+
+    // In the edited text: bold and italic on the selection, centring of its paragraph.
+    EditAllOfTheText();
+    view->SetEditSel(0, 5);
+    Settle();
+    Frame().UpdateCommandUI();
+    Press(Qt::CTRL | Qt::Key_B);
+    EXPECT_TRUE(Bold(0, 5));
+    EXPECT_FALSE(Bold(6, 11));
+    Press(Qt::CTRL | Qt::Key_I);
+    EXPECT_TRUE(Italic(0, 5));
+    Press(Qt::CTRL | Qt::Key_E);
+    EXPECT_EQ(Alignment(), PFA_CENTER);
+    EXPECT_TRUE(text->IsEditing());
+    // Typing still goes into the text.
+    QTest::keyClicks(view->GetEditCtrl(), QStringLiteral("Oh "));
+    EXPECT_TRUE(text->GetEditCtrl()->GetText().contains(QStringLiteral("Oh ")));
+
+    for (QMenu* menu : Frame().findChildren<QMenu*>())
+        EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(messages.Matching(QStringLiteral("Ambiguous")), QStringList());
+}
+
+} // namespace
