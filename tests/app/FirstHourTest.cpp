@@ -191,4 +191,31 @@ TEST_F(FirstHourTest, TextKeysWorkBeforeAnyMenuWasOpened)
     EXPECT_EQ(messages.Matching(QStringLiteral("Ambiguous")), QStringList());
 }
 
+TEST_F(FirstHourTest, HidingThePageListKeepsTheActivePage)
+{
+    StartWithPage();
+    CFolioDoc* first = page;
+    Frame().RunCommand(kNewPage);
+    Settle();
+    ASSERT_EQ(Frame().GetWebSiteDoc().GetPageCount(), 2);
+    CFolioDoc* second = Frame().GetActiveFolioView()->GetDocument();
+    ASSERT_NE(second, first);
+    // Page 1 picked in the list: the focus is the list's.
+    auto* list = Frame().PageListBar().List();
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    Settle();
+    ASSERT_EQ(Frame().GetActiveFolioView()->GetDocument(), first);
+    ASSERT_TRUE(list->hasFocus());
+
+    Press(Qt::ALT | Qt::Key_P);
+    Settle();
+    EXPECT_FALSE(Frame().PageListBar().IsBarShown());
+    ASSERT_NE(Frame().GetActiveFolioView(), nullptr);
+    EXPECT_EQ(Frame().GetActiveFolioView()->GetDocument(), first);
+    Press(Qt::ALT | Qt::Key_P);
+    Settle();
+    EXPECT_EQ(Frame().GetActiveFolioView()->GetDocument(), first);
+}
+
 } // namespace

@@ -12,7 +12,6 @@
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/TextFormatSeam.h"
-#include "text/ui/FOFontDialog.h"
 #include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
@@ -26,6 +25,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "text/ui/FOFontDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -969,6 +969,8 @@ bool CMainFrame::CloseWebSite(bool showWelcome)
 {
     m_site.OnCloseDocument();
     if (m_site.GetCloseResult() == 1 && m_site.GetPageCount() == 0) {
+        // The preview shows the closed site's pages: it goes with them.
+        ClosePreviewWindow();
         m_pageList->DeleteAllPages();
         ResetSiteLinks();
         if (showWelcome)
@@ -1273,7 +1275,7 @@ CWebView* CMainFrame::GetActiveWebView() const
     return qobject_cast<CWebView*>(GetActiveView(false));
 }
 
-bool CMainFrame::OpenPreviewWindow()
+void CMainFrame::ClosePreviewWindow()
 {
     for (QMdiSubWindow* window : m_mdi->subWindowList()) {
         if (qobject_cast<CWebChildFrame*>(window)) {
@@ -1282,6 +1284,11 @@ bool CMainFrame::OpenPreviewWindow()
             break;
         }
     }
+}
+
+bool CMainFrame::OpenPreviewWindow()
+{
+    ClosePreviewWindow();
     UINT error = 0;
     std::unique_ptr<CWebView> view = CWebView::Create(*this, error);
     if (!view) {
