@@ -194,28 +194,30 @@ TEST_F(FirstHourTest, TextKeysWorkBeforeAnyMenuWasOpened)
 TEST_F(FirstHourTest, HidingThePageListKeepsTheActivePage)
 {
     StartWithPage();
-    CFolioDoc* first = page;
     Frame().RunCommand(kNewPage);
     Settle();
     ASSERT_EQ(Frame().GetWebSiteDoc().GetPageCount(), 2);
     CFolioDoc* second = Frame().GetActiveFolioView()->GetDocument();
-    ASSERT_NE(second, first);
-    // Page 1 picked in the list: the focus is the list's.
+    ASSERT_NE(second, page);
+    // The second page picked in the list: the focus is the list's. Left to itself, the
+    // focus would go on to the first page's window when the list hides.
     auto* list = Frame().PageListBar().List();
-    const QRect row = list->visualRect(list->model()->index(0, 0));
+    const QRect row = list->visualRect(list->model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
     Settle();
-    ASSERT_EQ(Frame().GetActiveFolioView()->GetDocument(), first);
+    ASSERT_EQ(Frame().GetActiveFolioView()->GetDocument(), second);
     ASSERT_TRUE(list->hasFocus());
 
     Press(Qt::ALT | Qt::Key_P);
     Settle();
     EXPECT_FALSE(Frame().PageListBar().IsBarShown());
     ASSERT_NE(Frame().GetActiveFolioView(), nullptr);
-    EXPECT_EQ(Frame().GetActiveFolioView()->GetDocument(), first);
+    EXPECT_EQ(Frame().GetActiveFolioView()->GetDocument(), second);
+    EXPECT_TRUE(Frame().GetActiveFolioView()->hasFocus());
     Press(Qt::ALT | Qt::Key_P);
     Settle();
-    EXPECT_EQ(Frame().GetActiveFolioView()->GetDocument(), first);
+    EXPECT_TRUE(Frame().PageListBar().IsBarShown());
+    EXPECT_EQ(Frame().GetActiveFolioView()->GetDocument(), second);
 }
 
 } // namespace
