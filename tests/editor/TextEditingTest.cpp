@@ -583,7 +583,7 @@ TEST_F(TextEditingTest, TextFromFileAtThePageCornerIsUndoneWithTheShiftItCaused)
     EXPECT_EQ(text->GetPosition(), CRect(58, 58, 258, 90));
 }
 
-TEST_F(TextEditingTest, ATextMadeBeyondThePageWidthGrowsThePageAndStaysSelected)
+TEST_F(TextEditingTest, ATextMadeOrTypedBeyondThePageGrowsItAndStaysSelected)
 {
     doc->SetAutoResize(true);
     const CSize before = doc->GetPageSize();
@@ -598,6 +598,19 @@ TEST_F(TextEditingTest, ATextMadeBeyondThePageWidthGrowsThePageAndStaysSelected)
     EXPECT_EQ(Text(*made), QStringLiteral("Far out"));
     EXPECT_TRUE(view->IsSelected(made)) << "the page size update keeps it selected";
     EXPECT_EQ(doc->ObjectAt(CPoint(at.x + 5, at.y + 5), false), made);
+
+    // Lines typed past the page's bottom grow it too.
+    const CSize tall = doc->GetPageSize();
+    ASSERT_TRUE(text_creation::AddNewTextObject(*view, CPoint(40, tall.cy - 60), CSize(200, 32), true));
+    made = static_cast<CTextObject*>(doc->GetObjectList().back().get());
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(Editor(), Qt::Key_Return);
+        QTest::keyClicks(Editor(), QStringLiteral("x"));
+    }
+    const CRect grown = made->GetBounds(false);
+    ASSERT_GT(grown.bottom, tall.cy);
+    EXPECT_GE(doc->GetPageSize().cy, grown.bottom + 18);
+    EXPECT_TRUE(view->IsSelected(made));
 }
 
 QImage Letter(int width, QRgb ink)

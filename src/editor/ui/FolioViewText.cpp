@@ -257,8 +257,15 @@ void CFolioView::OnEditorTyped()
         return;
     text->RequestResize();
     text->FitHeightToText(nullptr);
-    if (m_pDocument)
+    if (m_pDocument) {
         m_pDocument->SetModifiedFlag(true);
+        // The page follows a text that typing took past its edge (the text keeps its
+        // top-left corner, so nothing is shifted).
+        const CSize size = m_pDocument->GetPageSize();
+        m_pDocument->RecalcPageSize(nullptr, nullptr);
+        if (m_pDocument->GetPageSize() != size)
+            m_pDocument->UpdateAllViews(nullptr, view_hint::kPageSize, nullptr);
+    }
     PlaceTextEditor();
     ScrollToCaret();
     UpdateTextActions();
