@@ -200,12 +200,18 @@ TEST_F(TextArtDropTest, AFontDroppedOnThePageMakesATextInEditingThatTakesTypedKe
 
     QTest::keyClicks(view->GetEditCtrl(), QStringLiteral("Hi"));
     EXPECT_EQ(text->GetEditCtrl()->GetText(), QStringLiteral("Hi"));
-    // Typed text takes the text's own font: the dropped one.
-    CHARFORMAT defaults;
-    text->GetEditCtrl()->GetDefaultCharFormat(defaults);
-    EXPECT_EQ(QString(defaults.szFaceName), face);
-    const QString typed = FaceAt(text, 0, 2);
-    EXPECT_TRUE(typed.isEmpty() || typed == face) << typed.toStdString();
+    // Typed text is in the dropped font, and keeps it when the page is read back.
+    EXPECT_EQ(FaceAt(text, 0, 2), face);
+    view->EndTextEditing();
+    std::unique_ptr<CFolioDoc> copy = page.Clone(true);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetObjectList().size(), 1u);
+    auto* read = dynamic_cast<CTextObject*>(copy->GetObjectList().front().get());
+    ASSERT_NE(read, nullptr);
+    read->Realize(read->GetEditCtrl() != nullptr);
+    ASSERT_NE(read->GetEditCtrl(), nullptr);
+    EXPECT_EQ(read->GetEditCtrl()->GetText(), QStringLiteral("Hi"));
+    EXPECT_EQ(FaceAt(read, 0, 2), face);
 }
 
 TEST_F(TextArtDropTest, OtherDataDroppedIntoEditedTextIsNotAFont)

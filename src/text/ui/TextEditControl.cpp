@@ -65,6 +65,17 @@ void CTextEditControl::Attach(CTextObject* object)
     }
     if (m_pObject)
         SyncFromEngine();
+    if (m_pObject && doc->isEmpty()) {
+        // An empty text is typed in its own font (the one it was made with, a dropped
+        // font too): showing the document left the cursor without a format.
+        QTextCursor c = textCursor();
+        if (!c.hasSelection()) {
+            c.setCharFormat(c.blockCharFormat());
+            m_bSyncing = true;
+            setTextCursor(c);
+            m_bSyncing = false;
+        }
+    }
 }
 
 void CTextEditControl::Place(const CRect& rect, unsigned int background)
