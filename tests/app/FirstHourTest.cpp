@@ -3,7 +3,7 @@
 // Ctrl+E centres a selected text, Ctrl+B and Ctrl+I reach the edited text; a font dragged
 // from the Text gallery makes a text in editing that takes typed keys; a text typed beyond
 // the page's edge grows the page; hiding the page list keeps the active page; closing the
-// site closes its preview. Run under a real X display too (tools/check_under_xvfb.sh).
+// site closes its preview; deleting a maximised page leaves the next one maximised. Run under a real X display too (tools/check_under_xvfb.sh).
 #include "AppTestSupport.h"
 
 #include "app/AppCommands.h"
@@ -218,6 +218,37 @@ TEST_F(FirstHourTest, HidingThePageListKeepsTheActivePage)
     Settle();
     EXPECT_TRUE(Frame().PageListBar().IsBarShown());
     EXPECT_EQ(Frame().GetActiveFolioView()->GetDocument(), second);
+}
+
+TEST_F(FirstHourTest, DeletingAMaximisedPageLeavesTheNextOneMaximisedAsClosingItDoes)
+{
+    StartWithPage();
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "deleted" : "closed");
+        Frame().RunCommand(kNewPage);
+        Settle();
+        std::vector<CChildFrame*> windows = Frame().PageWindows();
+        ASSERT_EQ(windows.size(), 2u);
+        CChildFrame* second = windows.back();
+        ASSERT_EQ(Frame().MdiArea()->activeSubWindow(), second);
+        second->showMaximized();
+        Settle();
+        if (deleting) {
+            dialogs.Answer(QMessageBox::Ok);
+            Frame().RunCommand(kDeletePage);
+        } else {
+            second->close();
+        }
+        Settle();
+        ASSERT_EQ(Frame().PageWindows().size(), 1u);
+        CChildFrame* first = Frame().PageWindows().front();
+        EXPECT_EQ(Frame().MdiArea()->activeSubWindow(), first);
+        EXPECT_TRUE(first->isMaximized());
+        EXPECT_EQ(Frame().GetActiveFolioView()->GetDocument(), page) << "the page kept its view";
+        EXPECT_EQ(Frame().GetActiveFolioView(), view);
+        first->showNormal();
+        Settle();
+    }
 }
 
 } // namespace
