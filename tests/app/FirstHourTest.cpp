@@ -1,9 +1,8 @@
 // The program as a new user meets it, started as the user starts it: every accelerator
 // pressed as a key while a text is edited reaches its command, and none is ambiguous;
-// Ctrl+E centres a selected text, Ctrl+B and Ctrl+I reach the edited text; a font dragged
-// from the Text gallery makes a text in editing that takes typed keys; a text typed beyond
-// the page's edge grows the page; hiding the page list keeps the active page; closing the
-// site closes its preview; deleting a maximised page leaves the next one maximised. Run under a real X display too (tools/check_under_xvfb.sh).
+// Ctrl+E centres a selected text, Ctrl+B and Ctrl+I reach the edited text; hiding the page
+// list keeps the active page; deleting a maximised page leaves the next one maximised.
+// Also run on a real X display (tools/check_under_xvfb.sh).
 #include "AppTestSupport.h"
 
 #include "app/AppCommands.h"
