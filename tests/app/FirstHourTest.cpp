@@ -1,8 +1,9 @@
 // The program as a new user meets it, started as the user starts it: every accelerator
 // pressed as a key while a text is edited reaches its command, and none is ambiguous;
 // Ctrl+E centres a selected text, Ctrl+B and Ctrl+I reach the edited text; hiding the page
-// list keeps the active page; deleting a maximised page leaves the next one maximised.
-// Also run on a real X display (tools/check_under_xvfb.sh).
+// list keeps the active page; deleting a maximised page leaves the next one maximised; five
+// fonts dragged from the Text gallery make five texts, each in editing and taking typed
+// keys. Also run on a real X display (tools/check_under_xvfb.sh).
 #include "AppTestSupport.h"
 
 #include "app/AppCommands.h"
@@ -11,16 +12,19 @@
 #include "editor/UndoManager.h"
 #include "editor/ui/FolioView.h"
 #include "gallery/GalleryItems.h"
+#include "gallery/ui/CellPane.h"
 #include "text/RichTextEngine.h"
 #include "text/TextObject.h"
 #include "text/ui/TextEditControl.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <algorithm>
 #include <map>
 
 using namespace app_test;
@@ -247,6 +251,97 @@ TEST_F(FirstHourTest, DeletingAMaximisedPageLeavesTheNextOneMaximisedAsClosingIt
         EXPECT_EQ(Frame().GetActiveFolioView(), view);
         first->showNormal();
         Settle();
+    }
+}
+
+// Stands in for the window system's drag loop (which the offscreen platform does not
+// run): the dragged data enters the page view, moves over it and is dropped at the point,
+// through the view's own drag events.
+class CDragOntoView : public IDragDrop {
+  public:
+    CDragOntoView(QWidget& target, QPoint at) : m_target(target), m_at(at)
+    {
+        m_previous = services::DragDrop();
+        services::InstallDragDrop(this);
+    }
+    ~CDragOntoView() override { services::InstallDragDrop(m_previous); }
+    CDragOntoView(const CDragOntoView&) = delete;
+    CDragOntoView& operator=(const CDragOntoView&) = delete;
+
+    DWORD DoDragDrop(IDataSource& source, DWORD allowed) override
+    {
+        auto* mime = dynamic_cast<CMimeDataSource*>(&source);
+        if (!mime || !(allowed & kDropEffectCopy))
+            return kDropEffectNone;
+        const std::unique_ptr<QMimeData> data = mime->Take();
+        ++drags;
+        QDragEnterEvent enter(m_at - QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&m_target, &enter);
+        QDragMoveEvent move(m_at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_target, &move);
+        if (!move.isAccepted())
+            return kDropEffectNone;
+        QDropEvent drop(QPointF(m_at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_target, &drop);
+        return kDropEffectCopy;
+    }
+    int drags = 0;
+
+  private:
+    QWidget& m_target;
+    QPoint m_at;
+    IDragDrop* m_previous = nullptr;
+};
+
+// The Text gallery as the user drags from it: the button goes down on a font's sample and
+// the drag ends over the page.
+using FirstHourGalleryTest = BuiltContentTest;
+
+TEST_F(FirstHourGalleryTest, AFontDraggedFromTheTextGalleryMakesATextInEditingThatTakesTypedKeys)
+{
+    ASSERT_TRUE(StartShown());
+    QApplication::setActiveWindow(&Frame());
+    Frame().RunCommand(kFileNew);
+    Settle();
+    CFolioView* view = Frame().GetActiveFolioView();
+    ASSERT_NE(view, nullptr);
+    CFolioDoc* page = view->GetDocument();
+    const int tab = FindTab(QStringLiteral("Text"));
+    ASSERT_GE(tab, 0);
+    Bar().Tabs().SelectTab(tab);
+    Settle();
+
+    // The cells on show, left to right: the decorative fonts' folder, then the fonts.
+    std::vector<QWidget*> cells;
+    for (QWidget* widget : Bar().findChildren<QWidget*>())
+        if (dynamic_cast<CWhiteStatic*>(widget) && widget->isVisible())
+            cells.push_back(widget);
+    std::sort(cells.begin(), cells.end(), [](QWidget* a, QWidget* b) {
+        return a->mapToGlobal(QPoint(0, 0)).x() < b->mapToGlobal(QPoint(0, 0)).x();
+    });
+    ASSERT_GE(cells.size(), 6u);
+
+    // Five drags, one after the other, each where the last one's text is not.
+    for (int drag = 0; drag < 5; ++drag) {
+        SCOPED_TRACE(drag);
+        QWidget* font = cells[static_cast<std::size_t>(drag) + 1];
+        const std::size_t before = page->GetObjectList().size();
+        CDragOntoView drop(*view->viewport(), QPoint(60 + 20 * drag, 40 + 40 * drag));
+        QTest::mousePress(font, Qt::LeftButton, Qt::NoModifier, font->rect().center());
+        QTest::mouseRelease(font, Qt::LeftButton, Qt::NoModifier, font->rect().center());
+        Settle();
+        ASSERT_EQ(drop.drags, 1);
+        ASSERT_EQ(page->GetObjectList().size(), before + 1) << "one text object per drag";
+        auto* text = dynamic_cast<CTextObject*>(page->GetObjectList().back().get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(view->IsSelected(text));
+        EXPECT_TRUE(text->IsEditing());
+        EXPECT_EQ(CUndoManager::Of(*page)->GetUndoName(), QStringLiteral("Add text object"));
+        ASSERT_NE(view->GetEditCtrl(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), view->GetEditCtrl()) << "the caret is where the user types";
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed"));
+        EXPECT_EQ(text->GetEditCtrl()->GetText(), QStringLiteral("Typed"));
     }
 }
 
