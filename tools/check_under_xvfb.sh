@@ -19,5 +19,5 @@ run() {
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$build/tests/$1" --gtest_filter="$2"
 }
 run test_app 'FirstHour*:DialogsTest.FolderPicker*:PublishingCommandsTest.SaveToHardDrive*'
-run test_editor 'TextEditingTest.ATextMadeOrTypedBeyondThePage*:TextEditingTest.TextFromFile*:FolioViewTest.BeyondThePage*'
+run test_editor 'TextEditingTest.ATextMadeOrTypedBeyondThePage*:TextEditingTest.TextFromFile*:FolioViewTest.BeyondThePage*:PropertySheetTest.AnObjectPlacedBeyond*'
 run test_gallery 'TextArtDropTest.*'
