@@ -198,7 +198,8 @@ void CFODockedBar::GiveFocusToCenter()
     QWidget* target = m_host.Center();
     if (auto* area = qobject_cast<QMdiArea*>(target); area && area->currentSubWindow()) {
         QMdiSubWindow* window = area->currentSubWindow();
-        target = window->focusWidget() ? window->focusWidget() : window->widget();
+        QWidget* last = window->focusWidget();
+        target = last && last->isVisible() ? last : window->widget();
     }
     if (target)
         target->setFocus(Qt::OtherFocusReason);
