@@ -15,6 +15,7 @@
 #include "gallery/ui/CellPane.h"
 #include "text/RichTextEngine.h"
 #include "text/TextObject.h"
+#include "text/TextServices.h"
 #include "text/ui/TextEditControl.h"
 
 #include <QApplication>
@@ -185,6 +186,17 @@ TEST_F(FirstHourTest, TextKeysWorkBeforeAnyMenuWasOpened)
     Press(Qt::CTRL | Qt::Key_E);
     EXPECT_EQ(Alignment(), PFA_CENTER);
     EXPECT_TRUE(text->IsEditing());
+    // Ctrl+D asks for the font of the selection.
+    struct CCountingFontDialog : text_services::IFontDialog {
+        bool Run(CTextFormat&, QWidget*) override { return ++runs, false; }
+        int runs = 0;
+    } fonts;
+    text_services::IFontDialog* frameFonts = text_services::FontDialog();
+    text_services::InstallFontDialog(&fonts);
+    Frame().UpdateCommandUI();
+    Press(Qt::CTRL | Qt::Key_D);
+    text_services::InstallFontDialog(frameFonts);
+    EXPECT_EQ(fonts.runs, 1);
     // Typing still goes into the text.
     QTest::keyClicks(view->GetEditCtrl(), QStringLiteral("Oh "));
     EXPECT_TRUE(text->GetEditCtrl()->GetText().contains(QStringLiteral("Oh ")));
