@@ -64,21 +64,21 @@ void AddNewObjectsWithUndo(ITextCreationView& view, std::vector<std::unique_ptr<
         return;
     view.EndTextEditing();
     std::vector<CTextObject*> added;
-    if (objects.size() == 1) {
-        CTextObject* object = objects.front().get();
+    const QString name = LoadString(objects.size() == 1 ? oneNameId : severalNameId);
+    auto group = std::make_unique<CActionGroup>(page, name);
+    for (std::unique_ptr<CTextObject>& object : objects) {
         object->GetContentProps().Set(kContentKindText, 0);
-        added.push_back(object);
-        history->AddAction(
-            std::make_unique<CAddObjectAction>(std::move(objects.front()), LoadString(oneNameId)), true);
-    } else {
-        auto group = std::make_unique<CActionGroup>(page, LoadString(severalNameId));
-        for (std::unique_ptr<CTextObject>& object : objects) {
-            object->GetContentProps().Set(kContentKindText, 0);
-            added.push_back(object.get());
-            group->AddAction(std::make_unique<CAddObjectAction>(std::move(object), QString()), true);
-        }
-        history->AddAction(std::move(group), true);
+        added.push_back(object.get());
+        group->AddAction(std::make_unique<CAddObjectAction>(std::move(object), QString()), true);
     }
+    // A text near the page's top or left edge shifts every object to keep the margins:
+    // that shift is part of the step, so Undo puts the other objects back.
+    int dx = 0;
+    int dy = 0;
+    page->RecalcPageSize(&dx, &dy);
+    if (dx != 0 || dy != 0)
+        group->AddAction(std::make_unique<CPageGrowAction>(page, name, dx, dy), false);
+    history->AddAction(std::move(group), true);
     CPageSelection& selection = view.TextSelection();
     selection.DeselectAll();
     for (std::size_t i = 0; i < added.size(); ++i) {

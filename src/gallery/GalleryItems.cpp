@@ -248,6 +248,9 @@ bool ApplyFont(CTransferData& item, CPageSelection& selection, const CPoint& at)
     const CRect rect = item.GetRect();
     const int width = rect.Width() > 0 ? rect.Width() : 200;
     const int height = rect.Height() > 0 ? rect.Height() : CTextObject::kDefaultHeight;
+    // On a page view the new text is selected and ready for typing.
+    if (g_alphabet && g_alphabet->AddTextObjectWithFont(selection, at, CSize(width, height), spec))
+        return true;
     auto text = std::make_unique<CTextObject>(CRect(at.x, at.y, at.x + width, at.y + height));
     text->SetDocument(&page);
     text->CreateEditControl(nullptr, at.x, at.y, width, height, &spec);

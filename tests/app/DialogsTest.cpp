@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace app_test;
 
@@ -72,6 +73,43 @@ TEST_F(DialogsTest, FolderPickerOkRules)
     }
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("New Site"))).isDir()) << "Yes made the folder";
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("Declined"))));
+}
+
+TEST_F(DialogsTest, FolderPickerKeepsWhatIsTypedAndNoReturnsToIt)
+{
+    CSaveToHardDriveDlg picker;
+    picker.setDirectory(dir.path());
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    QLineEdit* name = picker.NameEdit();
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    // An absolute path typed key by key: the dialog's completion selects what it matches
+    // in the list, and the name keeps its leading "/".
+    const QString typed = Path(QStringLiteral("Existing")) + QStringLiteral("/Site");
+    QTest::keyClicks(name, typed);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(name->text(), typed);
+    // Emptied, the box stays empty.
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(name->text(), QString());
+
+    // No to "create it?": back to the dialog with the name as typed; Yes makes it there.
+    QTest::keyClicks(name, typed);
+    dialogs.Answer(QMessageBox::No);
+    picker.accept();
+    EXPECT_TRUE(picker.isVisible()) << "still open";
+    EXPECT_EQ(name->text(), typed);
+    EXPECT_TRUE(picker.GetChosenFolder().isEmpty());
+    dialogs.Answer(QMessageBox::Yes);
+    picker.accept();
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(picker.GetChosenFolder(), typed);
+    EXPECT_TRUE(QFileInfo(typed).isDir());
 }
 
 TEST_F(DialogsTest, FolderPickerSaysWhenTheFolderCannotBeMadeAndStaysOpen)

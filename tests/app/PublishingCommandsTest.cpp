@@ -94,6 +94,32 @@ TEST_F(PublishingCommandsTest, PreviewOpensOneWindowOnTheBuiltHomePage)
     EXPECT_EQ(previews(), 1);
 }
 
+TEST_F(PublishingCommandsTest, ClosingTheSiteClosesItsPreview)
+{
+    ASSERT_TRUE(app->HasIE471()) << "the embedded browser's helper program is installed";
+    Frame().RunCommand(kPreviewWebSite);
+    Settle();
+    ASSERT_NE(Frame().GetActiveWebView(), nullptr);
+    dialogs.Answer(QMessageBox::No); // not saved
+    ASSERT_TRUE(Frame().CloseWebSite(false));
+    Settle();
+    int previews = 0;
+    for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList())
+        previews += qobject_cast<CWebChildFrame*>(window) != nullptr;
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(Frame().GetActiveWebView(), nullptr);
+}
+
+TEST_F(PublishingCommandsTest, SaveToHardDriveBuildsInATypedAbsoluteFolderItMakes)
+{
+    const QString target = Path(QStringLiteral("made/here"));
+    QDir().mkpath(Path(QStringLiteral("made")));
+    dialogs.Then(TypeAndOk(target));
+    dialogs.Answer(QMessageBox::Yes); // create it
+    Frame().RunCommand(kSaveToHardDrive);
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/index.html")));
+}
+
 TEST_F(PublishingCommandsTest, PreviewInTheBrowserOrShowsWhyItFailed)
 {
     app->SetPreviewAvailable(false);

@@ -352,17 +352,27 @@ TEST_F(FolioViewTest, InactiveViewDrawsStraightIntoTheWindow)
     EXPECT_TRUE(view->GetOffscreenBitmap().isNull());
 }
 
-TEST_F(FolioViewTest, BeyondThePageIsWhite)
+TEST_F(FolioViewTest, BeyondThePageIsTheDialogColourSoTheEdgeShows)
 {
+    const QRgb dialog = view->palette().color(QPalette::Window).rgb();
+    ASSERT_NE(dialog, kWhite);
     doc.SetBackgroundColor(RGB(200, 200, 100));
     doc.SetPageSize(200, 150);
     for (const bool active : {true, false}) {
         view->OnActivateView(active);
         const QImage shown = Paint();
         EXPECT_EQ(shown.pixel(199, 149), qRgb(200, 200, 100)) << "active " << active;
-        EXPECT_EQ(shown.pixel(200, 100), kWhite) << "active " << active;
-        EXPECT_EQ(shown.pixel(100, 150), kWhite) << "active " << active;
+        EXPECT_EQ(shown.pixel(200, 100), dialog) << "active " << active;
+        EXPECT_EQ(shown.pixel(100, 150), dialog) << "active " << active;
     }
+    // A page that shrank leaves no white behind beyond its new edge.
+    view->OnActivateView(true);
+    doc.SetPageSize(300, 200);
+    Paint();
+    doc.SetPageSize(200, 150);
+    const QImage shrunk = Paint();
+    EXPECT_EQ(shrunk.pixel(250, 100), dialog);
+    EXPECT_EQ(shrunk.pixel(100, 180), dialog);
 }
 
 TEST_F(FolioViewTest, GrowingThePageRemakesTheBuffer)

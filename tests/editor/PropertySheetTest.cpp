@@ -150,6 +150,36 @@ TEST_F(PropertySheetTest, PositionAndLinkAreOneStepThatOneUndoTakesBack)
     EXPECT_EQ(picture->GetLink(), nullptr);
 }
 
+TEST_F(PropertySheetTest, AnObjectPlacedBeyondThePageGrowsItInTheSameStep)
+{
+    page->SetAutoResize(true);
+    const CSize before = page->GetPageSize();
+    Open(*picture);
+    SetText("edit1152", QString::number(before.cx + 40)); // left
+    Click(sheet->OkButton());
+    Close();
+    EXPECT_EQ(picture->GetBounds(false).left, before.cx + 40);
+    EXPECT_EQ(page->GetPageSize().cx, before.cx + 40 + 64 + 2 * 18) << "the page holds it";
+    ASSERT_EQ(History().GetCount(), 1);
+
+    // Placed into the margin: every object shifts, and one Undo puts all back.
+    auto other = std::make_unique<CGraphicObject>();
+    ASSERT_EQ(other->SetFromBitmap(Gradient(10, 10)), CGraphicObject::kSuccess);
+    other->MoveTo(CRect(100, 100, 110, 110));
+    CGraphicObject* second = other.get();
+    page->AddObject(std::move(other));
+    Open(*picture);
+    SetText("edit1152", QStringLiteral("0"));
+    Click(sheet->OkButton());
+    Close();
+    EXPECT_EQ(picture->GetBounds(false).left, 18);
+    EXPECT_EQ(second->GetBounds(false).left, 118);
+    ASSERT_EQ(History().GetCount(), 2);
+    History().Undo();
+    EXPECT_EQ(second->GetBounds(false).left, 100);
+    EXPECT_EQ(picture->GetBounds(false).left, before.cx + 40);
+}
+
 TEST_F(PropertySheetTest, ApplyThenChangeBackThenOkUndoesToTheOriginal)
 {
     Open(*picture);

@@ -563,6 +563,60 @@ TEST_F(TextEditingTest, ImportingThreeFilesOfWhichOneIsUnreadable)
         EXPECT_FALSE(text_creation::IsTextFileName(name)) << name;
 }
 
+TEST_F(TextEditingTest, TextFromFileAtThePageCornerIsUndoneWithTheShiftItCaused)
+{
+    // Insert > Text from File puts the text at the view's scroll position: (0, 0) lies in
+    // the page's margins, so every object moves 18 units right and down.
+    doc->SetAutoResize(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteFile(dir.filePath("one.txt"), "first"));
+    CFakeDialogs dialogs;
+    dialogs.files = {dir.filePath("one.txt")};
+    ASSERT_TRUE(text_creation::ImportTextFiles(*view, CPoint(0, 0), true, dialogs));
+    ASSERT_EQ(doc->GetObjectList().size(), 2u);
+    EXPECT_EQ(doc->GetObjectList()[1]->GetPosition().TopLeft(), CPoint(18, 18));
+    EXPECT_EQ(text->GetPosition(), CRect(58, 58, 258, 90));
+    EXPECT_EQ(History().GetCount(), 1);
+    EXPECT_EQ(History().GetUndoName(), LoadString(7));
+
+    view->OnEditUndo();
+    ASSERT_EQ(doc->GetObjectList().size(), 1u);
+    EXPECT_EQ(text->GetPosition(), CRect(40, 40, 240, 72)) << "back where it was";
+    view->OnEditRedo();
+    ASSERT_EQ(doc->GetObjectList().size(), 2u);
+    EXPECT_EQ(text->GetPosition(), CRect(58, 58, 258, 90));
+}
+
+TEST_F(TextEditingTest, ATextMadeOrTypedBeyondThePageGrowsItAndStaysSelected)
+{
+    doc->SetAutoResize(true);
+    const CSize before = doc->GetPageSize();
+    const CPoint at(before.cx + 10, 100);
+    ASSERT_TRUE(text_creation::AddNewTextObject(*view, at, CSize(200, 32), true));
+    auto* made = static_cast<CTextObject*>(doc->GetObjectList().back().get());
+    EXPECT_EQ(doc->GetPageSize().cx, at.x + 200 + 2 * 18) << "the page holds it with its margin";
+    EXPECT_TRUE(view->IsSelected(made));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->Object(), made);
+    QTest::keyClicks(Editor(), QStringLiteral("Far out"));
+    EXPECT_EQ(Text(*made), QStringLiteral("Far out"));
+    EXPECT_TRUE(view->IsSelected(made)) << "the page size update keeps it selected";
+    EXPECT_EQ(doc->ObjectAt(CPoint(at.x + 5, at.y + 5), false), made);
+
+    // Lines typed past the page's bottom grow it too.
+    const CSize tall = doc->GetPageSize();
+    ASSERT_TRUE(text_creation::AddNewTextObject(*view, CPoint(40, tall.cy - 60), CSize(200, 32), true));
+    made = static_cast<CTextObject*>(doc->GetObjectList().back().get());
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(Editor(), Qt::Key_Return);
+        QTest::keyClicks(Editor(), QStringLiteral("x"));
+    }
+    const CRect grown = made->GetBounds(false);
+    ASSERT_GT(grown.bottom, tall.cy);
+    EXPECT_GE(doc->GetPageSize().cy, grown.bottom + 18);
+    EXPECT_TRUE(view->IsSelected(made));
+}
+
 QImage Letter(int width, QRgb ink)
 {
     QImage image(width, 10, QImage::Format_RGB32);
@@ -706,7 +760,8 @@ namespace {
 TEST_F(TextEditingTest, SelectingATextObjectWithTheMouseArmsItsKeys)
 {
     QAction* center = view->TextAction(CFolioView::kFormatCenterJustify);
-    EXPECT_EQ(center->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    // Ctrl+E is the frame's accelerator, routed here; a second binding would be ambiguous.
+    EXPECT_TRUE(center->shortcut().isEmpty());
     EXPECT_FALSE(center->isEnabled());
     CPoint at(100, 50);
     view->DocToClient(at);

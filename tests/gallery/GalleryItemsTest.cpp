@@ -1,11 +1,11 @@
 #include "gallery/GalleryItems.h"
-#include "platform/StringTable.h"
 #include "documents/FolioDoc.h"
 #include "editor/KeyState.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/FolioView.h"
 #include "objects/GraphicObject.h"
+#include "platform/StringTable.h"
 #include "text/RichTextEngine.h"
 #include "text/TextObject.h"
 
@@ -125,6 +125,10 @@ class CFakeAlphabet : public gallery_items::IAlphabetText {
         auto picture = std::make_unique<CGraphicObject>(CRect(at.x, at.y, at.x + 20, at.y + 20));
         selection.GetDocument()->AddObject(std::move(picture));
         return true;
+    }
+    bool AddTextObjectWithFont(CPageSelection&, const CPoint&, CSize, const QString&) override
+    {
+        return false;
     }
     QStringList folders;
 };

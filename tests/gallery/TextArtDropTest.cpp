@@ -1,5 +1,6 @@
 // The Text gallery's items dropped on a page view: an alphabet asks for its message and
-// adds one picture; a font dropped into the edited text gives its face to the words there.
+// adds one picture; a font dropped on the page makes a text in editing, and one dropped
+// into the edited text gives its face to the words there.
 #include "gallery/ui/TextArtJoins.h"
 
 #include "documents/FolioDoc.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +172,46 @@ TEST_F(TextArtDropTest, TheEditedTextTakesADroppedFontWhereItLands)
         EXPECT_EQ(CUndoManager::Of(page)->GetDoneCount(), steps + 1) << c.what;
         view->EndTextEditing();
     }
+}
+
+TEST_F(TextArtDropTest, AFontDroppedOnThePageMakesATextInEditingThatTakesTypedKeys)
+{
+    const CFontCatalog& catalog = CFontCatalog::Instance();
+    const QString spec = FormatFontSpec(*catalog.GetAt(catalog.GetCount() - 1));
+    const QString face = ParseFontSpec(spec).GetFace();
+    const auto data = Drag(QStringLiteral("FNT_"), spec);
+    ASSERT_NE(data, nullptr);
+    QApplication::setActiveWindow(view.get());
+    view->OnDrop(data.get(), kDropEffectCopy, CPoint(60, 70));
+
+    ASSERT_EQ(page.GetObjectList().size(), 1u);
+    auto* text = dynamic_cast<CTextObject*>(page.GetObjectList().front().get());
+    ASSERT_NE(text, nullptr);
+    CPoint at(60, 70);
+    view->ClientToDoc(at);
+    EXPECT_EQ(text->GetBounds(false).TopLeft(), at);
+    EXPECT_EQ(text->GetBounds(false).Width(), 200);
+    EXPECT_TRUE(view->IsSelected(text));
+    EXPECT_TRUE(text->IsEditing());
+    ASSERT_NE(view->GetEditCtrl(), nullptr);
+    EXPECT_EQ(view->GetEditCtrl()->Object(), text);
+    EXPECT_TRUE(view->GetEditCtrl()->isVisible());
+    EXPECT_EQ(CUndoManager::Of(page)->GetUndoName(), QStringLiteral("Add text object"));
+
+    QTest::keyClicks(view->GetEditCtrl(), QStringLiteral("Hi"));
+    EXPECT_EQ(text->GetEditCtrl()->GetText(), QStringLiteral("Hi"));
+    // Typed text is in the dropped font, and keeps it when the page is read back.
+    EXPECT_EQ(FaceAt(text, 0, 2), face);
+    view->EndTextEditing();
+    std::unique_ptr<CFolioDoc> copy = page.Clone(true);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetObjectList().size(), 1u);
+    auto* read = dynamic_cast<CTextObject*>(copy->GetObjectList().front().get());
+    ASSERT_NE(read, nullptr);
+    read->Realize(read->GetEditCtrl() != nullptr);
+    ASSERT_NE(read->GetEditCtrl(), nullptr);
+    EXPECT_EQ(read->GetEditCtrl()->GetText(), QStringLiteral("Hi"));
+    EXPECT_EQ(FaceAt(read, 0, 2), face);
 }
 
 TEST_F(TextArtDropTest, OtherDataDroppedIntoEditedTextIsNotAFont)

@@ -71,8 +71,9 @@ void CChildFrame::OnDocumentClosing()
 void CChildFrame::Dismiss()
 {
     m_bClosing = true;
-    hide();
-    deleteLater();
+    // Closed as the user closes it (deleted later, on close), so the window area hands
+    // on its state as usual: a maximised window's successor is shown maximised.
+    close();
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event)

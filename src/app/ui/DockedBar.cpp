@@ -3,6 +3,9 @@
 #include "app/StartupRules.h"
 #include "gallery/ui/BitmapButton.h"
 
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
@@ -177,11 +180,29 @@ void CFODockedBar::HideBar()
 {
     const CRect control = AdjustBarRect(m_side, false, FromQRect(geometry()));
     m_saved = AdjustContentRect(false, control).Size();
+    GiveFocusToCenter();
     hide();
     setGeometry(QRect());
     m_barRect = CRect();
     m_lastParent = CRect();
     m_host.RecalcLayout();
+}
+
+void CFODockedBar::GiveFocusToCenter()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return;
+    // Left to itself the focus would go to the next window in the chain, and a page
+    // window that takes it becomes the active one: it goes to the window worked in.
+    QWidget* target = m_host.Center();
+    if (auto* area = qobject_cast<QMdiArea*>(target); area && area->currentSubWindow()) {
+        QMdiSubWindow* window = area->currentSubWindow();
+        QWidget* last = window->focusWidget();
+        target = last && last->isVisible() ? last : window->widget();
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void CFODockedBar::ShowBar()

@@ -111,6 +111,8 @@ class CFODockedBar : public QWidget {
     bool event(QEvent* event) override;
 
   private:
+    // Before the bar hides with the focus inside: the focus goes to the window worked in.
+    void GiveFocusToCenter();
     Hit HitTest(const QPoint& point) const;
     CSize SmallestBarSize() const;
     void SetFeedback(const QRect& hostRect);

@@ -971,6 +971,8 @@ bool CMainFrame::CloseWebSite(bool showWelcome)
 {
     m_site.OnCloseDocument();
     if (m_site.GetCloseResult() == 1 && m_site.GetPageCount() == 0) {
+        // The preview shows the closed site's pages: it goes with them.
+        ClosePreviewWindow();
         m_pageList->DeleteAllPages();
         ResetSiteLinks();
         if (showWelcome)
@@ -1300,7 +1302,7 @@ CWebView* CMainFrame::GetActiveWebView() const
     return qobject_cast<CWebView*>(GetActiveView(false));
 }
 
-bool CMainFrame::OpenPreviewWindow()
+void CMainFrame::ClosePreviewWindow()
 {
     for (QMdiSubWindow* window : m_mdi->subWindowList()) {
         if (qobject_cast<CWebChildFrame*>(window)) {
@@ -1309,6 +1311,11 @@ bool CMainFrame::OpenPreviewWindow()
             break;
         }
     }
+}
+
+bool CMainFrame::OpenPreviewWindow()
+{
+    ClosePreviewWindow();
     UINT error = 0;
     std::unique_ptr<CWebView> view = CWebView::Create(*this, error);
     if (!view) {

@@ -242,6 +242,8 @@ class CMainFrame : public QMainWindow,
     // Closes an open preview window and opens one on the preview start path; false (with
     // the reason shown) when none could be made.
     bool OpenPreviewWindow();
+    // Closes the preview window, when one is open.
+    void ClosePreviewWindow();
     // The active window's preview view, or nullptr.
     CWebView* GetActiveWebView() const;
 

@@ -71,6 +71,11 @@ CSaveToHardDriveDlg::CSaveToHardDriveDlg(QWidget* parent, const QString& fileNam
         connect(
             list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, list] {
+                // While the user types, the dialog's completion selects what the name
+                // matches: the typed name stays as it is (a path keeps its leading "/",
+                // an emptied box stays empty).
+                if (m_nameEdit && m_nameEdit->hasFocus())
+                    return;
                 QStringList selected;
                 for (const QModelIndex& index : list->selectionModel()->selectedRows(0))
                     selected.append(index.data(QFileSystemModel::FilePathRole).toString());
@@ -115,10 +120,9 @@ void CSaveToHardDriveDlg::accept()
                             .replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)),
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setTextFormat(Qt::PlainText);
-        if (shell_dialogs::RunModal(box) != QMessageBox::Yes) {
-            QFileDialog::accept();
+        // No: back to the dialog, with the name as it was typed.
+        if (shell_dialogs::RunModal(box) != QMessageBox::Yes)
             return;
-        }
         if (QDir().mkdir(path)) {
             AcceptFolder(path);
             return;

@@ -364,7 +364,7 @@ void CFolioView::DrawDirect(QPainter& painter, const CRect& pageClip)
     const CPainterSave restore(painter);
     const CPoint scroll = GetScrollPosition();
     painter.translate(-scroll.x, -scroll.y);
-    // Only the page: beyond it the window stays white, as with a back buffer.
+    // Only the page: what lies beyond it is the window's, as with a back buffer.
     const CRect onPage = pageClip & CRect(CPoint(0, 0), m_pDocument->GetPageSize());
     if (!onPage.IsRectEmpty())
         m_pDocument->AddUpdateRect(onPage);
@@ -376,35 +376,43 @@ void CFolioView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const CRect clientClip = CRect::FromQRect(event->rect());
     if (!m_pDocument) {
-        painter.fillRect(clientClip.ToQRect(), kPaperWhite);
+        painter.fillRect(clientClip.ToQRect(), palette().color(QPalette::Window));
         return;
     }
     CRect pageClip = clientClip;
     ClientToDoc(pageClip);
-    // What lies beyond the page is white, as the window's background.
+    // What lies beyond the page is drawn in the dialog colour, so the page's edge shows;
+    // last, over the white a page that shrank leaves behind.
     CRect page(CPoint(0, 0), m_pDocument->GetPageSize());
     DocToClient(page);
     const QRegion beyond = QRegion(clientClip.ToQRect()).subtracted(QRegion(page.ToQRect()));
-    for (const QRect& r : beyond)
-        painter.fillRect(r, kPaperWhite);
+    const QColor beyondColor = palette().color(QPalette::Window);
+    const auto fillBeyond = [&painter, &beyond, &beyondColor] {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (const QRect& r : beyond)
+            painter.fillRect(r, beyondColor);
+    };
 
     if (!m_bActive) {
         DeleteOffscreenBitmap();
         DrawDirect(painter, pageClip);
+        fillBeyond();
         return;
     }
     if (!UpdateOffscreenBitmap(&painter)) {
         DrawDirect(painter, pageClip);
+        fillBeyond();
         DrawOverlays(painter);
         return;
     }
     const CRect source = pageClip & CRect(0, 0, m_backBuffer.width(), m_backBuffer.height());
-    if (source.IsRectEmpty())
-        return;
-    CPoint at = source.TopLeft();
-    DocToClient(at);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(at.ToQPoint(), m_backBuffer, source.ToQRect());
+    if (!source.IsRectEmpty()) {
+        CPoint at = source.TopLeft();
+        DocToClient(at);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at.ToQPoint(), m_backBuffer, source.ToQRect());
+    }
+    fillBeyond();
     DrawOverlays(painter);
 }
 

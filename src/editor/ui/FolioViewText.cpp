@@ -41,7 +41,9 @@ struct STextCommand {
     QKeyCombination key;
 };
 
-// The keys of the text commands (none for those the menus alone reach).
+// The keys of the text commands (none for those the menus alone reach). In the program
+// the frame's accelerators own these keys and route them here; the edit control hands a
+// key to the view itself only when no accelerator takes it (a view without a frame).
 const STextCommand kTextCommands[] = {
     {CFolioView::kTextPlain, Qt::CTRL | Qt::Key_Space},
     {CFolioView::kTextUpperCase, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
@@ -257,8 +259,15 @@ void CFolioView::OnEditorTyped()
         return;
     text->RequestResize();
     text->FitHeightToText(nullptr);
-    if (m_pDocument)
+    if (m_pDocument) {
         m_pDocument->SetModifiedFlag(true);
+        // The page follows a text that typing took past its edge (the text keeps its
+        // top-left corner, so nothing is shifted).
+        const CSize size = m_pDocument->GetPageSize();
+        m_pDocument->RecalcPageSize(nullptr, nullptr);
+        if (m_pDocument->GetPageSize() != size)
+            m_pDocument->UpdateAllViews(nullptr, view_hint::kPageSize, nullptr);
+    }
     PlaceTextEditor();
     ScrollToCaret();
     UpdateTextActions();
@@ -606,10 +615,7 @@ void CFolioView::MakeTextActions()
     for (const STextCommand& command : kTextCommands) {
         auto action = std::make_unique<QAction>();
         action->setData(command.id);
-        if (command.key.key() != Qt::Key_unknown) {
-            action->setShortcut(QKeySequence(command.key));
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
+        // No shortcut: a second binding of a frame key would make both ambiguous.
         const UINT id = command.id;
         connect(action.get(), &QAction::triggered, this, [this, id] { RunTextAction(id); });
         addAction(action.get());

@@ -65,6 +65,17 @@ void CTextEditControl::Attach(CTextObject* object)
     }
     if (m_pObject)
         SyncFromEngine();
+    if (m_pObject && doc->isEmpty()) {
+        // An empty text is typed in its own font (the one it was made with, a dropped
+        // font too): showing the document left the cursor without a format.
+        QTextCursor c = textCursor();
+        if (!c.hasSelection()) {
+            c.setCharFormat(c.blockCharFormat());
+            m_bSyncing = true;
+            setTextCursor(c);
+            m_bSyncing = false;
+        }
+    }
 }
 
 void CTextEditControl::Place(const CRect& rect, unsigned int background)
@@ -109,6 +120,27 @@ void CTextEditControl::SyncToEngine()
     engine->SetSel(c.selectionStart(), c.selectionEnd());
 }
 
+bool CTextEditControl::TypesText(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (modifiers != Qt::NoModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        return true;
+    case Qt::Key_Delete:
+        return !(event.modifiers() & Qt::ShiftModifier);
+    default:
+        break;
+    }
+    const QString text = event.text();
+    return !text.isEmpty() && text.front().isPrint();
+}
+
 bool CTextEditControl::ChangesText(const QKeyEvent& event)
 {
     static const QKeySequence::StandardKey kEdits[] = {QKeySequence::Delete,
@@ -134,9 +166,14 @@ bool CTextEditControl::ChangesText(const QKeyEvent& event)
 bool CTextEditControl::event(QEvent* e)
 {
     if (e->type() == QEvent::ShortcutOverride) {
-        // Every key is the control's while it has the focus; the page's keys go to the
-        // host from keyPressEvent.
-        e->accept();
+        // A command a key starts works on the selection as the user sees it.
+        SyncToEngine();
+        // Typing is the control's; every other key is the window's accelerator when it
+        // has one (Ctrl+B, Ctrl+E, Home ...), else it comes to keyPressEvent.
+        if (TypesText(*static_cast<QKeyEvent*>(e)))
+            e->accept();
+        else
+            e->ignore();
         return true;
     }
     return QTextEdit::event(e);

@@ -66,6 +66,8 @@ class CTextEditControl : public QTextEdit {
     QMimeData* createMimeDataFromSelection() const override;
 
   private:
+    // Keys that type into the text, which no accelerator may take from the control.
+    static bool TypesText(const QKeyEvent& event);
     // Whether the key changes the text when the control handles it.
     static bool ChangesText(const QKeyEvent& event);
 
