@@ -1,5 +1,6 @@
 // Every special effect on a picture of 1,024 x 768 (a photograph-like gradient with
 // detail), one benchmark per keyword.
+#include "BenchMain.h"
 #include "editor/SpecialEffects.h"
 #include "imaging/LeadBitmap.h"
 
@@ -67,10 +68,5 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     for (const char* keyword : kKeywords)
         benchmark::RegisterBenchmark(keyword, Effect, keyword)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 //                          painted.
 // Targets: first layout and paint at most 100 ms; steps at most 16 ms mean, 33 ms worst;
 // the item list at most 16 ms.
+#include "BenchMain.h"
 #include "common/UserPreferences.h"
 #include "gallery/ui/ItemListPane.h"
 #include "gallery/ui/PaneGroup.h"
@@ -159,10 +160,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     CUserPreferences::Instance().m_thumbnailSize = 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Adding ten JPEG photographs of 2,000 x 1,500 to My Stuff as one drop of their files:
 // each read, made a thumbnail of 8 bits, and the gallery saved once. Target: 2 s.
+#include "BenchMain.h"
 #include "gallery/MyStuffContents.h"
 #include "objects/EditorServices.h"
 #include "platform/Paths.h"
@@ -68,10 +69,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

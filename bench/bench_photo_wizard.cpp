@@ -1,5 +1,6 @@
 // The photo wizard's brightness step on a 2,048 x 1,536 photograph: a fresh copy of the
 // step's input, the brightness and contrast filters, and the preview painted.
+#include "BenchMain.h"
 #include "gallery/ui/PhotoWizard.h"
 #include "imaging/LeadBitmap.h"
 
@@ -51,10 +52,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The object property dialogs: the transparency dialog on a photograph (copy, reduction,
 // palette and fit) and a picture's property sheet with its five pages shown.
+#include "BenchMain.h"
 #include "documents/FolioDoc.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/ObjectPropertySheet.h"
@@ -68,10 +69,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 //   hubble  - hubble_deep_field.jpg as it is (1000 x 872), decoded from its file.
 // Counters: the PSNR of the reduced picture against the decoded one (dB), the GIF's
 // size, and the process's peak resident memory (MB).
+#include "BenchMain.h"
 #include "imaging/LeadBitmap.h"
 #include "imaging/Quantizer.h"
 #include "platform/Process.h"
@@ -500,10 +501,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -12,6 +12,7 @@
 //
 // Counters: file_MB, and ratio_to_copy (the save's time over the copy's, from the
 // copy's mean) and peak_over_file where they apply.
+#include "BenchMain.h"
 #include "SiteSample.h"
 
 #include "documents/FolioDoc.h"
@@ -312,10 +313,5 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0)
         return PeakChild(QString::fromLocal8Bit(argv[2]));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // opens in under 0.25 s; 1 MB of RTF with a run every 20 characters reads and writes back
 // in under 0.4 s; reading the format of every character is linear (20,000 characters take
 // at most 12 times as long as 2,000).
+#include "BenchMain.h"
 #include "SiteSample.h"
 
 #include "documents/FolioDoc.h"
@@ -132,10 +133,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
