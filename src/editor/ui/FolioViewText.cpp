@@ -81,6 +81,16 @@ CTextObject* AsText(CFolioObj* object)
     return object && object->IsTextObject() ? static_cast<CTextObject*>(object) : nullptr;
 }
 
+// The text objects among the selected ones, in selection order.
+std::vector<CTextObject*> SelectedTexts(const CPageSelection& selection)
+{
+    std::vector<CTextObject*> texts;
+    for (CFolioObj* object : selection.GetList().items)
+        if (CTextObject* text = AsText(object))
+            texts.push_back(text);
+    return texts;
+}
+
 } // namespace
 
 // ---- Which text is edited ----
@@ -399,10 +409,7 @@ void CFolioView::OnTextUpperCase()
     CUndoManager* history = CUndoManager::Of(*m_pDocument);
     if (!history)
         return;
-    std::vector<CTextObject*> texts;
-    for (CFolioObj* object : m_selection.GetList().items)
-        if (CTextObject* text = AsText(object))
-            texts.push_back(text);
+    const std::vector<CTextObject*> texts = SelectedTexts(m_selection);
     if (texts.empty())
         return;
     setUpdatesEnabled(false);
@@ -535,10 +542,7 @@ void CFolioView::OnCheckSpelling()
     }
     if (!m_pDocument)
         return;
-    std::vector<CTextObject*> texts;
-    for (CFolioObj* object : m_selection.GetList().items)
-        if (CTextObject* text = AsText(object))
-            texts.push_back(text);
+    const std::vector<CTextObject*> texts = SelectedTexts(m_selection);
     if (texts.empty())
         return;
     EndTextEditing();
