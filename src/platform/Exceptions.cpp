@@ -1,5 +1,7 @@
 #include "platform/Exceptions.h"
 
+#include "platform/Storage.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -108,7 +110,22 @@ COleException::COleException(long status, QString detail) : m_sc(status), m_deta
 
 QString COleException::GetErrorMessage() const
 {
-    QString text = QStringLiteral("A storage operation failed (status 0x%1)").arg(static_cast<unsigned long>(m_sc), 8, 16, QLatin1Char('0'));
+    // The statuses a user meets in words; any other by its number.
+    QString text;
+    switch (m_sc) {
+    case STG_E_FILENOTFOUND:
+    case STG_E_PATHNOTFOUND: text = QStringLiteral("The file does not exist"); break;
+    case STG_E_ACCESSDENIED: text = QStringLiteral("Access to the file was denied"); break;
+    case STG_E_SHAREVIOLATION: text = QStringLiteral("The file is in use by another program"); break;
+    case STG_E_MEDIUMFULL: text = QStringLiteral("The disk is full"); break;
+    case STG_E_READFAULT: text = QStringLiteral("The file could not be read"); break;
+    case STG_E_WRITEFAULT: text = QStringLiteral("The file could not be written"); break;
+    case STG_E_DOCFILECORRUPT: text = QStringLiteral("The file is damaged"); break;
+    default:
+        text = QStringLiteral("A storage operation failed (status 0x%1)")
+                   .arg(static_cast<unsigned long>(m_sc), 8, 16, QLatin1Char('0'));
+        break;
+    }
     if (!m_detail.isEmpty())
         text += QStringLiteral(": ") + m_detail;
     return text + QLatin1Char('.');
