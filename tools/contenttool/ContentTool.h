@@ -11,3 +11,5 @@ void WriteTabPictures(const QDir& contentRoot, const QDir& sources);
 void WriteTextArt(const QDir& contentRoot);
 // My Stuff's default page, Browsers/UserDt, and its pictures in ART/MyStuff.
 void WriteMyStuffPage(const QDir& contentRoot, const QDir& sources);
+// Help/keys.html: the help's keyboard page, from the program's accelerator table and menus.
+void WriteHelpKeys(const QDir& contentRoot);

@@ -31,6 +31,7 @@ int main(int argc, char** argv)
         GenerateArt(root);
         WriteTextArt(root);
         WriteMyStuffPage(root, sources);
+        WriteHelpKeys(root);
     } catch (const CException& e) {
         std::fprintf(stderr, "contenttool: %s\n", qPrintable(e.GetErrorMessage()));
         return 1;
