@@ -685,8 +685,9 @@ bool CWebSiteDoc::OnOpenDocument(const QString& path)
         // other program's file: say so in words rather than by a storage status.
         const auto* ole = dynamic_cast<const COleException*>(&e);
         ReportFailure(kFailedToOpenStringId, path,
-                      ole && ole->m_sc == STG_E_INVALIDHEADER ? QStringLiteral("The file is not a Lattica site file.")
-                                                              : e.GetErrorMessage());
+                      ole && ole->m_sc == STG_E_INVALIDHEADER
+                          ? QStringLiteral("The file is not a Lattica site file.")
+                          : e.GetErrorMessage());
     }
     if (opened)
         Shell().AddToRecentFileList(m_strPathName);

@@ -96,7 +96,8 @@ TEST_F(DesktopTest, HelpAndGettingStartedOpenInTheProgramsBrowser)
 
     EXPECT_EQ(ShowHelp(kHelp), QStringLiteral("Lattica Help"));
     ASSERT_EQ(Previews().size(), 1u);
-    EXPECT_EQ(Frame().GetActiveWebView()->Browser()->url().toLocalFile(), HelpFolder() + QStringLiteral("/index.html"));
+    EXPECT_EQ(Frame().GetActiveWebView()->Browser()->url().toLocalFile(),
+              HelpFolder() + QStringLiteral("/index.html"));
     EXPECT_TRUE(ShowsHelpBlue(PaintedHelp(*Frame().GetActiveWebView()))) << "the help page is drawn";
     if (const QString shots = ShotsFolder(); !shots.isEmpty())
         Frame().grab().save(shots + QStringLiteral("/help.png"));
@@ -157,8 +158,9 @@ TEST_F(DesktopTest, HelpLinksLeadToPagesAndTheKeyboardPageIsTheAcceleratorTable)
             linked.insert(target);
         }
     }
-    for (const char* chapter : {"index.html", "start.html", "pages.html", "pictures.html", "text.html", "links.html",
-                                "galleries.html", "sounds.html", "publishing.html", "keys.html"})
+    for (const char* chapter :
+         {"index.html", "start.html", "pages.html", "pictures.html", "text.html", "links.html",
+          "galleries.html", "sounds.html", "publishing.html", "keys.html"})
         EXPECT_TRUE(pages.contains(QString::fromLatin1(chapter))) << chapter;
     for (const QString& page : pages)
         EXPECT_TRUE(linked.contains(page)) << page.toStdString() << " is linked from no page";
@@ -175,11 +177,13 @@ TEST_F(DesktopTest, HelpLinksLeadToPagesAndTheKeyboardPageIsTheAcceleratorTable)
     QStringList expected;
     for (const SAccelerator& accelerator : Accelerators()) {
         QString words = QString::fromLatin1(FindCommand(accelerator.id)->text);
-        words = words.left(words.indexOf(QLatin1Char('\t')) < 0 ? words.size() : words.indexOf(QLatin1Char('\t')));
+        words = words.left(words.indexOf(QLatin1Char('\t')) < 0 ? words.size()
+                                                                : words.indexOf(QLatin1Char('\t')));
         words.remove(QLatin1Char('&'));
         while (words.endsWith(QLatin1Char('.')))
             words.chop(1);
-        expected.append(QKeySequence(accelerator.key).toString(QKeySequence::NativeText) + QLatin1Char('|') + words);
+        expected.append(QKeySequence(accelerator.key).toString(QKeySequence::NativeText) + QLatin1Char('|') +
+                        words);
     }
     listed.sort();
     expected.sort();
@@ -202,7 +206,8 @@ TEST_F(DesktopTest, EveryWindowShowsTheProgramsIcon)
     ASSERT_FALSE(Frame().PageWindows().empty());
     QMdiSubWindow* page = Frame().PageWindows().front();
     EXPECT_EQ(Rendered(Frame().windowIcon()), drawn);
-    EXPECT_EQ(Rendered(page->windowIcon()), drawn) << "the page window shows the program's icon, not the toolkit's";
+    EXPECT_EQ(Rendered(page->windowIcon()), drawn)
+        << "the page window shows the program's icon, not the toolkit's";
     QMessageBox box;
     EXPECT_EQ(Rendered(box.windowIcon()), drawn);
     if (const QString shots = ShotsFolder(); !shots.isEmpty()) {

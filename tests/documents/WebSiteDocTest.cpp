@@ -590,9 +590,11 @@ TEST_F(WebSiteDocTest, FilesThatAreNotSitesFailToOpen)
         CWebSiteDoc site;
         EXPECT_FALSE(site.OnOpenDocument(path));
         ASSERT_EQ(m_shell.errors.size(), 1);
-        EXPECT_EQ(m_shell.errors[0].contains(QStringLiteral("The file is not a Lattica site file.")), notASite)
+        EXPECT_EQ(m_shell.errors[0].contains(QStringLiteral("The file is not a Lattica site file.")),
+                  notASite)
             << m_shell.errors[0].toStdString();
-        EXPECT_FALSE(m_shell.errors[0].contains(QStringLiteral("status 0x"))) << m_shell.errors[0].toStdString();
+        EXPECT_FALSE(m_shell.errors[0].contains(QStringLiteral("status 0x")))
+            << m_shell.errors[0].toStdString();
         EXPECT_TRUE(site.GetPathName().isEmpty());
         // A later save asks for a file rather than writing into this one.
         EXPECT_FALSE(site.OnFileSave());

@@ -12,7 +12,6 @@
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/TextFormatSeam.h"
-#include "text/ui/FOFontDialog.h"
 #include "app/ui/ToolBars.h"
 #include "common/RecentFileList.h"
 #include "common/UserPreferences.h"
@@ -26,6 +25,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "text/ui/FOFontDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -287,12 +287,14 @@ void CMainFrame::CEditorShell::ReportError(const QString& message)
 
 QString CMainFrame::CEditorShell::GetSaveFileName(const QString& filter, const QString& defaultExtension)
 {
-    QFileDialog dialog(&m_frame, QString(), QString(), filter);
+    const auto kind = CUserPreferences::FolderForFilter(filter);
+    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 
@@ -330,21 +332,28 @@ static QString QtFilterOf(const QString& windowsFilter)
 
 QString CMainFrame::CEditorShell::GetOpenFileName(const QString& filter, const QString& initialName)
 {
-    QFileDialog dialog(&m_frame, QString(), QString(), QtFilterOf(filter));
+    const auto kind = CUserPreferences::FolderForFilter(filter);
+    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind),
+                       QtFilterOf(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!initialName.contains(u'*'))
         dialog.selectFile(initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 
 QStringList CMainFrame::CEditorShell::GetOpenFileNames(const QString& filter)
 {
-    QFileDialog dialog(&m_frame, QString(), QString(), QtFilterOf(filter));
+    const auto kind = CUserPreferences::FolderForFilter(filter);
+    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind),
+                       QtFilterOf(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (!dialog.selectedFiles().isEmpty())
+        CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
     return dialog.selectedFiles();
 }
 

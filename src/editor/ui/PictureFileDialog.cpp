@@ -1,6 +1,7 @@
 // The picture file dialog and the scanner source list.
 #include "editor/ui/PictureFileDialog.h"
 
+#include "common/UserPreferences.h"
 #include "objects/PictureInsertion.h"
 #include "platform/StringTable.h"
 
@@ -49,12 +50,16 @@ QStringList PictureFileFilters(const QString& windowsFilter)
 
 QStringList CPictureFileDialogChooser::ChoosePictureFiles(bool multiple)
 {
-    QFileDialog dialog(m_parent);
+    // In the pictures folder, then where a picture was last taken from.
+    CUserPreferences& preferences = CUserPreferences::Instance();
+    QFileDialog dialog(m_parent, QString(), preferences.StartFolder(CUserPreferences::EFileFolder::Pictures));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilters(PictureFileFilters(LoadString(picture_insertion::kFilterId)));
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (!dialog.selectedFiles().isEmpty())
+        preferences.RememberFolder(CUserPreferences::EFileFolder::Pictures, dialog.selectedFiles().front());
     return dialog.selectedFiles();
 }
 
