@@ -21,7 +21,8 @@ using namespace app_commands;
 QString MenuWords(const char* text)
 {
     QString words = QString::fromLatin1(text);
-    words = words.left(words.indexOf(QLatin1Char('\t')) < 0 ? words.size() : words.indexOf(QLatin1Char('\t')));
+    words =
+        words.left(words.indexOf(QLatin1Char('\t')) < 0 ? words.size() : words.indexOf(QLatin1Char('\t')));
     words.remove(QLatin1Char('&'));
     if (words.endsWith(QStringLiteral("..")))
         words = words.left(words.size() - (words.endsWith(QStringLiteral("...")) ? 3 : 2));
