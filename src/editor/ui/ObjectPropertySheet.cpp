@@ -10,6 +10,7 @@
 #include "platform/StringTable.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -178,7 +179,10 @@ bool CObjectPropertySheet::SetActivePage(int index)
     m_bSwitching = true;
     m_tabs->setCurrentIndex(index);
     m_bSwitching = false;
+    const bool made = !GetPage(index)->IsInitialized();
     GetPage(index)->Initialize(this);
+    if (made && isVisible())
+        FitToPages(false);
     UpdateWizardButtons();
     return true;
 }
@@ -197,8 +201,12 @@ void CObjectPropertySheet::OnTabChanged(int index)
         return;
     }
     m_nShown = index;
-    if (CObjectPropertyPage* page = GetPage(index))
+    if (CObjectPropertyPage* page = GetPage(index)) {
+        const bool made = !page->IsInitialized();
         page->Initialize(this);
+        if (made && isVisible())
+            FitToPages(false);
+    }
     UpdateWizardButtons();
 }
 
@@ -268,6 +276,34 @@ void CObjectPropertySheet::done(int result)
                 page->OnCancel();
     }
     QDialog::done(result);
+}
+
+void CObjectPropertySheet::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        FitToPages(!testAttribute(Qt::WA_Resized));
+    QDialog::setVisible(visible);
+}
+
+void CObjectPropertySheet::FitToPages(bool first)
+{
+    // A page lays itself out when it is made (OnInitDialog), after it joined the tabs; the
+    // tabs learn its size only from the layout request it posts, which would come after
+    // the sheet was shown at the size of empty pages.
+    for (const auto& page : m_pages)
+        if (page->IsInitialized() && page->layout()) {
+            page->layout()->activate();
+            page->updateGeometry();
+        }
+    m_tabs->updateGeometry();
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    if (first)
+        adjustSize();
+    else
+        resize(size().expandedTo(sizeHint()));
 }
 
 void CObjectPropertySheet::BeginForObject(CFolioObj& object, const QString& title)

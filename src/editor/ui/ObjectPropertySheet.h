@@ -131,8 +131,14 @@ class CObjectPropertySheet : public QDialog {
     bool RunConvertChooser(CGraphicObject& copy);
 
     void done(int result) override;
+    // Shown at the size of the pages made so far, their layouts brought up to date first,
+    // so the sheet does not grow once it is on the screen.
+    void setVisible(bool visible) override;
 
   private:
+    // Brings the made pages' layouts up to date; the sheet grows to hold them (at first
+    // show it takes their size).
+    void FitToPages(bool first);
     CopyDialog m_transparencyChooser;
     CopyDialog m_convertChooser;
     void OnTabChanged(int index);
