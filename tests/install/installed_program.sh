@@ -26,7 +26,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.txt" || fail "cmake --install failed"
 
 for f in bin/lattica bin/lattica-sitetool lib/lattica/libFtpUpload.so share/lattica/tips.txt \
-         share/lattica/Help/index.html share/lattica/ART share/applications/lattica.desktop \
+         share/lattica/Help/index.html share/lattica/Help/keys.html share/lattica/ART share/applications/lattica.desktop \
          share/mime/packages/lattica.xml share/icons/hicolor/scalable/apps/lattica.svg; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done

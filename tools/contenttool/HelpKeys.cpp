@@ -95,14 +95,19 @@ void WriteHelpKeys(const QDir& contentRoot)
     }
 
     QString html;
-    html += QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
-                           "<title>Keyboard shortcuts - Lattica Help</title>"
-                           "<link rel=\"stylesheet\" href=\"help.css\"></head>\n<body>\n"
-                           "<p class=\"nav\"><a href=\"index.html\">Lattica Help</a></p>\n"
-                           "<h1>Keyboard shortcuts</h1>\n"
-                           "<p>These keys work in the page windows; the File, View and Help keys also "
-                           "work when no page is open. Keys for text work while you type in a text "
-                           "object.</p>\n");
+    html += QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
+        "<title>Keyboard shortcuts - Lattica Help</title>"
+        "<link rel=\"stylesheet\" href=\"help.css\"></head>\n<body>\n"
+        "<p class=\"nav\"><a href=\"index.html\">Lattica Help</a><a href=\"start.html\">Getting "
+        "started</a><a href=\"pages.html\">Pages</a><a href=\"pictures.html\">Pictures</a><a "
+        "href=\"text.html\">Text</a><a href=\"links.html\">Links</a><a "
+        "href=\"galleries.html\">Galleries</a><a href=\"sounds.html\">Sounds</a><a "
+        "href=\"publishing.html\">Publishing</a><a href=\"keys.html\">Keys</a></p>\n"
+        "<h1>Keyboard shortcuts</h1>\n"
+        "<p>These keys work in the page windows; the File, View and Help keys also "
+        "work when no page is open. Keys for text work while you type in a text "
+        "object.</p>\n");
     for (const auto& [group, rows] : groups) {
         html += QStringLiteral("<h2>%1</h2>\n<table class=\"keys\">\n"
                                "<tr><th>Keys</th><th>Command</th><th>Menu</th></tr>\n")
