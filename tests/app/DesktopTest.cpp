@@ -216,3 +216,35 @@ TEST_F(DesktopTest, EveryWindowShowsTheProgramsIcon)
         page->grab().save(shots + QStringLiteral("/icon-page-window.png"));
     }
 }
+
+TEST_F(DesktopTest, ANewSitesSaveAsProposesTheDocumentsFolder)
+{
+    CEnvGuard env;
+    const QString home = Path(QStringLiteral("home"));
+    UseHome(env, home);
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Documents")));
+    ASSERT_TRUE(StartShown());
+    Frame().OnFileNew();
+    Settle();
+    const auto proposed = [this] {
+        QString folder;
+        dialogs.Then([&folder](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog))
+                folder = files->directory().absolutePath();
+            return static_cast<int>(QDialog::Rejected);
+        });
+        Frame().RunCommand(kFileSaveAs);
+        Settle();
+        return folder;
+    };
+    // No folder used yet: the documents folder; without one, the home folder; never the
+    // program folder or the folder the program was started in.
+    CUserPreferences::Instance().SetLastDir(QString(), false);
+    EXPECT_EQ(proposed(), home + QStringLiteral("/Documents"));
+    ASSERT_TRUE(QDir(home + QStringLiteral("/Documents")).removeRecursively());
+    CUserPreferences::Instance().SetLastDir(QString(), false);
+    const QString fallback = proposed();
+    EXPECT_EQ(fallback, home);
+    EXPECT_NE(fallback, content);
+    EXPECT_NE(fallback, QDir::currentPath());
+}

@@ -1,16 +1,18 @@
 #!/bin/sh
-# installed_program.sh BUILD_DIR BUILT_PROGRAM SITETOOL
+# installed_program.sh BUILD_DIR BUILT_PROGRAM SITETOOL SOURCE_DIR
 #
 # Installs the build into a prefix of its own and checks what a desktop needs of it: the
 # desktop entry validates, the site-file type is registered with the ".lsf" pattern and the
 # program as its default, and the program, from the build tree and installed, opens a site
 # named on its command line with no LATTICA_HOME: the site file is locked while it is open,
 # and the tip of the day has read "tips.txt" of the program folder (its time is in the
-# profile). Offscreen, in a home made for the test.
+# profile). The program folder's files keep the source's times, built and installed, so a
+# rebuild does not restart the tip of the day. Offscreen, in a home made for the test.
 set -eu
 build=$1
 built=$2
 sitetool=$3
+source=$4
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -31,6 +33,10 @@ for f in bin/lattica bin/lattica-sitetool lib/lattica/libFtpUpload.so share/latt
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 desktop-file-validate "$prefix/share/applications/lattica.desktop" || fail "the desktop entry does not validate"
+for copy in "$build/content/tips.txt" "$prefix/share/lattica/tips.txt"; do
+  [ "$(stat -c %Y "$copy")" = "$(stat -c %Y "$source/content/tips.txt")" ] ||
+    fail "$copy is not as old as the source's: the tip of the day would start again at the first tip"
+done
 
 # The desktop's tools, in a home of the test's own.
 home=$work/home
