@@ -13,6 +13,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -287,9 +289,13 @@ void CObjectPropertySheet::setVisible(bool visible)
 
 void CObjectPropertySheet::FitToPages(bool first)
 {
+    if (m_bFitting)
+        return;
+    m_bFitting = true;
+    const auto done = qScopeGuard([this] { m_bFitting = false; });
     // A page lays itself out when it is made (OnInitDialog), after it joined the tabs; the
-    // tabs learn its size only from the layout request it posts, which would come after
-    // the sheet was shown at the size of empty pages.
+    // tabs would learn its size only from the layout request it posts, after the sheet was
+    // shown at the size of empty pages.
     for (const auto& page : m_pages)
         if (page->IsInitialized() && page->layout()) {
             page->layout()->activate();
@@ -300,10 +306,12 @@ void CObjectPropertySheet::FitToPages(bool first)
         layout()->invalidate();
         layout()->activate();
     }
-    if (first)
-        adjustSize();
-    else
-        resize(size().expandedTo(sizeHint()));
+    // Not adjustSize: it keeps a window within two thirds of the screen, and the layout
+    // then makes the shown sheet grow to its minimum.
+    QSize wanted = first ? sizeHint() : size().expandedTo(sizeHint());
+    if (const QScreen* display = screen())
+        wanted = wanted.boundedTo(display->availableSize());
+    resize(wanted);
 }
 
 void CObjectPropertySheet::BeginForObject(CFolioObj& object, const QString& title)

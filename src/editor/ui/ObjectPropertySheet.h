@@ -135,10 +135,13 @@ class CObjectPropertySheet : public QDialog {
     // so the sheet does not grow once it is on the screen.
     void setVisible(bool visible) override;
 
-  private:
+  protected:
     // Brings the made pages' layouts up to date; the sheet grows to hold them (at first
-    // show it takes their size).
+    // show it takes their size). A sheet whose page changes what it holds when it becomes
+    // active calls it again.
     void FitToPages(bool first);
+
+  private:
     CopyDialog m_transparencyChooser;
     CopyDialog m_convertChooser;
     void OnTabChanged(int index);
@@ -155,6 +158,7 @@ class CObjectPropertySheet : public QDialog {
     QPushButton* m_finish = nullptr;
     int m_nShown = -1; // the page being shown
     bool m_bSwitching = false;
+    bool m_bFitting = false;
     CFolioObj* m_pObject = nullptr; // not owned
     CActionGroup* m_pGroup = nullptr;
     std::unique_ptr<CActionGroup> m_ownedGroup;
