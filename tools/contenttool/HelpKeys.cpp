@@ -64,7 +64,18 @@ void WriteHelpKeys(const QDir& contentRoot)
     QStringList groupNames;
     for (const SMenuItem& top : menus)
         groupNames.append(MenuWords(top.text));
-    groupNames.append(QStringLiteral("In text and on the page"));
+    // Keys of no menu: those of the windows, and those of the text being typed.
+    const int windowGroup = static_cast<int>(groupNames.size());
+    groupNames.append(QStringLiteral("Windows and help"));
+    const int textGroup = static_cast<int>(groupNames.size());
+    groupNames.append(QStringLiteral("Typing in a text object"));
+    const int objectGroup = static_cast<int>(groupNames.indexOf(QStringLiteral("Object")));
+    const std::map<UINT, int> menuless = {
+        {kMainToolbar, windowGroup},
+        {kStatusBar, windowGroup},
+        {kHelp, windowGroup},
+        {32930, objectGroup < 0 ? textGroup : objectGroup},  // Bring Forward
+        {32931, objectGroup < 0 ? textGroup : objectGroup}}; // Send Backward
 
     std::map<UINT, int> rowOfCommand;
     for (const SAccelerator& accelerator : Accelerators()) {
@@ -73,7 +84,8 @@ void WriteHelpKeys(const QDir& contentRoot)
         if (!command)
             throw std::runtime_error("an accelerator names a command the program does not know");
         QStringList path;
-        int group = static_cast<int>(groupNames.size()) - 1;
+        const auto placed = menuless.find(accelerator.id);
+        int group = placed == menuless.end() ? textGroup : placed->second;
         for (int i = 0; i < static_cast<int>(menus.size()); ++i) {
             path.clear();
             if (FindInMenu(menus[i].items, accelerator.id, path)) {
