@@ -136,6 +136,9 @@ TEST_F(WebSitePropertySheetTest, OpensAtItsFinalSize)
             const QWidget* page = s.GetPage(i);
             EXPECT_GE(page->width(), page->minimumSizeHint().width());
             EXPECT_GE(page->height(), page->minimumSizeHint().height());
+            if (qEnvironmentVariableIsSet("LATTICA_SAVE_SHOTS"))
+                s.grab().save(qEnvironmentVariable("LATTICA_SAVE_SHOTS") +
+                              QStringLiteral("/site-properties-%1.png").arg(i));
         }
         s.reject();
     });
