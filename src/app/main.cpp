@@ -24,6 +24,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lattica 2.0"));
     QApplication::setOrganizationName(QStringLiteral("HalvardMedia"));
+    // The desktop matches the windows to the installed entry (lattica.desktop) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lattica"));
     CObjectUiServices objectServices;
     CUndoManager::InstallAsPageHistory();
     CBuildSiteProgress buildProgress;

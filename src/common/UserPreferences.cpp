@@ -4,9 +4,11 @@
 #include "common/ShellUtils.h"
 #include "platform/Profile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace {
@@ -84,10 +86,11 @@ void CUserPreferences::Load()
 
     // The folder keeps its letter case: names differ by case on this file system.
     m_lastDir = ExistingFolder(profile_.GetProfileString(kSection, QStringLiteral("lastDir")));
+    // Else the documents folder, else (GetLastDir) the home folder; never the program folder.
     if (m_lastDir.isEmpty()) {
         QString documents;
-        CShellFuncs::GetSpecialFolderPath(documents, CShellFuncs::kPersonal, true);
-        m_lastDir = ExistingFolder(documents);
+        if (CShellFuncs::GetSpecialFolderPath(documents, CShellFuncs::kPersonal, false))
+            m_lastDir = ExistingFolder(documents);
     }
 
     m_mruCount = std::clamp(profile_.GetProfileInt(kSection, QStringLiteral("MRUCount"), 8), kMinRecentCount,
@@ -146,9 +149,53 @@ bool CUserPreferences::Save()
 
 void CUserPreferences::GetLastDir(QString& out)
 {
-    if (m_lastDir.isEmpty())
-        CShellFuncs::GetSpecialFolderPath(m_lastDir, CShellFuncs::kPersonal, true);
+    if (m_lastDir.isEmpty() && !CShellFuncs::GetSpecialFolderPath(m_lastDir, CShellFuncs::kPersonal, false))
+        m_lastDir = QDir::homePath();
     out = m_lastDir;
+}
+
+QString CUserPreferences::StartFolder(EFileFolder kind)
+{
+    if (kind == EFileFolder::Documents)
+        return GetLastDir();
+    const QString& last = kind == EFileFolder::Pictures ? m_lastPictureDir : m_lastMusicDir;
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString desktop = QStandardPaths::writableLocation(
+        kind == EFileFolder::Pictures ? QStandardPaths::PicturesLocation : QStandardPaths::MusicLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        return desktop;
+    return QDir::homePath();
+}
+
+CUserPreferences::EFileFolder CUserPreferences::FolderForFilter(const QString& filter)
+{
+    const QString lower = filter.toLower();
+    for (const char* sound : {"*.wav", "*.au", "*.mid"})
+        if (lower.contains(QLatin1String(sound)))
+            return EFileFolder::Music;
+    for (const char* picture : {"*.gif", "*.jpg", "*.png", "*.bmp"})
+        if (lower.contains(QLatin1String(picture)))
+            return EFileFolder::Pictures;
+    return EFileFolder::Documents;
+}
+
+void CUserPreferences::RememberFolder(EFileFolder kind, const QString& filePath)
+{
+    if (filePath.isEmpty())
+        return;
+    const QString folder = QFileInfo(filePath).absolutePath();
+    switch (kind) {
+    case EFileFolder::Documents:
+        SetLastDir(folder, false);
+        break;
+    case EFileFolder::Pictures:
+        m_lastPictureDir = folder;
+        break;
+    case EFileFolder::Music:
+        m_lastMusicDir = folder;
+        break;
+    }
 }
 
 QString CUserPreferences::GetLastDir()

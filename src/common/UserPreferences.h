@@ -50,12 +50,24 @@ class CUserPreferences {
     // "MRUCount", the recent-site list and "MainFrame". False when a write failed.
     bool Save();
 
-    // The last folder; when there is none, the user's documents folder (else the program folder).
+    // The last folder; when there is none, the user's documents folder (else the home
+    // folder; never the program folder or the current one).
     void GetLastDir(QString& out);
     QString GetLastDir();
     // With isFile the path is cut at its last separator ("\" or "/"; nothing changes when it
     // has none); otherwise one trailing separator is removed. The result becomes the last folder.
     void SetLastDir(const QString& path, bool isFile);
+
+    // The kinds of files the file dialogs choose, each with a folder of the desktop's own.
+    enum class EFileFolder { Documents, Pictures, Music };
+    // Where a file dialog for that kind starts: the folder a file of that kind was last
+    // chosen in (for documents the last folder above, kept between runs; the others for the
+    // run), else the desktop's folder for that kind (XDG) when it exists, else the home folder.
+    QString StartFolder(EFileFolder kind);
+    // The folder of a file the user chose becomes the start of that kind's dialogs.
+    void RememberFolder(EFileFolder kind, const QString& filePath);
+    // The kind a file dialog's filter asks for: sounds, pictures, else documents.
+    static EFileFolder FolderForFilter(const QString& filter);
 
     // A docked bar's stored side ("Gallery" or "PageList"): nothing when the value is
     // missing, not 6 bytes long or not a dock side.
@@ -90,5 +102,7 @@ class CUserPreferences {
     CProfile& profile_;
     CSize screenSize_;
     QString m_lastDir;
+    QString m_lastPictureDir; // for the run only
+    QString m_lastMusicDir;   // for the run only
     std::unique_ptr<CRecentFileList> m_recentFiles;
 };

@@ -672,7 +672,7 @@ bool CWebSiteDoc::OnOpenDocument(const QString& path)
         // A compound file without a site record is someone else's file: not a site, and
         // never to be saved into.
         if (!LoadFromStorage(*m_pStorage))
-            throw COleException(STG_E_FILENOTFOUND, QStringLiteral("the file holds no web site"));
+            throw COleException(STG_E_INVALIDHEADER, QStringLiteral("the file holds no web site"));
         m_strPathName = QFileInfo(path).absoluteFilePath();
         opened = true;
     } catch (const CException& e) {
@@ -681,7 +681,13 @@ bool CWebSiteDoc::OnOpenDocument(const QString& path)
         ResetDefaults();
         m_strPathName.clear();
         SetModifiedFlag(false);
-        ReportFailure(kFailedToOpenStringId, path, e.GetErrorMessage());
+        // Bytes that are no compound file, or a compound file without a site, are some
+        // other program's file: say so in words rather than by a storage status.
+        const auto* ole = dynamic_cast<const COleException*>(&e);
+        ReportFailure(kFailedToOpenStringId, path,
+                      ole && ole->m_sc == STG_E_INVALIDHEADER
+                          ? QStringLiteral("The file is not a Lattica site file.")
+                          : e.GetErrorMessage());
     }
     if (opened)
         Shell().AddToRecentFileList(m_strPathName);

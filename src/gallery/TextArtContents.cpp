@@ -53,6 +53,9 @@ void StretchWithMargin(QImage& bitmap, const QImage& picture)
 }
 
 // The text centred across the width (at the left when it does not fit), its baseline at y.
+// The smallest name a sample draws, in pixels.
+constexpr int kMinNamePixels = 6;
+
 void DrawCentred(QPainter& painter, const QFont& font, const QString& text, int width, int baseline)
 {
     painter.setFont(font);
@@ -391,9 +394,13 @@ QImage RenderFontSample(const CFontEntry& entry, int style, CSize size, int dpi)
     int band = 0;
     if (points >= kMinNamePoints) {
         const int height = ((h / 5) * 8) / 7;
-        const QString name = entry.GetFace().section(QLatin1Char(' '), 0, 0);
-        DrawCentred(painter, text_art::CellHeightFont(entry.GetFace(), height, bold, italic), name, w,
-                    height * 3 / 4);
+        // The whole face name: faces here share their first words ("Liberation Sans",
+        // "Liberation Serif"). A name wider than the cell is drawn smaller until it fits.
+        const QString name = entry.GetFace();
+        QFont font = text_art::CellHeightFont(entry.GetFace(), height, bold, italic);
+        while (font.pixelSize() > kMinNamePixels && QFontMetrics(font).horizontalAdvance(name) > w - 2)
+            font.setPixelSize(font.pixelSize() - 1);
+        DrawCentred(painter, font, name, w, height * 3 / 4);
         band = height;
     }
     const int height = h - band;

@@ -9,10 +9,10 @@
 // an alphabet as a "GRA_" item with its folder; both make a 200 x 32 object when dropped.
 //
 // A font sample of w x h pixels: at 6 points or more (h x 72 / 5 over the screen's pixels
-// per inch) the face name up to its first blank on top, in a band of h / 5 x 8 / 7
-// pixels, and below it a large "A" filling the rest; both centred, in the colour of the
-// font's web-safety group, on white. Font heights are cell heights: the largest pixel
-// size whose ascent and descent fit.
+// per inch) the whole face name on top, in a band of h / 5 x 8 / 7 pixels (smaller when
+// the name is wider than the cell), and below it a large "A" filling the rest; both centred, in the colour of
+// the font's web-safety group, on white. Font heights are cell heights: the largest pixel size whose ascent
+// and descent fit.
 #pragma once
 
 #include "gallery/FolderContents.h"

@@ -566,6 +566,8 @@ TEST_F(MainFrameTest, ProgressBarLiesOnTheStatusBarWhileItLives)
 TEST_F(MainFrameTest, HelpLinksAreGreyedWithoutAHostAndAddressesGoUnchanged)
 {
     ASSERT_TRUE(Start());
+    // Without the embedded browser the help goes to the desktop's browser.
+    app->SetPreviewAvailable(false);
     EXPECT_FALSE(Enabled(Frame(), kOfficialSite)) << "no host in Lattica.ini";
     app->OpenURL(QStringLiteral("a=b=c"), true, true);
     EXPECT_EQ(dialogs.opened, QStringList{QStringLiteral("a=b=c")}) << "one argument, equals signs kept";
@@ -578,10 +580,13 @@ TEST_F(MainFrameTest, HelpLinksAreGreyedWithoutAHostAndAddressesGoUnchanged)
     dialogs.shown.clear();
     Frame().RunCommand(kAppAbout);
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("About Lattica")});
-    // Without the program's CD the tutorial asks for it; Cancel ends the asking.
+    // The tutorial is the help's getting-started page: no CD is asked for.
     dialogs.shown.clear();
+    dialogs.opened.clear();
     Frame().RunCommand(kGettingStarted);
-    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Insert CD-ROM")});
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'\n').toStdString();
+    ASSERT_EQ(dialogs.opened.size(), 1);
+    EXPECT_TRUE(dialogs.opened.front().endsWith(QStringLiteral("/Help/start.html")));
     Frame().RunCommand(kTipOfTheDay);
     EXPECT_EQ(hooks.log.back(), QStringLiteral("tip of the day"));
     EXPECT_EQ(startup::RedirectUrl(QStringLiteral("www.example.org"), QStringLiteral("lafaq")),

@@ -183,10 +183,35 @@ TEST_F(UserPreferencesTest, TheLastFolderKeepsItsCaseOrFallsBack)
         EXPECT_EQ(CUserPreferences(profile, kScreen).GetLastDir(), c.expected) << c.stored.toStdString();
     }
 
-    // Without a documents folder: the program folder.
+    // Without a documents folder: the home folder, never the program folder.
     QDir(Documents()).removeRecursively();
     ASSERT_TRUE(profile.WriteProfileInt("UserPreferences", "lastDir", 3)); // wrong type: as missing
-    EXPECT_EQ(CUserPreferences(profile, kScreen).GetLastDir(), dir.filePath("program"));
+    EXPECT_EQ(CUserPreferences(profile, kScreen).GetLastDir(), dir.filePath("home"));
+}
+
+TEST_F(UserPreferencesTest, FileDialogsStartInTheUsersFoldersThenTheLastUsed)
+{
+    using F = CUserPreferences::EFileFolder;
+    CUserPreferences prefs(profile, kScreen);
+    // No pictures or music folder yet: the home folder; then the desktop's folders.
+    EXPECT_EQ(prefs.StartFolder(F::Pictures), dir.filePath("home"));
+    QDir().mkpath(dir.filePath("home/Pictures"));
+    QDir().mkpath(dir.filePath("home/Music"));
+    EXPECT_EQ(prefs.StartFolder(F::Documents), Documents());
+    EXPECT_EQ(prefs.StartFolder(F::Pictures), dir.filePath("home/Pictures"));
+    EXPECT_EQ(prefs.StartFolder(F::Music), dir.filePath("home/Music"));
+    // A chosen file's folder is where that kind starts next; the other kinds keep theirs.
+    QDir().mkpath(dir.filePath("trip"));
+    prefs.RememberFolder(F::Pictures, dir.filePath("trip/beach.jpg"));
+    EXPECT_EQ(prefs.StartFolder(F::Pictures), dir.filePath("trip"));
+    EXPECT_EQ(prefs.StartFolder(F::Documents), Documents());
+    prefs.RememberFolder(F::Documents, dir.filePath("trip/notes.txt"));
+    EXPECT_EQ(prefs.GetLastDir(), dir.filePath("trip"));
+    EXPECT_EQ(prefs.StartFolder(F::Music), dir.filePath("home/Music"));
+    // The filters say which kind a dialog is for.
+    EXPECT_EQ(CUserPreferences::FolderForFilter("Sound Files (*.wav)|*.wav||"), F::Music);
+    EXPECT_EQ(CUserPreferences::FolderForFilter("Pictures (*.GIF;*.JPG)|*.GIF;*.JPG||"), F::Pictures);
+    EXPECT_EQ(CUserPreferences::FolderForFilter("HTML Files (*.htm)|*.htm||"), F::Documents);
 }
 
 TEST_F(UserPreferencesTest, SetLastDir)

@@ -581,12 +581,20 @@ TEST_F(WebSiteDocTest, FilesThatAreNotSitesFailToOpen)
         file.write("plain text, not a compound file");
     }
     const QByteArray foreignBytes = FileBytes(foreign);
-    for (const QString& path : {foreign, damaged, text, Path(QStringLiteral("missing.lsf"))}) {
+    // Another program's file is named as such, in words; a damaged site is not.
+    const std::pair<QString, bool> cases[] = {
+        {foreign, true}, {damaged, false}, {text, true}, {Path(QStringLiteral("missing.lsf")), false}};
+    for (const auto& [path, notASite] : cases) {
         SCOPED_TRACE(path.toStdString());
         m_shell.errors.clear();
         CWebSiteDoc site;
         EXPECT_FALSE(site.OnOpenDocument(path));
-        EXPECT_EQ(m_shell.errors.size(), 1);
+        ASSERT_EQ(m_shell.errors.size(), 1);
+        EXPECT_EQ(m_shell.errors[0].contains(QStringLiteral("The file is not a Lattica site file.")),
+                  notASite)
+            << m_shell.errors[0].toStdString();
+        EXPECT_FALSE(m_shell.errors[0].contains(QStringLiteral("status 0x")))
+            << m_shell.errors[0].toStdString();
         EXPECT_TRUE(site.GetPathName().isEmpty());
         // A later save asks for a file rather than writing into this one.
         EXPECT_FALSE(site.OnFileSave());

@@ -12,6 +12,7 @@
 #include "imaging/LeadBitmap.h"
 #include "objects/GraphicObject.h"
 
+#include <QGroupBox>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -117,6 +118,19 @@ TEST(TransparencyColorDlg, SwatchesPicturePicksAndTheGreyWhereTheKeyIs)
     EXPECT_EQ(keyed, QColor(0x80, 0x80, 0x80)) << "saved in " << out.toStdString();
     const QColor other(shot.pixel(picture.right - 3, picture.bottom - 3));
     EXPECT_NE(other, QColor(0x80, 0x80, 0x80));
+}
+
+TEST(TransparencyColorDlg, TheGroupTitleShowsWhole)
+{
+    CTransparencyColorDlg dialog(nullptr);
+    dialog.show();
+    auto* group = dialog.findChild<QGroupBox*>(QStringLiteral("button1123"));
+    ASSERT_NE(group, nullptr);
+    // The title with the frame's insets on both sides, in the font of this system.
+    EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->title()) + 8);
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("button1"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_LT(group->geometry().right(), ok->geometry().left()) << "the box stops short of the buttons";
 }
 
 TEST(TransparencyColorDlg, WithoutACopyItOffersNothing)

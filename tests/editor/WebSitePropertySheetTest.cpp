@@ -117,3 +117,31 @@ TEST_F(WebSitePropertySheetTest, RangesVersionsAndSearchTexts)
 }
 
 } // namespace
+
+namespace {
+
+// The sheet opens at the size of its first page and does not grow once shown; a page made
+// later is not cut either.
+TEST_F(WebSitePropertySheetTest, OpensAtItsFinalSize)
+{
+    Run([](CObjectPropertySheet& s) {
+        const QSize shown = s.size();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.size(), shown) << "grew to " << s.width() << " x " << s.height() << " from "
+                                   << shown.width() << " x " << shown.height();
+        for (int i = 0; i < s.GetPageCount(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(s.SetActivePage(i));
+            QCoreApplication::processEvents();
+            const QWidget* page = s.GetPage(i);
+            EXPECT_GE(page->width(), page->minimumSizeHint().width());
+            EXPECT_GE(page->height(), page->minimumSizeHint().height());
+            if (qEnvironmentVariableIsSet("LATTICA_SAVE_SHOTS"))
+                s.grab().save(qEnvironmentVariable("LATTICA_SAVE_SHOTS") +
+                              QStringLiteral("/site-properties-%1.png").arg(i));
+        }
+        s.reject();
+    });
+}
+
+} // namespace

@@ -106,6 +106,27 @@ TEST_F(PageWizardSheetTest, PagesCaptionsAndButtonsStepByStep)
     ASSERT_EQ(host.pages.size(), 1u);
 }
 
+// The wizard opens at the size of its first page (not cut to two thirds of the screen)
+// and does not grow once shown.
+TEST_F(PageWizardSheetTest, OpensAtTheSizeOfItsFirstPage)
+{
+    Run([&](CPageWizardSheet& sheet) {
+        sheet.show();
+        const QSize shown = sheet.size();
+        QApplication::processEvents();
+        EXPECT_EQ(sheet.size(), shown) << "grew to " << sheet.width() << " x " << sheet.height() << " from "
+                                       << shown.width() << " x " << shown.height();
+        const QWidget* page = sheet.GetWizardPage(sheet.GetActiveIndex());
+        EXPECT_NE(page, nullptr);
+        if (page) {
+            EXPECT_GE(page->width(), page->minimumSizeHint().width());
+            EXPECT_GE(page->height(), page->minimumSizeHint().height());
+        }
+        sheet.reject();
+        return false;
+    });
+}
+
 TEST_F(PageWizardSheetTest, ChooserClickTakesTheItemAndAnotherReplacesIt)
 {
     const int result = Run([&](CPageWizardSheet& sheet) {

@@ -239,6 +239,42 @@ TEST_F(TextArtContentsTest, TheNameIsLeftOutBelowSixPoints)
     EXPECT_TRUE(text_art::RenderFontSample(Entry(0), 1, CSize(0, 40), 96).isNull());
 }
 
+TEST_F(TextArtContentsTest, TheSampleNamesItsWholeFace)
+{
+    // Faces here share their first words ("Liberation Serif", "Liberation Sans"): each
+    // sample shows its whole name, inside the cell, with the blank between the words.
+    for (const char* face : {"Liberation Serif", "DejaVu Sans"}) {
+        SCOPED_TRACE(face);
+        const CFontEntry* entry = CFontCatalog::Instance().FindFontByFace(QString::fromLatin1(face));
+        ASSERT_NE(entry, nullptr);
+        const QImage sample = text_art::RenderFontSample(*entry, 1, CSize(80, 74), 96);
+        const auto runs = InkRuns(sample);
+        ASSERT_EQ(runs.size(), 2u) << "the name, then the A";
+        std::vector<bool> inked(80, false);
+        for (int y = runs[0].first; y <= runs[0].second; ++y)
+            for (int x = 0; x < 80; ++x)
+                inked[x] = inked[x] || (sample.pixel(x, y) | 0xFF000000u) != kWhite;
+        EXPECT_FALSE(inked.front()) << "not cut on the left";
+        EXPECT_FALSE(inked.back()) << "not cut on the right";
+        // The widest gap between inked columns is the blank between the two words.
+        int first = 0, last = 79;
+        while (first < 80 && !inked[first])
+            ++first;
+        while (last >= 0 && !inked[last])
+            --last;
+        int widest = 0, gap = 0;
+        for (int x = first; x <= last; ++x) {
+            gap = inked[x] ? 0 : gap + 1;
+            widest = std::max(widest, gap);
+        }
+        EXPECT_GE(widest, 2) << "two words";
+        EXPECT_GT(last - first, 50) << "the whole name is wide";
+        if (qEnvironmentVariableIsSet("LATTICA_SAVE_SHOTS"))
+            sample.save(qEnvironmentVariable("LATTICA_SAVE_SHOTS") +
+                        QStringLiteral("/sample-%1.png").arg(QString::fromLatin1(face).replace(u' ', u'-')));
+    }
+}
+
 TEST(TextArtFonts, AFontHeightIsACellHeight)
 {
     // The largest pixel size whose ascent and descent fit: one more would not.

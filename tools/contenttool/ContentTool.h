@@ -14,3 +14,5 @@ void WriteMyStuffPage(const QDir& contentRoot, const QDir& sources);
 // The Web Extras tab's page, Browsers/WebDt: the special items, their applet code taken
 // from the program folder.
 void WriteWebExtrasPage(const QDir& contentRoot, const QDir& sources, const QDir& programFolder);
+// Help/keys.html: the help's keyboard page, from the program's accelerator table and menus.
+void WriteHelpKeys(const QDir& contentRoot);

@@ -43,6 +43,7 @@ int main(int argc, char** argv)
         WriteTextArt(root);
         WriteMyStuffPage(root, sources);
         WriteWebExtrasPage(root, sources, program);
+        WriteHelpKeys(root);
     } catch (const CException& e) {
         std::fprintf(stderr, "contenttool: %s\n", qPrintable(e.GetErrorMessage()));
         return 1;

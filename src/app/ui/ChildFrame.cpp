@@ -94,7 +94,7 @@ void CChildFrame::closeEvent(QCloseEvent* event)
     QMdiSubWindow::closeEvent(event);
 }
 
-CWebChildFrame::CWebChildFrame(CMainFrame& frame) : m_view(frame.GetPendingView())
+CWebChildFrame::CWebChildFrame(CMainFrame& frame) : m_frame(frame), m_view(frame.GetPendingView())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     DropSystemMenuKeys(*this);
@@ -110,4 +110,11 @@ CWebChildFrame::CWebChildFrame(CMainFrame& frame) : m_view(frame.GetPendingView(
         layout->addWidget(m_view, 1);
     setWidget(body);
     frame.SetPendingView(nullptr);
+}
+
+void CWebChildFrame::closeEvent(QCloseEvent* event)
+{
+    QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted())
+        m_frame.SetPaneText(1, QString());
 }

@@ -60,7 +60,12 @@ class CWebChildFrame : public QMdiSubWindow {
     QWidget* GetView() const { return m_view; }
     CMyToolBar* ToolBar() const { return m_toolBar; }
 
+  protected:
+    // A closed preview takes its address off the status bar.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
+    CMainFrame& m_frame;
     QPointer<QWidget> m_view;
     CMyToolBar* m_toolBar;
 };

@@ -8,16 +8,23 @@
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QScreen>
 
 using namespace app_commands;
+
+QIcon CFolioApp::ProgramIcon()
+{
+    return QIcon(QStringLiteral(":/app/lattica.svg"));
+}
 
 CFolioApp::CFolioApp()
 {
@@ -44,6 +51,9 @@ SDisplayInfo CFolioApp::CurrentDisplay() const
 
 bool CFolioApp::InitInstance(const QStringList& args, const QString& startFolder)
 {
+    // The program's icon on every window, the first message box included.
+    QApplication::setWindowIcon(ProgramIcon());
+
     // The display: too few colours, then too small a screen. Cancel ends start-up.
     const SDisplayInfo display = CurrentDisplay();
     for (UINT warning :
@@ -180,27 +190,26 @@ void CFolioApp::OnPreviewWebSite()
 void CFolioApp::ShowHelpTopic(const QString& topic)
 {
     const QString help = paths::ProgramFolder() + QStringLiteral("/Help");
-    const QString page = topic.isEmpty() ? QStringLiteral("/index.html") : topic;
-    const std::optional<QString> found =
-        paths::LookupPath(help, page.mid(page.startsWith(QLatin1Char('/')) ? 1 : 0));
-    OpenURL(found.value_or(help + page), true, false);
+    QString page = topic.isEmpty() ? QStringLiteral("index.html") : topic;
+    if (page.startsWith(QLatin1Char('/')))
+        page.remove(0, 1);
+    const std::optional<QString> found = paths::LookupPath(help, page);
+    if (!found || !QFileInfo(*found).isFile()) {
+        shell_dialogs::MessageBox(m_pMainFrame.get(),
+                                  QStringLiteral("The help page could not be found:\n\n%1\n\nLattica's "
+                                                 "program folder is incomplete; please reinstall Lattica.")
+                                      .arg(QDir::toNativeSeparators(help + QLatin1Char('/') + page)),
+                                  QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    // In the program's own browser window; the desktop's browser when that cannot start.
+    OpenURL(*found, false, false);
 }
 
 void CFolioApp::RunTutorial()
 {
-    CInsertCDDlg dialog(m_pMainFrame.get());
-    const QString tutorial = startup::TutorialPathOnCd(paths::ProgramFolder() + QStringLiteral("/LA.INI"));
-    for (;;) {
-        if (!dialog.m_strCdPath.isEmpty()) {
-            const QString program = startup::JoinCdPath(dialog.m_strCdPath, tutorial);
-            if (QFileInfo(program).isFile()) {
-                QProcess::startDetached(program, {});
-                return;
-            }
-        }
-        if (dialog.DoModal() != kIdOk)
-            return;
-    }
+    // The tutorial is the help's first chapter, installed with the program: no CD to ask for.
+    ShowHelpTopic(QString::fromLatin1(kGettingStartedPage));
 }
 
 void CFolioApp::RunWelcome()

@@ -11,6 +11,7 @@
 #include "app/StartupRules.h"
 #include "app/ui/MainFrame.h"
 
+#include <QIcon>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,9 @@ class IStartupHooks {
 class CFolioApp {
   public:
     static constexpr UINT kFatalStartStringId = 19;
+
+    // The program's icon (resources/app/lattica.svg); start-up gives it to every window.
+    static QIcon ProgramIcon();
 
     CFolioApp();
     ~CFolioApp();
@@ -79,11 +83,14 @@ class CFolioApp {
     bool HasIE471() const;
     // Replaces the answer of HasIE471 (tests); nullopt puts it back.
     void SetPreviewAvailable(std::optional<bool> available) { m_previewAvailable = available; }
-    // The help pages of "Help" in the program folder: the index for an empty topic.
+    // The help pages of "Help" in the program folder: the index for an empty topic. Shown
+    // in the preview window (the desktop's browser when it cannot start); a missing page
+    // or a browser that does not start is reported.
     void ShowHelpTopic(const QString& topic);
     void OnHelp() { ShowHelpTopic(QString()); }
-    // Starts the tutorial from the program's CD, asking for the CD until it is found.
+    // Help > Getting Started: the help's getting-started page.
     void RunTutorial();
+    static constexpr const char* kGettingStartedPage = "start.html";
     void RunWelcome();
     void ShowStartupTip();
     void OnTipOfTheDay();

@@ -296,12 +296,14 @@ void CMainFrame::CEditorShell::ReportError(const QString& message)
 
 QString CMainFrame::CEditorShell::GetSaveFileName(const QString& filter, const QString& defaultExtension)
 {
-    QFileDialog dialog(&m_frame, QString(), QString(), filter);
+    const auto kind = CUserPreferences::FolderForFilter(filter);
+    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 
@@ -326,7 +328,8 @@ bool CMainFrame::CEditorShell::ChooseColor(COLORREF& color)
 // An MFC filter ("Text|*.txt|All|*.*||") as a Qt one ("Text (*.txt);;All (*.*)").
 QString CMainFrame::CEditorShell::GetOpenFileName(const QString& filter, const QString& initialName)
 {
-    QFileDialog dialog(&m_frame);
+    const auto kind = CUserPreferences::FolderForFilter(filter);
+    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind));
     MatchFiltersInEitherCase(dialog);
     dialog.setNameFilters(QtFileFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -334,17 +337,21 @@ QString CMainFrame::CEditorShell::GetOpenFileName(const QString& filter, const Q
         dialog.selectFile(initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 
 QStringList CMainFrame::CEditorShell::GetOpenFileNames(const QString& filter)
 {
-    QFileDialog dialog(&m_frame);
+    const auto kind = CUserPreferences::FolderForFilter(filter);
+    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind));
     MatchFiltersInEitherCase(dialog);
     dialog.setNameFilters(QtFileFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (!dialog.selectedFiles().isEmpty())
+        CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
     return dialog.selectedFiles();
 }
 

@@ -12,8 +12,11 @@
 #include "platform/StringTable.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -180,7 +183,10 @@ bool CObjectPropertySheet::SetActivePage(int index)
     m_bSwitching = true;
     m_tabs->setCurrentIndex(index);
     m_bSwitching = false;
+    const bool made = !GetPage(index)->IsInitialized();
     GetPage(index)->Initialize(this);
+    if (made && isVisible())
+        FitToPages(false);
     UpdateWizardButtons();
     return true;
 }
@@ -199,8 +205,12 @@ void CObjectPropertySheet::OnTabChanged(int index)
         return;
     }
     m_nShown = index;
-    if (CObjectPropertyPage* page = GetPage(index))
+    if (CObjectPropertyPage* page = GetPage(index)) {
+        const bool made = !page->IsInitialized();
         page->Initialize(this);
+        if (made && isVisible())
+            FitToPages(false);
+    }
     UpdateWizardButtons();
 }
 
@@ -270,6 +280,40 @@ void CObjectPropertySheet::done(int result)
                 page->OnCancel();
     }
     QDialog::done(result);
+}
+
+void CObjectPropertySheet::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        FitToPages(!testAttribute(Qt::WA_Resized));
+    QDialog::setVisible(visible);
+}
+
+void CObjectPropertySheet::FitToPages(bool first)
+{
+    if (m_bFitting)
+        return;
+    m_bFitting = true;
+    const auto done = qScopeGuard([this] { m_bFitting = false; });
+    // A page lays itself out when it is made (OnInitDialog), after it joined the tabs; the
+    // tabs would learn its size only from the layout request it posts, after the sheet was
+    // shown at the size of empty pages.
+    for (const auto& page : m_pages)
+        if (page->IsInitialized() && page->layout()) {
+            page->layout()->activate();
+            page->updateGeometry();
+        }
+    m_tabs->updateGeometry();
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    // Not adjustSize: it keeps a window within two thirds of the screen, and the layout
+    // then makes the shown sheet grow to its minimum.
+    QSize wanted = first ? sizeHint() : size().expandedTo(sizeHint());
+    if (const QScreen* display = screen())
+        wanted = wanted.boundedTo(display->availableSize());
+    resize(wanted);
 }
 
 void CObjectPropertySheet::BeginForObject(CFolioObj& object, const QString& title)

@@ -131,6 +131,15 @@ class CObjectPropertySheet : public QDialog {
     bool RunConvertChooser(CGraphicObject& copy);
 
     void done(int result) override;
+    // Shown at the size of the pages made so far, their layouts brought up to date first,
+    // so the sheet does not grow once it is on the screen.
+    void setVisible(bool visible) override;
+
+  protected:
+    // Brings the made pages' layouts up to date; the sheet grows to hold them (at first
+    // show it takes their size). A sheet whose page changes what it holds when it becomes
+    // active calls it again.
+    void FitToPages(bool first);
 
   private:
     CopyDialog m_transparencyChooser;
@@ -149,6 +158,7 @@ class CObjectPropertySheet : public QDialog {
     QPushButton* m_finish = nullptr;
     int m_nShown = -1; // the page being shown
     bool m_bSwitching = false;
+    bool m_bFitting = false;
     CFolioObj* m_pObject = nullptr; // not owned
     CActionGroup* m_pGroup = nullptr;
     std::unique_ptr<CActionGroup> m_ownedGroup;

@@ -1,7 +1,10 @@
 // The picture file dialog and the scanner source list.
 #include "editor/ui/PictureFileDialog.h"
 
+#include "common/UserPreferences.h"
 #include "imaging/PictureTypes.h"
+#include "objects/PictureInsertion.h"
+#include "platform/StringTable.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -44,13 +47,17 @@ void MatchFiltersInEitherCase(QFileDialog& dialog)
 
 QStringList CPictureFileDialogChooser::ChoosePictureFiles(bool multiple)
 {
-    QFileDialog dialog(m_parent);
+    // In the pictures folder, then where a picture was last taken from.
+    CUserPreferences& preferences = CUserPreferences::Instance();
+    QFileDialog dialog(m_parent, QString(), preferences.StartFolder(CUserPreferences::EFileFolder::Pictures));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     MatchFiltersInEitherCase(dialog);
     dialog.setNameFilters(PictureFileFilters());
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (!dialog.selectedFiles().isEmpty())
+        preferences.RememberFolder(CUserPreferences::EFileFolder::Pictures, dialog.selectedFiles().front());
     return dialog.selectedFiles();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/ui/TextCreationDialogs.h"
 
+#include "common/UserPreferences.h"
 #include "text/ui/GraphicalAlphabetDlg.h"
 
 #include <QFileDialog>
@@ -20,10 +21,20 @@ QString FilterOf(const QString& stored)
 
 QStringList CTextCreationDialogs::ChooseTextFiles(const QString& filter, bool several)
 {
-    if (several)
-        return QFileDialog::getOpenFileNames(m_pParent, QString(), QString(), FilterOf(filter));
-    const QString one = QFileDialog::getOpenFileName(m_pParent, QString(), QString(), FilterOf(filter));
-    return one.isEmpty() ? QStringList() : QStringList{one};
+    // In the documents folder, then where text was last taken from.
+    CUserPreferences& preferences = CUserPreferences::Instance();
+    const QString start = preferences.StartFolder(CUserPreferences::EFileFolder::Documents);
+    QStringList chosen;
+    if (several) {
+        chosen = QFileDialog::getOpenFileNames(m_pParent, QString(), start, FilterOf(filter));
+    } else {
+        const QString one = QFileDialog::getOpenFileName(m_pParent, QString(), start, FilterOf(filter));
+        if (!one.isEmpty())
+            chosen << one;
+    }
+    if (!chosen.isEmpty())
+        preferences.RememberFolder(CUserPreferences::EFileFolder::Documents, chosen.front());
+    return chosen;
 }
 
 bool CTextCreationDialogs::AskGraphicalAlphabetMessage(QString& message)

@@ -79,7 +79,15 @@ CTransparencyColorDlg::CTransparencyColorDlg(CGraphicObject* copy, QWidget* pare
 
     auto* group = new QGroupBox(tr(" Transparent Color "), this);
     group->setObjectName(QStringLiteral("button1123"));
-    group->setGeometry(DialogRect(*this, 229, 5, 70, 40));
+    // The title is wider in this system's dialog font than the box was drawn for: the box
+    // grows to the right, up to the buttons, until the whole title shows.
+    QRect box = DialogRect(*this, 229, 5, 70, 40);
+    const int room = DialogRect(*this, 229, 5, 330 - 229 - 4, 40).width();
+    // The label stands about a character in from each side of the frame.
+    const int wanted = group->fontMetrics().horizontalAdvance(group->title()) +
+                       2 * group->fontMetrics().averageCharWidth() + 4;
+    box.setWidth(std::clamp(wanted, box.width(), room));
+    group->setGeometry(box);
     group->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const auto area = [this](auto member, const char* name, QRect geometry, QFrame::Shadow shadow) {

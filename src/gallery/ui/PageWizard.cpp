@@ -504,8 +504,12 @@ void CPageWizardSheet::Activate()
     if (index == m_nActive)
         return;
     m_nActive = index;
-    if (CFOPage* page = GetWizardPage(index))
+    if (CFOPage* page = GetWizardPage(index)) {
         page->OnSetActive();
+        // The page fills its prompt and gallery only now: the wizard grows to hold them.
+        if (isVisible())
+            FitToPages(false);
+    }
 }
 
 int CPageWizardSheet::Run(const QString& templatePath, IPageWizardHost& host, QWidget* parent,
