@@ -1,11 +1,13 @@
 #include "text/RichTextEngine.h"
 
+#include "text/FontCatalog.h"
 #include "text/RtfReader.h"
 #include "text/RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -128,7 +130,8 @@ CRichTextEngine::CRichTextEngine() : m_doc(std::make_unique<QTextDocument>())
     m_defaultFormat.face = QStringLiteral("Times New Roman");
     m_defaultFormat.pitchAndFamily = 0x12;
     m_defaultFormat.sizeTwips = 200;
-    QFont font(m_defaultFormat.face);
+    QFont font;
+    font.setFamilies(EngineFamilies(m_defaultFormat.face));
     font.setPixelSize(PixelSizeOf(m_defaultFormat.sizeTwips));
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -152,7 +155,7 @@ QTextCharFormat CRichTextEngine::ToQt(const CRtfCharFormat& f) const
 {
     QTextCharFormat q;
     const QString face = f.face.isEmpty() ? m_defaultFormat.face : f.face;
-    q.setFontFamilies(QStringList{face});
+    q.setFontFamilies(EngineFamilies(face));
     q.setProperty(kFace, f.face);
     q.setProperty(kPitchAndFamily, int(f.pitchAndFamily));
     q.setProperty(kCharset, int(f.charset));
@@ -177,7 +180,7 @@ CRtfCharFormat CRichTextEngine::FromQt(const QTextCharFormat& q) const
     f.face = q.hasProperty(kFace) ? q.stringProperty(kFace) : q.fontFamilies().toStringList().value(0);
     f.pitchAndFamily = BYTE(q.intProperty(kPitchAndFamily));
     f.charset = BYTE(q.intProperty(kCharset));
-    f.sizeTwips = q.hasProperty(kSizeTwips)                    ? q.intProperty(kSizeTwips)
+    f.sizeTwips = q.hasProperty(kSizeTwips)                   ? q.intProperty(kSizeTwips)
                   : q.hasProperty(QTextFormat::FontPointSize) ? qRound(q.fontPointSize() * 20)
                                                               : 200;
     f.bold = q.fontWeight() >= QFont::DemiBold;
@@ -367,7 +370,7 @@ void MergeInto(QTextCharFormat& q, const CHARFORMAT& cf)
     }
     if (cf.dwMask & CFM_FACE) {
         q.setProperty(kFace, cf.szFaceName);
-        q.setFontFamilies(QStringList{cf.szFaceName});
+        q.setFontFamilies(EngineFamilies(cf.szFaceName));
         q.setProperty(kPitchAndFamily, int(cf.bPitchAndFamily));
     }
     if (cf.dwMask & CFM_CHARSET)
@@ -412,8 +415,8 @@ void CRichTextEngine::SetDefaultCharFormat(const CHARFORMAT& cf)
     MergeInto(q, cf);
     m_defaultFormat = FromQt(q);
     QFont font = m_doc->defaultFont();
-    font.setFamilies(QStringList{m_defaultFormat.face.isEmpty() ? QStringLiteral("Times New Roman")
-                                                                : m_defaultFormat.face});
+    font.setFamilies(EngineFamilies(m_defaultFormat.face.isEmpty() ? QStringLiteral("Times New Roman")
+                                                                   : m_defaultFormat.face));
     font.setPixelSize(PixelSizeOf(m_defaultFormat.sizeTwips));
     m_doc->setDefaultFont(font);
     // An empty text takes it at once.
@@ -1003,6 +1006,42 @@ CRect CRichTextEngine::LineBox(int line) const
 int CRichTextEngine::GetNeededHeight() const
 {
     return static_cast<int>(std::ceil(m_doc->documentLayout()->documentSize().height()));
+}
+
+double CRichTextEngine::ParagraphHeight(int cp) const
+{
+    EnsureLines();
+    const QTextBlock block = m_doc->findBlock(Clamp(cp));
+    return block.isValid() ? m_doc->documentLayout()->blockBoundingRect(block).height() : 0;
+}
+
+CRichTextEngine::LineFit CRichTextEngine::LineFitAt(int cp) const
+{
+    QTextCursor c(m_doc.get());
+    c.setPosition(std::min(Clamp(cp) + 1, m_doc->characterCount() - 1));
+    const QFont font = c.charFormat().font();
+    const QFontMetricsF metrics(font, &m_layoutDevice);
+    LineFit fit;
+    // Lines are whole pixels high: the font's height with its leading, rounded up.
+    fit.height = std::ceil(metrics.ascent() + metrics.descent() + std::max(0.0, metrics.leading()));
+    // The browser's ascent and descent: the font's horizontal header, in whole pixels.
+    double ascent = std::round(metrics.ascent());
+    double descent = std::round(metrics.descent());
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray hhea = raw.isValid() ? raw.fontTable("hhea") : QByteArray();
+    if (hhea.size() >= 8 && raw.unitsPerEm() > 0) {
+        auto s16 = [&](int at) {
+            return static_cast<std::int16_t>((static_cast<unsigned char>(hhea[at]) << 8) |
+                                             static_cast<unsigned char>(hhea[at + 1]));
+        };
+        const double scale = raw.pixelSize() / raw.unitsPerEm();
+        ascent = std::round(s16(4) * scale);
+        descent = std::round(-s16(6) * scale);
+    }
+    // The browser puts the baseline its ascent and half the leading (in whole pixels, rounded
+    // down) below the box's top; the engine at its ascent.
+    fit.raise = ascent + std::floor((fit.height - ascent - descent) / 2) - metrics.ascent();
+    return fit;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -115,6 +115,19 @@ class CRichTextEngine {
     CRect LineBox(int line) const;
     // The height all the text needs at the formatting rectangle's width.
     int GetNeededHeight() const;
+    // The exact height of the paragraph that holds the character, as laid out.
+    double ParagraphHeight(int cp) const;
+
+    // How the font of a character stands in its line: the line height it asks for, and
+    // how far a browser, in a line box of that height, draws its baseline below where the
+    // engine does (a page's CSS gives the one as "line-height" and moves the text back by
+    // the other). A browser rounds the font's ascent and descent to whole pixels and shares
+    // the leading out above and below; the engine keeps them exact and puts it below.
+    struct LineFit {
+        double height = 0;
+        double raise = 0;
+    };
+    LineFit LineFitAt(int cp) const;
 
     // ---- Formatting rectangle, painting ----
 

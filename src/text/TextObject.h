@@ -183,6 +183,9 @@ class CTextObject : public CFolioObj {
     std::unique_ptr<CFolioObj> GetAsGraphic() override;
     // The style text of a paragraph DIV: the run's full CSS and the paragraph's height.
     QString GetParagraphStyle40(int line, const CTextRunStyle& paragraph) const;
+    // The line height of a character's font and the shift that puts its letters on the
+    // engine's baseline, as CSS declarations; a SPAN placed after a tab shifts by margin.
+    QString LineStyle40(int cp, bool placed) const;
 
     // ---- Undo records of edits (TextCommands.cpp) ----
 
