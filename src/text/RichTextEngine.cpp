@@ -133,8 +133,7 @@ CRichTextEngine::CRichTextEngine() : m_doc(std::make_unique<QTextDocument>())
     QFont font;
     font.setFamilies(EngineFamilies(m_defaultFormat.face));
     font.setPixelSize(PixelSizeOf(m_defaultFormat.sizeTwips));
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     m_doc->setDefaultFont(font);
     // Advances as the font designs them, unhinted, as a browser lays text out.
     m_doc->setUseDesignMetrics(true);
@@ -160,7 +159,7 @@ QTextCharFormat CRichTextEngine::ToQt(const CRtfCharFormat& f) const
     q.setProperty(kPitchAndFamily, int(f.pitchAndFamily));
     q.setProperty(kCharset, int(f.charset));
     SetFontSize(q, f.sizeTwips);
-    q.setFontHintingPreference(QFont::PreferNoHinting);
+    q.setFontHintingPreference(QFont::PreferVerticalHinting);
     q.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
     q.setFontItalic(f.italic);
     q.setFontUnderline(f.underline);
@@ -170,7 +169,6 @@ QTextCharFormat CRichTextEngine::ToQt(const CRtfCharFormat& f) const
     if (f.hasHighlight)
         q.setBackground(QColor(ToQColor(f.highlight)));
     q.setProperty(kOffset, f.offsetTwips);
-    q.setFontStyleStrategy(QFont::NoAntialias);
     return q;
 }
 
@@ -1066,10 +1064,19 @@ void CRichTextEngine::RequestResize()
         CRect(m_rectFormat.left, m_rectFormat.top, m_rectFormat.right, m_rectFormat.top + GetNeededHeight()));
 }
 
-void CRichTextEngine::Paint(QPainter& painter, CPoint origin, const CRect& clip) const
+void CRichTextEngine::Paint(QPainter& painter, CPoint origin, const CRect& clip, bool smooth) const
 {
+    // The characters' fonts take their smoothing from the document's font; the painter's
+    // hint alone does not turn it off.
+    QFont font = m_doc->defaultFont();
+    const QFont::StyleStrategy strategy = smooth ? QFont::PreferDefault : QFont::NoAntialias;
+    if (font.styleStrategy() != strategy) {
+        font.setStyleStrategy(strategy);
+        m_doc->setDefaultFont(font);
+        m_lineCount = -1;
+    }
     painter.save();
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, smooth);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.translate(origin.x, origin.y);
     QRectF area;

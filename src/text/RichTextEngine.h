@@ -1,9 +1,9 @@
 // CRichTextEngine: the rich-edit control of a text object, without a window.
 //
 // One headless QTextDocument holds the text: margin 0, no undo of its own, laid out for
-// a 96 dpi page whatever the screen, text drawn without smoothing so that the key colour
-// of transparent drawing leaves no fringe. The editor shows the same document in a
-// QTextEdit while the user types; everything else asks the engine.
+// a 96 dpi page whatever the screen. Text is drawn smoothed, as a browser draws it, or
+// unsmoothed where it becomes a keyed picture, so that the key colour leaves no fringe. The editor shows the
+// same document in a QTextEdit while the user types; everything else asks the engine.
 //
 // Positions are the control's: every character one position, a paragraph end one
 // position (read back as '\r'), an embedded item one position; the text ends with a final
@@ -135,8 +135,9 @@ class CRichTextEngine {
     const CRect& GetRect() const { return m_rectFormat; }
     // Asks for the formatting rectangle with the needed height (resize callback).
     void RequestResize();
-    // Draws the text with its top-left corner at origin, clipped to clip when not empty.
-    void Paint(QPainter& painter, CPoint origin, const CRect& clip) const;
+    // Draws the text with its top-left corner at origin, clipped to clip when not empty;
+    // smoothed or not.
+    void Paint(QPainter& painter, CPoint origin, const CRect& clip, bool smooth = false) const;
     void SetBackgroundColor(COLORREF color) { m_background = color; }
     COLORREF GetBackgroundColor() const { return m_background; }
 

@@ -185,7 +185,7 @@ bool CTextObject::WriteLine40(CHTMLStream& out, int start, int end)
                                 LineStyle40(cp, true));
             afterTab = true;
         } else if (c != 0) {
-            WriteHTMLChar(out, c);
+            WriteHTMLChar(out, HardBlank(cp, c));
         }
         cp += positions;
     }

@@ -649,8 +649,10 @@ void CTextObject::Draw(QPainter& painter, const CRect* clip, bool keepCache)
                              ToQColor(GetFillColor()));
         }
         // The text is drawn over what lies below: nothing but its ink covers the page,
-        // which is what drawing through the key colour's mask gives.
-        DrawScaled(painter, text);
+        // which is what drawing through the key colour's mask gives. HTML text is smoothed
+        // as a browser draws it; text the build makes a keyed picture is drawn as that
+        // picture will be, unsmoothed.
+        m_pEditCtrl->Paint(painter, text.TopLeft(), text, !NeedsGraphic(true));
     }
     CFolioObj::Draw(painter, clip, keepCache);
 }

@@ -281,6 +281,9 @@ class CTextObject : public CFolioObj {
     // The character at cp and how many positions it takes (2 for a surrogate pair); 0 for
     // one that writes nothing.
     char32_t OutputCharAt(int cp, int& positions) const;
+    // A space among the blanks kept at the end of a centred or right-aligned line is
+    // written as a hard space; any other character as it is.
+    char32_t HardBlank(int cp, char32_t c) const;
     bool WriteLine32(CHTMLStream& out, int start, int end);
     void CloseParagraph32(CHTMLStream& out);
     bool WriteLine40(CHTMLStream& out, int start, int end);
@@ -332,6 +335,8 @@ class CTextObject : public CFolioObj {
     IFolioView* m_pEditingView = nullptr; // not owned
     // Scratch of the text writers: the text and the current line's paragraph format.
     QString m_outputText;
+    // Where the kept blanks of the line being written begin.
+    mutable int m_nHardBlanksFrom = 0;
     PARAFORMAT m_outputPara;
 
     std::unique_ptr<CTextSnapshot> m_pRecordBefore;

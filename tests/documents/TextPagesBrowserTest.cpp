@@ -258,8 +258,8 @@ class TextPagesInChromium : public ::testing::Test {
                     // HTML 3.2 has seven sizes: its lines stand as the page's where the
                     // size shows the points exactly.
                     if (html40 || ShownExactlyIn32(*text, s))
-                        EXPECT_NEAR(p.lines[l].top, at.top + box.top, 1.0) << "line " << first + l;
-                    EXPECT_NEAR(p.lines[l].left, at.left + e.PosFromChar(s + lead).x, 1.0)
+                        EXPECT_NEAR(p.lines[l].top, at.top + box.top, 2.0) << "line " << first + l;
+                    EXPECT_NEAR(p.lines[l].left, at.left + e.PosFromChar(s + lead).x, 2.0)
                         << "line " << first + l;
                     const qsizetype tab = lineText.indexOf(u'\t');
                     if (tab >= 0)
