@@ -117,6 +117,9 @@ std::vector<Case> Cases()
             {f + QStringLiteral(" centred and right blanks"),
              Rtf(face, "\\fs24\\qc Centred line   \\par\\qc Centred again      \\par\\qr Right line   "
                        "\\par\\qr Right again        \\par\\qr Right last")});
+        out.push_back({f + QStringLiteral(" empty paragraph between"),
+                       Rtf(face, "\\fs24 A paragraph before an empty one\\par\\par\\fs20 and one after it, "
+                                 "smaller")});
         QByteArray twenty;
         for (int i = 0; i < 20; ++i)
             twenty += "Line " + QByteArray::number(i + 1) + " of twenty in one paragraph ";
