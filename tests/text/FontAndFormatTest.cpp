@@ -128,6 +128,10 @@ TEST(FontCatalog, SystemFontsServeTheWebFaces)
     }
     for (int i = 0; i < catalog.GetCount(); ++i)
         EXPECT_LT(catalog.GetAt(i)->GetFace().size(), 32);
+    // A web font is offered only where a face of its metrics stands in for it: Verdana has
+    // none among the Linux faces, so it is offered only when it is installed itself.
+    if (!QFontDatabase::families().contains(QStringLiteral("Verdana")))
+        EXPECT_EQ(catalog.FindFontByFace(QStringLiteral("Verdana")), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
