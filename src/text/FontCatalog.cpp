@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QRawFont>
 #include <algorithm>
@@ -253,8 +252,11 @@ std::vector<CFontReport> CFontCatalog::SystemFonts()
         if (!w.standIn ||
             std::any_of(reports.begin(), reports.end(), [&](const CFontReport& r) { return r.face == face; }))
             continue;
-        if (QFontDatabase::hasFamily(QLatin1String(w.standIn)))
-            reports.push_back({face, BYTE(w.family << 4 | kVariablePitch)});
+        const QString standIn = QLatin1String(w.standIn);
+        if (QFontDatabase::hasFamily(standIn))
+            reports.push_back(
+                {face, BYTE(w.family << 4 |
+                            (QFontDatabase::isFixedPitch(standIn) ? kFixedPitch : kVariablePitch))});
     }
     return reports;
 }
