@@ -881,6 +881,7 @@ void CRichTextEngine::EnsureLines() const
 {
     if (m_lineCount >= 0)
         return;
+    FitLinePitch();
     (void)m_doc->documentLayout()->documentSize(); // lays the whole text out
     m_blockFirstLine.assign(static_cast<std::size_t>(m_doc->blockCount()), 0);
     int line = 0;
@@ -964,7 +965,7 @@ CSize CRichTextEngine::CharExtent(int cp) const
     cp = place.cp;
     const QTextLine& line = place.line;
     const int rel = place.rel;
-    const int height = static_cast<int>(std::ceil(line.height()));
+    const int height = static_cast<int>(std::ceil(LinePitch(m_doc->findBlock(cp), line)));
     const bool isEnd = cp >= GetTextLength() || m_text.at(cp) == QChar::ParagraphSeparator;
     if (isEnd) {
         QTextCursor c(m_doc.get());
@@ -998,7 +999,7 @@ CRect CRichTextEngine::LineBox(int line) const
     return CRect(static_cast<int>(std::floor(origin.x() + std::min(left, right))),
                  static_cast<int>(std::floor(origin.y() + l.y())),
                  static_cast<int>(std::ceil(origin.x() + std::max(left, right))),
-                 static_cast<int>(std::ceil(origin.y() + l.y() + l.height())));
+                 static_cast<int>(std::ceil(origin.y() + l.y() + LinePitch(block, l))));
 }
 
 int CRichTextEngine::GetNeededHeight() const
@@ -1010,35 +1011,97 @@ double CRichTextEngine::ParagraphHeight(int cp) const
 {
     EnsureLines();
     const QTextBlock block = m_doc->findBlock(Clamp(cp));
-    return block.isValid() ? m_doc->documentLayout()->blockBoundingRect(block).height() : 0;
+    return block.isValid() && block.layout() ? BlockPitch(block) : 0;
 }
 
-CRichTextEngine::LineFit CRichTextEngine::LineFitAt(int cp) const
+CRichTextEngine::FontLines CRichTextEngine::FontLinesOf(const QFont& font) const
 {
-    QTextCursor c(m_doc.get());
-    c.setPosition(std::min(Clamp(cp) + 1, m_doc->characterCount() - 1));
-    const QFont font = c.charFormat().font();
+    const QString key = font.key();
+    if (const auto it = m_fontLines.find(key); it != m_fontLines.end())
+        return it->second;
     const QFontMetricsF metrics(font, &m_layoutDevice);
-    LineFit fit;
-    // Lines are whole pixels high: the font's height with its leading, rounded up.
-    fit.height = std::ceil(metrics.ascent() + metrics.descent() + std::max(0.0, metrics.leading()));
-    // The browser's ascent and descent: the font's horizontal header, in whole pixels.
-    double ascent = std::round(metrics.ascent());
-    double descent = std::round(metrics.descent());
+    FontLines f;
+    f.ascent = metrics.ascent();
+    // The layout's lines are whole pixels high: the height with its leading, rounded up.
+    f.natural = std::ceil(metrics.ascent() + metrics.descent() + std::max(0.0, metrics.leading()));
+    // A browser's: the horizontal header's ascent, descent and line gap, each rounded to
+    // whole pixels.
+    f.browserAscent = std::round(metrics.ascent());
+    f.browserDescent = std::round(metrics.descent());
+    double gap = std::round(std::max(0.0, metrics.leading()));
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray hhea = raw.isValid() ? raw.fontTable("hhea") : QByteArray();
-    if (hhea.size() >= 8 && raw.unitsPerEm() > 0) {
+    if (hhea.size() >= 10 && raw.unitsPerEm() > 0) {
         auto s16 = [&](int at) {
             return static_cast<std::int16_t>((static_cast<unsigned char>(hhea[at]) << 8) |
                                              static_cast<unsigned char>(hhea[at + 1]));
         };
         const double scale = raw.pixelSize() / raw.unitsPerEm();
-        ascent = std::round(s16(4) * scale);
-        descent = std::round(-s16(6) * scale);
+        f.browserAscent = std::round(s16(4) * scale);
+        f.browserDescent = std::round(-s16(6) * scale);
+        gap = std::round(std::max<int>(0, s16(8)) * scale);
     }
+    f.browser = f.browserAscent + f.browserDescent + gap;
+    m_fontLines.emplace(key, f);
+    return f;
+}
+
+double CRichTextEngine::BlockPitch(const QTextBlock& block) const
+{
+    // Where the next paragraph starts; the last one ends where the text does.
+    const QTextBlock next = block.next();
+    const double end = next.isValid() && next.layout() ? next.layout()->position().y()
+                                                       : m_doc->documentLayout()->documentSize().height();
+    return end - block.layout()->position().y();
+}
+
+double CRichTextEngine::LinePitch(const QTextBlock& block, const QTextLine& line) const
+{
+    const QTextLayout* layout = block.layout();
+    if (line.lineNumber() + 1 < layout->lineCount())
+        return layout->lineAt(line.lineNumber() + 1).y() - line.y();
+    return BlockPitch(block) - line.y();
+}
+
+QFont CRichTextEngine::BlockFont(const QTextBlock& block) const
+{
+    const QTextBlock::iterator first = block.begin();
+    return (first.atEnd() ? block.charFormat() : first.fragment().charFormat()).font();
+}
+
+void CRichTextEngine::FitLinePitch() const
+{
+    // Every line of a paragraph is as much taller or shorter than the layout's own height
+    // as a browser's "normal" line of the paragraph's first font is: a paragraph in one
+    // font has a browser's line pitch, in HTML 3.2 too.
+    auto& self = const_cast<CRichTextEngine&>(*this);
+    SilentEdit silent(self);
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        const FontLines f = FontLinesOf(BlockFont(block));
+        const double delta = f.browser - f.natural;
+        const QTextBlockFormat b = block.blockFormat();
+        const double now = b.lineHeightType() == QTextBlockFormat::LineDistanceHeight ? b.lineHeight() : 0;
+        if (now == delta)
+            continue;
+        QTextBlockFormat fit;
+        fit.setLineHeight(delta, QTextBlockFormat::LineDistanceHeight);
+        QTextCursor(block).mergeBlockFormat(fit);
+    }
+}
+
+CRichTextEngine::LineFit CRichTextEngine::LineFitAt(int cp) const
+{
+    EnsureLines();
+    QTextCursor c(m_doc.get());
+    c.setPosition(std::min(Clamp(cp) + 1, m_doc->characterCount() - 1));
+    const FontLines f = FontLinesOf(c.charFormat().font());
+    const FontLines p = FontLinesOf(BlockFont(c.block()));
+    LineFit fit;
+    fit.height = f.natural + (p.browser - p.natural);
     // The browser puts the baseline its ascent and half the leading (in whole pixels, rounded
     // down) below the box's top; the engine at its ascent.
-    fit.raise = ascent + std::floor((fit.height - ascent - descent) / 2) - metrics.ascent();
+    fit.raise =
+        f.browserAscent + std::floor((fit.height - f.browserAscent - f.browserDescent) / 2) - f.ascent;
     return fit;
 }
 

@@ -37,6 +37,8 @@
 class QPainter;
 class QTextDocument;
 class QTextCharFormat;
+class QTextBlock;
+class QFont;
 
 class CRichTextEngine {
   public:
@@ -172,6 +174,24 @@ class CRichTextEngine {
     QTextCharFormat ToQt(const CRtfCharFormat& f) const;
     CRtfCharFormat FromQt(const QTextCharFormat& f) const;
     void EnsureLines() const;
+    // What a font's lines are: in the layout (its ascent, its height) and in a browser
+    // (ascent, descent and "normal" height in whole pixels). Kept by the font's key.
+    struct FontLines {
+        double ascent = 0;
+        double natural = 0;
+        double browserAscent = 0;
+        double browserDescent = 0;
+        double browser = 0;
+    };
+    FontLines FontLinesOf(const QFont& font) const;
+    // The font of a paragraph's first character (of its mark when it is empty).
+    QFont BlockFont(const QTextBlock& block) const;
+    // Gives each paragraph a browser's line pitch of its first font.
+    void FitLinePitch() const;
+    // How far the line's next line (or the paragraph's end) lies below its top.
+    double LinePitch(const QTextBlock& block, const QTextLine& line) const;
+    // How far the next paragraph (or the text's end) lies below the paragraph's top.
+    double BlockPitch(const QTextBlock& block) const;
     // Where a character is laid out: its line and its place in the line's block.
     struct CharPlace {
         int cp = 0;
@@ -213,4 +233,5 @@ class CRichTextEngine {
     // Converted formats by the document's format index, valid while the document lives.
     mutable std::unordered_map<int, int> m_formatCache;
     mutable std::vector<CHARFORMAT> m_formats;
+    mutable std::unordered_map<QString, FontLines> m_fontLines;
 };

@@ -93,7 +93,7 @@ const HtmlCase kGolden[] = {
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=19>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=18>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black>\r\n"
      "      <BR>\r\n"
      "      </FONT>\r\n"
@@ -118,16 +118,16 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:19px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:18px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      ""},
     {"boldSecondHalf", "\\f0\\fs24 plain half \\b bold half", -1, -1, 0,
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=19>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=18>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black>\r\n"
      "      plain half <B>bold half<BR>\r\n"
      "      </B></FONT>\r\n"
@@ -152,19 +152,19 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:19px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:18px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      "iltextstyle2{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:bold;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      ""},
     {"faceChangeWithBoldOpen", "\\f0\\fs24\\b Times bold \\f1 Arial bold\\b0  plain", -1, -1, 0,
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=19>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=18>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black><B>\r\n"
      "      Times bold </FONT><FONT FACE=\"Arial,Liberation Sans,sans-serif\" SIZE=3 COLOR=black>Arial "
      "bold</FONT><FONT FACE=\"Arial,Liberation Sans,sans-serif\" SIZE=3 COLOR=black></B> plain<BR>\r\n"
@@ -191,22 +191,22 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:19px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:18px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:bold;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      "iltextstyle2{font-family:Arial,Liberation "
      "Sans,sans-serif;font-weight:bold;font-style:normal;font-size:16px;text-decoration:none;color:black;"
-     "line-height:19px;position:relative;top:-0.515625px;}\n"
+     "line-height:18px;position:relative;top:0.484375px;}\n"
      "iltextstyle3{font-family:Arial,Liberation "
      "Sans,sans-serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;"
-     "line-height:19px;position:relative;top:-0.515625px;}\n"
+     "line-height:18px;position:relative;top:0.484375px;}\n"
      ""},
     {"linkOverBoldWordWithChangeInside", "\\f0\\fs24 see \\b\\fs36 big\\i ger\\i0\\b0\\fs24  words", 4, 10, 0,
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=28>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=27>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black>\r\n"
      "      see </FONT><FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=5 COLOR=red><B><U><A "
      "HREF=\"next.htm\">bigger</A></FONT><FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 "
@@ -234,19 +234,19 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:28px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:27px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      "iltextstyle2{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:bold;font-style:normal;font-size:24px;text-decoration:underline;color:red;line-"
-     "height:28px;position:relative;top:-0.609375px;}\n"
+     "height:27px;position:relative;top:0.390625px;}\n"
      ""},
     {"leadingSpaces", "\\f0\\fs24    three spaces", -1, -1, 0,
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=19>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=18>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black>\r\n"
      "      <IMG SRC=\"SPACER.GIF\" WIDTH=12 HEIGHT=1 BORDER=0>three spaces<BR>\r\n"
      "      </FONT>\r\n"
@@ -271,16 +271,16 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:19px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:18px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      ""},
     {"tab", "\\f0\\fs24 left\\tab\\cf1 right", -1, -1, 0,
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=19>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=18>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black>\r\n"
      "      left<IMG SRC=\"SPACER.GIF\" WIDTH=27 HEIGHT=1 BORDER=0></FONT><FONT FACE=\"Times New "
      "Roman,Liberation Serif,serif\" SIZE=3 COLOR=red>right<BR>\r\n"
@@ -307,25 +307,25 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:19px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:18px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      "iltextstyle2{position:absolute; left:48px;font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;margin-top:-0.734375px;}\n"
+     "height:18px;margin-top:0.265625px;}\n"
      "iltextstyle3{position:absolute; left:48px;font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:red;line-"
-     "height:19px;margin-top:-0.734375px;}\n"
+     "height:18px;margin-top:0.265625px;}\n"
      "iltextstyle4{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:red;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      ""},
     {"rightAligned", "\\qr\\f0\\fs24 to the right", -1, -1, 0,
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"RIGHT\" HEIGHT=19>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"RIGHT\" HEIGHT=18>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black>\r\n"
      "      to the right<BR>\r\n"
      "      </FONT>\r\n"
@@ -350,10 +350,10 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:right;margin-left:0px;text-indent:0px;font-size:0px;height:19px;}\n"
+     "parastyle0{text-align:right;margin-left:0px;text-indent:0px;font-size:0px;height:18px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      ""},
     {"hangingIndent", "\\fi-360\\li360\\f1\\fs20 a hanging indent that wraps onto a second line of text here",
      -1, -1, 0,
@@ -396,7 +396,7 @@ const HtmlCase kGolden[] = {
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=56>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=55>\r\n"
      "      <FONT FACE=\"Arial,Liberation Sans,sans-serif\" SIZE=7 COLOR=black>\r\n"
      "      Big<BR>\r\n"
      "      </FONT>\r\n"
@@ -421,13 +421,13 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:56px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:55px;}\n"
      "iltextstyle1{font-family:Arial,Liberation "
      "Sans,sans-serif;font-weight:normal;font-style:normal;font-size:48px;text-decoration:none;color:black;"
-     "line-height:56px;position:relative;top:-0.546875px;}\n"
+     "line-height:55px;position:relative;top:-0.546875px;}\n"
      ""},
     {"size37", "\\f1\\fs72 Bi\\fs74 g", -1, -1, 0,
-     "<IMG SRC=\"m/GOIM0007.GIF\" WIDTH=300 HEIGHT=58 BORDER=0>\r\n"
+     "<IMG SRC=\"m/GOIM0007.GIF\" WIDTH=300 HEIGHT=57 BORDER=0>\r\n"
      "",
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
@@ -444,16 +444,16 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:57px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:56px;}\n"
      "iltextstyle1{font-family:Arial,Liberation "
      "Sans,sans-serif;font-weight:normal;font-style:normal;font-size:48px;text-decoration:none;color:black;"
-     "line-height:56px;position:relative;top:-0.546875px;}\n"
+     "line-height:55px;position:relative;top:-0.546875px;}\n"
      "iltextstyle2{font-family:Arial,Liberation "
      "Sans,sans-serif;font-weight:normal;font-style:normal;font-size:49px;text-decoration:none;color:black;"
-     "line-height:57px;position:relative;top:-0.640625px;}\n"
+     "line-height:56px;position:relative;top:-0.640625px;}\n"
      ""},
     {"largeFirstWord", "\\f0\\fs80 Big\\fs24  words follow", -1, -1, 0,
-     "<IMG SRC=\"m/GOIM0007.GIF\" WIDTH=300 HEIGHT=62 BORDER=0>\r\n"
+     "<IMG SRC=\"m/GOIM0007.GIF\" WIDTH=300 HEIGHT=61 BORDER=0>\r\n"
      "",
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
@@ -470,19 +470,19 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:61px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:60px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:53px;text-decoration:none;color:black;line-"
-     "height:61px;position:relative;top:-0.765625px;}\n"
+     "height:60px;position:relative;top:-0.765625px;}\n"
      "iltextstyle2{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      ""},
     {"underlinedFirstWord", "\\f0\\fs24{\\ul First} plain", -1, -1, 0,
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=19>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"LEFT\" HEIGHT=18>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black><U>\r\n"
      "      First</U> plain<BR>\r\n"
      "      </FONT>\r\n"
@@ -507,19 +507,19 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:19px;}\n"
+     "parastyle0{text-align:left;margin-left:0px;text-indent:0px;font-size:0px;height:18px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:underline;color:black;"
-     "line-height:19px;position:relative;top:-0.734375px;}\n"
+     "line-height:18px;position:relative;top:0.265625px;}\n"
      "iltextstyle2{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
      ""},
     {"blanksEndingCentredAndRightLines", "\\f0\\fs24\\qc Centred   \\par\\qr Right  ", -1, -1, 0,
      "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=300>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"CENTER\" HEIGHT=19>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"CENTER\" HEIGHT=18>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black>\r\n"
      "      Centred&#160;&#160;&#160;<BR>\r\n"
      "      </FONT>\r\n"
@@ -527,7 +527,7 @@ const HtmlCase kGolden[] = {
      "  </TR>\r\n"
      "\r\n"
      "  <TR>\r\n"
-     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"RIGHT\" HEIGHT=19>\r\n"
+     "    <TD NOWRAP VALIGN=\"TOP\" ALIGN=\"RIGHT\" HEIGHT=18>\r\n"
      "      <FONT FACE=\"Times New Roman,Liberation Serif,serif\" SIZE=3 COLOR=black>\r\n"
      "      Right&#160;&#160;<BR>\r\n"
      "      </FONT>\r\n"
@@ -557,11 +557,11 @@ const HtmlCase kGolden[] = {
      "</TABLE>\r\n"
      "\r\n"
      "",
-     "parastyle0{text-align:center;margin-left:0px;text-indent:0px;font-size:0px;height:19px;}\n"
+     "parastyle0{text-align:center;margin-left:0px;text-indent:0px;font-size:0px;height:18px;}\n"
      "iltextstyle1{font-family:Times New Roman,Liberation "
      "Serif,serif;font-weight:normal;font-style:normal;font-size:16px;text-decoration:none;color:black;line-"
-     "height:19px;position:relative;top:-0.734375px;}\n"
-     "parastyle2{text-align:right;margin-left:0px;text-indent:0px;font-size:0px;height:19px;}\n"
+     "height:18px;position:relative;top:0.265625px;}\n"
+     "parastyle2{text-align:right;margin-left:0px;text-indent:0px;font-size:0px;height:18px;}\n"
      ""},
     {"faceWithoutFamily", "\\f2\\fs24 Symbols", -1, -1, 0,
      "<IMG SRC=\"m/GOIM0007.GIF\" WIDTH=300 HEIGHT=20 BORDER=0>\r\n"
@@ -570,9 +570,9 @@ const HtmlCase kGolden[] = {
      "",
      ""},
     {"renderMode2", "\\f0\\fs20 Always a picture", -1, -1, 2,
-     "<IMG SRC=\"m/GOIM0007.GIF\" WIDTH=300 HEIGHT=16 BORDER=0>\r\n"
+     "<IMG SRC=\"m/GOIM0007.GIF\" WIDTH=300 HEIGHT=17 BORDER=0>\r\n"
      "",
-     "<IMG SRC=\"m/GOIM0007.GIF\" WIDTH=300 HEIGHT=16 BORDER=0>\r\n"
+     "<IMG SRC=\"m/GOIM0007.GIF\" WIDTH=300 HEIGHT=17 BORDER=0>\r\n"
      "",
      ""},
 };
