@@ -6,7 +6,8 @@
 // of the text's rectangle that differs from the page's own picture of itself (Save Page
 // as Graphic) by more than 32 in a channel is printed per case.
 // The two pictures and their difference are kept in the temporary folder
-// (lattica-text-likeness/).
+// (lattica-text-likeness/). The HTML 3.2 page is compared line by line where its seven
+// sizes show the points exactly.
 #include "documents/FolioDoc.h"
 #include "documents/WebSiteDoc.h"
 #include "editor/ui/PagePrinting.h"
@@ -67,6 +68,43 @@ window.addEventListener("load", function () {
       return l.first ? l.left + ":" + marks[i].getBoundingClientRect().top : "-";
     });
     out.push(owner.id + " " + rows.join(","));
+  });
+  var pre = document.createElement("pre"); pre.id = "probe"; pre.textContent = out.join("\n");
+  pre.style.cssText = "position:absolute;left:0;top:0;visibility:hidden";
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)";
+
+// The same for an HTML 3.2 page, per paragraph cell: its corner, then its lines.
+const char* const kProbeScript32 = R"(<SCRIPT>
+window.addEventListener("load", function () {
+  var out = [];
+  document.querySelectorAll("td[nowrap]").forEach(function (cell) {
+    var lines = [], line = {left: null, first: null};
+    var walk = function (node) {
+      Array.prototype.slice.call(node.childNodes).forEach(function (n) {
+        if (n.nodeType == 1 && n.tagName == "BR") { lines.push(line); line = {left: null, first: null}; return; }
+        if (n.nodeType == 1) { walk(n); return; }
+        if (n.nodeType != 3 || n.textContent.trim() == "") return;
+        if (line.first === null) {
+          var r = document.createRange(); r.selectNodeContents(n);
+          var rects = r.getClientRects(); if (!rects.length) return;
+          line.left = rects[0].left; line.first = n;
+        }
+      });
+    };
+    walk(cell);
+    var marks = lines.map(function (l) {
+      if (!l.first) return null;
+      var m = document.createElement("span");
+      m.style.cssText = "display:inline-block;width:0;height:0;vertical-align:baseline";
+      l.first.parentNode.insertBefore(m, l.first); return m;
+    });
+    var box = cell.getBoundingClientRect();
+    out.push(box.left + ":" + box.top + " " + lines.map(function (l, i) {
+      return l.first ? l.left + ":" + marks[i].getBoundingClientRect().top : "-";
+    }).join(","));
   });
   var pre = document.createElement("pre"); pre.id = "probe"; pre.textContent = out.join("\n");
   pre.style.cssText = "position:absolute;left:0;top:0;visibility:hidden";
@@ -167,32 +205,8 @@ class TextLikenessInChromium : public ::testing::Test {
         return result.standardOutput;
     }
 
-    QString m_chromium;
-    QTemporaryDir m_dir;
-    CEnvGuard m_env;
-    std::optional<paths::CUserFolderOverride> m_users;
-    QString m_out;
-};
-
-// The baseline of each of the engine's lines, in the text's coordinates.
-std::vector<double> Baselines(const CRichTextEngine& e)
-{
-    std::vector<double> out;
-    const QTextDocument& doc = e.Document();
-    (void)doc.documentLayout()->documentSize();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QTextLayout* layout = b.layout();
-        for (int i = 0; layout && i < layout->lineCount(); ++i)
-            out.push_back(layout->position().y() + layout->lineAt(i).y() + layout->lineAt(i).ascent());
-    }
-    return out;
-}
-
-TEST_F(TextLikenessInChromium, LinesAndInkMatchThePageViewInHtml40)
-{
-    const std::vector<Case> cases = Cases();
-    CWebSiteDoc site;
-    std::vector<CTextObject*> texts;
+    // The cases in three columns, one per face, on one page of a new site, built.
+    void BuildCases(const std::vector<Case>& cases, CWebSiteDoc& site, std::vector<CTextObject*>& texts)
     {
         CFixedClock clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0), Qt::UTC));
         CClockOverride fixed(clock);
@@ -200,7 +214,6 @@ TEST_F(TextLikenessInChromium, LinesAndInkMatchThePageViewInHtml40)
         ASSERT_TRUE(site.NewPage(QStringLiteral("Texts")));
         CFolioDoc* page = site.GetPageDocument(0, false);
         ASSERT_TRUE(page);
-        // Three columns, one per face.
         const int perFace = static_cast<int>(cases.size()) / 3;
         int bottom = 0;
         for (int face = 0; face < 3; ++face) {
@@ -227,6 +240,36 @@ TEST_F(TextLikenessInChromium, LinesAndInkMatchThePageViewInHtml40)
         ASSERT_EQ(site.BuildWebSite(false, m_out), CWebSiteDoc::kBuildSucceeded)
             << site.GetErrorText().toStdString();
     }
+
+    QString m_chromium;
+    QTemporaryDir m_dir;
+    CEnvGuard m_env;
+    std::optional<paths::CUserFolderOverride> m_users;
+    QString m_out;
+};
+
+// The baseline of each of the engine's lines, in the text's coordinates.
+std::vector<double> Baselines(const CRichTextEngine& e)
+{
+    std::vector<double> out;
+    const QTextDocument& doc = e.Document();
+    (void)doc.documentLayout()->documentSize();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i)
+            out.push_back(layout->position().y() + layout->lineAt(i).y() + layout->lineAt(i).ascent());
+    }
+    return out;
+}
+
+TEST_F(TextLikenessInChromium, LinesAndInkMatchThePageViewInHtml40)
+{
+    const std::vector<Case> cases = Cases();
+    CWebSiteDoc site;
+    std::vector<CTextObject*> texts;
+    BuildCases(cases, site, texts);
+    if (HasFatalFailure())
+        return;
     CFolioDoc* page = site.GetPageDocument(0, false);
     const CSize pageSize = page->GetPageSize();
     const QString file = m_out + QStringLiteral("/Textsx.htm");
@@ -385,6 +428,97 @@ TEST_F(TextLikenessInChromium, DefaultTextOfANewSiteIsText)
         ASSERT_TRUE(m.hasMatch()) << dom.toStdString();
         EXPECT_TRUE(m.captured(1).simplified().contains(words)) << m.captured(1).toStdString();
     }
+}
+
+// On the HTML 3.2 page the paragraphs are table cells in FONT tags of seven sizes: where
+// the sizes show the points exactly (10, 12, 18, 24 and 36), the lines have the page
+// view's pitch; every line's left edge stands within a pixel of the page view's, its
+// baseline within a pixel and a half.
+TEST_F(TextLikenessInChromium, LinesMatchThePageViewInHtml32WhereTheSizesAreExact)
+{
+    const std::vector<Case> cases = Cases();
+    CWebSiteDoc site;
+    std::vector<CTextObject*> texts;
+    BuildCases(cases, site, texts);
+    if (HasFatalFailure())
+        return;
+    QByteArray html = ReadFile(m_out + QStringLiteral("/index.htm"));
+    ASSERT_FALSE(html.isEmpty());
+    html.insert(html.lastIndexOf("</BODY>"), kProbeScript32);
+    html.replace("location.replace(", "void(");
+    const QString probe = m_out + QStringLiteral("/probe32.htm");
+    ASSERT_TRUE(WriteFile(probe, html));
+    const QString dom = QString::fromUtf8(
+        Chromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")}, probe));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<pre id=\"probe\"[^>]*>([^<]*)</pre>")).match(dom);
+    ASSERT_TRUE(m.hasMatch()) << dom.toStdString();
+    struct Cell {
+        QPointF corner;
+        std::vector<ProbedLine> lines;
+    };
+    std::vector<Cell> cells;
+    for (const QString& row : m.captured(1).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = row.split(u' ');
+        Cell cell;
+        const QStringList corner = f[0].split(u':');
+        cell.corner = QPointF(corner.value(0).toDouble(), corner.value(1).toDouble());
+        for (const QString& v : f.value(1).split(u',')) {
+            const QStringList xy = v.split(u':');
+            cell.lines.push_back(xy.size() == 2 ? ProbedLine{xy[0].toDouble(), xy[1].toDouble()}
+                                                : ProbedLine{});
+        }
+        cells.push_back(cell);
+    }
+    int compared = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        CTextObject& text = *texts[i];
+        const CRichTextEngine& e = *text.GetEditCtrl();
+        // Only texts whose every size HTML 3.2 shows exactly.
+        bool exact = true;
+        for (int cp = 0; cp < e.GetTextLength(); ++cp) {
+            CHARFORMAT cf;
+            cf.dwMask = CFM_SIZE;
+            e.GetCharFormat(cp, cp + 1, cf);
+            const int points = cf.yHeight / 20;
+            exact = exact && (points == 10 || points == 12 || points == 18 || points == 24 || points == 36);
+        }
+        if (!exact)
+            continue;
+        SCOPED_TRACE(cases[i].name.toStdString());
+        const CRect at = text.GetPosition();
+        std::vector<ProbedLine> got;
+        for (const Cell& c : cells)
+            if (c.corner.x() >= at.left - 1 && c.corner.x() < at.right && c.corner.y() >= at.top - 1 &&
+                c.corner.y() < at.bottom)
+                got.insert(got.end(), c.lines.begin(), c.lines.end());
+        const std::vector<double> baselines = Baselines(e);
+        ASSERT_EQ(static_cast<int>(got.size()), e.GetLineCount());
+        double worstTop = 0, worstLeft = 0;
+        for (int l = 0; l < e.GetLineCount(); ++l) {
+            const ProbedLine& p = got[static_cast<std::size_t>(l)];
+            if (p.baseline < 0)
+                continue;
+            int s = 0, t = 0;
+            text.GetLineRange(l, s, t);
+            const QString lineText = e.GetTextRange(s, t);
+            int lead = 0;
+            while (lead < lineText.size() && lineText[lead].isSpace())
+                ++lead;
+            const double top = p.baseline - (at.top + baselines[static_cast<std::size_t>(l)]);
+            const double left = p.left - (at.left + e.PosFromChar(s + lead).x);
+            worstTop = std::abs(top) > std::abs(worstTop) ? top : worstTop;
+            worstLeft = std::abs(left) > std::abs(worstLeft) ? left : worstLeft;
+            // Without CSS the letters stay on the browser's whole-pixel baseline, which lies
+            // up to a pixel and a half from the engine's exact one.
+            EXPECT_LE(std::abs(top), 1.5) << "baseline of line " << l;
+            EXPECT_LE(std::abs(left), 1.0) << "left of line " << l;
+        }
+        std::printf("HTML 3.2 %-36s lines %2d  baseline %+5.1f  left %+5.1f\n",
+                    cases[i].name.toUtf8().constData(), e.GetLineCount(), worstTop, worstLeft);
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
 }
 
 } // namespace
