@@ -1004,6 +1004,7 @@ CRect CRichTextEngine::LineBox(int line) const
 
 int CRichTextEngine::GetNeededHeight() const
 {
+    EnsureLines(); // the paragraphs' line pitch first
     return static_cast<int>(std::ceil(m_doc->documentLayout()->documentSize().height()));
 }
 

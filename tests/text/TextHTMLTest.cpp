@@ -615,3 +615,35 @@ TEST(TextMetricsForPages, FontsAreShownAtTheWholePixelSizeTheirCSSGets)
 }
 
 } // namespace
+
+namespace {
+
+// A paragraph's lines follow one another at a browser's "normal" line height of its font
+// (the font's ascent, descent and line gap, each rounded to whole pixels), so that HTML
+// 3.2 lines, which no CSS places, stand where the page has them.
+TEST(TextMetricsForPages, LinesFollowAtABrowsersNormalLineHeight)
+{
+    struct Pitch {
+        const char* face;
+        int halfPoints;
+        int pixels;
+    };
+    for (const Pitch p : {Pitch{"froman Times New Roman", 24, 18}, Pitch{"froman Times New Roman", 18, 15},
+                          Pitch{"fswiss Arial", 24, 18}, Pitch{"fmodern Courier New", 24, 18},
+                          Pitch{"froman Times New Roman", 72, 55}}) {
+        SCOPED_TRACE(std::string(p.face) + " " + std::to_string(p.halfPoints));
+        CRichTextEngine engine;
+        engine.SetRect(CRect(0, 0, 120, 40));
+        QByteArray words;
+        for (int i = 0; i < 12; ++i)
+            words += "words wrap ";
+        engine.StreamInRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0\\") + p.face + ";}}\\f0\\fs" +
+                           QByteArray::number(p.halfPoints) + ' ' + words + "}");
+        ASSERT_GE(engine.GetLineCount(), 4);
+        for (int l = 0; l + 1 < engine.GetLineCount(); ++l)
+            EXPECT_EQ(engine.LineBox(l + 1).top - engine.LineBox(l).top, p.pixels) << "line " << l;
+        EXPECT_EQ(engine.GetNeededHeight(), p.pixels * engine.GetLineCount());
+    }
+}
+
+} // namespace
