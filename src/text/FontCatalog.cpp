@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QRawFont>
 #include <algorithm>
@@ -24,16 +23,28 @@ constexpr BYTE kVariablePitch = 2;
 
 const char* const kAliases[] = {"Serif", "Sans Serif", "Monospace", "Sans", "Mono"};
 
-// Web fonts fontconfig answers with metric-compatible fonts of another name.
-struct StandIn {
+// The web fonts of the font list: their generic family, and the installed face with the
+// same metrics that stands in for them here (none for a font without one).
+struct WebFont {
     const char* face;
-    const char* family;
+    int family;
+    const char* standIn;
 };
-constexpr StandIn kStandIns[] = {{"Times New Roman", "Liberation Serif"},
-                                 {"Arial", "Liberation Sans"},
-                                 {"Courier New", "Liberation Mono"},
-                                 {"Helvetica", "Liberation Sans"},
-                                 {"Verdana", "DejaVu Sans"}};
+constexpr WebFont kWebFonts[] = {{"Times New Roman", 1, "Liberation Serif"},
+                                 {"Arial", 2, "Liberation Sans"},
+                                 {"Courier New", 3, "Liberation Mono"},
+                                 {"Helvetica", 2, "Liberation Sans"},
+                                 {"Arial Black", 2, nullptr},
+                                 {"Impact", 2, nullptr},
+                                 {"Verdana", 2, nullptr}};
+
+const WebFont* FindWebFont(const QString& face)
+{
+    for (const WebFont& w : kWebFonts)
+        if (face.compare(QLatin1String(w.face), Qt::CaseInsensitive) == 0)
+            return &w;
+    return nullptr;
+}
 
 std::unique_ptr<CFontCatalog>& Program()
 {
@@ -77,9 +88,43 @@ bool IsReasonablySafeFont(const QString& face)
     return face == u"Arial Black" || face == u"Impact" || face == u"Helvetica" || face == u"Verdana";
 }
 
+int ListedFamily(const QString& face, int family)
+{
+    if (family != 0)
+        return family;
+    const WebFont* w = FindWebFont(face);
+    return w ? w->family : 0;
+}
+
+QString StandInFace(const QString& face)
+{
+    const WebFont* w = FindWebFont(face);
+    return w && w->standIn ? QLatin1String(w->standIn) : QString();
+}
+
+QStringList EngineFamilies(const QString& face)
+{
+    QStringList families{face};
+    const QString standIn = StandInFace(face);
+    if (!standIn.isEmpty())
+        families << standIn;
+    return families;
+}
+
+QString CssFamilyList(const QString& face, int family)
+{
+    family = ListedFamily(face, family);
+    QStringList names;
+    if (!face.isEmpty())
+        names << EngineFamilies(face);
+    if (family >= 1 && family <= 5)
+        names << GetGenericFamilyName(family);
+    return names.join(u',');
+}
+
 CFontEntry::CFontEntry(const QString& face, BYTE pitchAndFamily) : m_strFace(face)
 {
-    m_nNaturalFamily = m_nFamilyInUse = FamilyFromPitchAndFamily(pitchAndFamily);
+    m_nNaturalFamily = m_nFamilyInUse = ListedFamily(face, FamilyFromPitchAndFamily(pitchAndFamily));
     m_nGroup = IsWebSafeFont(face)          ? kWebSafe
                : IsReasonablySafeFont(face) ? kReasonablySafe
                : m_nNaturalFamily != 0      ? kCautionary
@@ -200,13 +245,18 @@ std::vector<CFontReport> CFontCatalog::SystemFonts()
             continue;
         reports.push_back({family, PitchAndFamilyOf(family)});
     }
-    for (const StandIn& s : kStandIns) {
-        const QString face = QLatin1String(s.face);
-        if (std::any_of(reports.begin(), reports.end(), [&](const CFontReport& r) { return r.face == face; }))
+    // A web font without a face of its name is offered when the face that stands in for it
+    // is installed: the page view draws it in that face, as the browser does.
+    for (const WebFont& w : kWebFonts) {
+        const QString face = QLatin1String(w.face);
+        if (!w.standIn ||
+            std::any_of(reports.begin(), reports.end(), [&](const CFontReport& r) { return r.face == face; }))
             continue;
-        const QFontInfo info{QFont(face)};
-        if (info.family() == QLatin1String(s.family))
-            reports.push_back({face, PitchAndFamilyOf(info.family())});
+        const QString standIn = QLatin1String(w.standIn);
+        if (QFontDatabase::hasFamily(standIn))
+            reports.push_back(
+                {face, BYTE(w.family << 4 |
+                            (QFontDatabase::isFixedPitch(standIn) ? kFixedPitch : kVariablePitch))});
     }
     return reports;
 }

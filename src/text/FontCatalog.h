@@ -11,15 +11,17 @@
 // The catalogue is built on first use from the system's fonts: Latin families that scale
 // smoothly, without symbol fonts, without fontconfig's generic aliases ("Serif", "Sans
 // Serif", "Monospace") and with faces under 32 characters; and the web fonts that
-// fontconfig stands metric-compatible fonts in for (Times New Roman, Arial, Courier New
-// and Helvetica by Liberation Serif, Sans, Mono and Sans; Verdana by DejaVu Sans). The
-// generic family comes from the font's PANOSE classification. Tests inject their own list.
+// that have an installed stand-in with the same metrics (Times New Roman, Arial, Courier
+// New and Helvetica: Liberation Serif, Sans, Mono and Sans). The generic family comes from
+// the font's PANOSE classification; the web fonts of the list have theirs whatever the
+// system says. Tests inject their own list.
 #pragma once
 
 #include "platform/ColorRef.h"
 #include "platform/Types.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -59,6 +61,19 @@ int FamilyFromPitchAndFamily(BYTE pitchAndFamily);
 QString GetGenericFamilyName(int family, const QString& prefix = QString());
 bool IsWebSafeFont(const QString& face);
 bool IsReasonablySafeFont(const QString& face);
+// The generic family of a face: the given one, or for 0 the family the font list gives
+// its web fonts (Times New Roman serif, Arial sans-serif, ...; face ignoring case), else 0.
+// Whether text is HTML depends on this, never on which fonts are installed.
+int ListedFamily(const QString& face, int family);
+// The installed face with the same metrics that stands in for a web font ("Liberation
+// Serif" for "Times New Roman"); empty for other faces.
+QString StandInFace(const QString& face);
+// The families the page view's engine asks for, in order: the face, then its stand-in.
+QStringList EngineFamilies(const QString& face);
+// The CSS font-family list of a face: the face, its stand-in, its generic family
+// ("Times New Roman,Liberation Serif,serif"), so that a browser draws the face the page
+// view draws. Empty when there is neither face nor family.
+QString CssFamilyList(const QString& face, int family);
 
 // One font as the system reports it.
 struct CFontReport {

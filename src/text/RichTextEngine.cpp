@@ -1,11 +1,13 @@
 #include "text/RichTextEngine.h"
 
+#include "text/FontCatalog.h"
 #include "text/RtfReader.h"
 #include "text/RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -128,10 +130,10 @@ CRichTextEngine::CRichTextEngine() : m_doc(std::make_unique<QTextDocument>())
     m_defaultFormat.face = QStringLiteral("Times New Roman");
     m_defaultFormat.pitchAndFamily = 0x12;
     m_defaultFormat.sizeTwips = 200;
-    QFont font(m_defaultFormat.face);
+    QFont font;
+    font.setFamilies(EngineFamilies(m_defaultFormat.face));
     font.setPixelSize(PixelSizeOf(m_defaultFormat.sizeTwips));
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     m_doc->setDefaultFont(font);
     // Advances as the font designs them, unhinted, as a browser lays text out.
     m_doc->setUseDesignMetrics(true);
@@ -152,12 +154,12 @@ QTextCharFormat CRichTextEngine::ToQt(const CRtfCharFormat& f) const
 {
     QTextCharFormat q;
     const QString face = f.face.isEmpty() ? m_defaultFormat.face : f.face;
-    q.setFontFamilies(QStringList{face});
+    q.setFontFamilies(EngineFamilies(face));
     q.setProperty(kFace, f.face);
     q.setProperty(kPitchAndFamily, int(f.pitchAndFamily));
     q.setProperty(kCharset, int(f.charset));
     SetFontSize(q, f.sizeTwips);
-    q.setFontHintingPreference(QFont::PreferNoHinting);
+    q.setFontHintingPreference(QFont::PreferVerticalHinting);
     q.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
     q.setFontItalic(f.italic);
     q.setFontUnderline(f.underline);
@@ -167,7 +169,6 @@ QTextCharFormat CRichTextEngine::ToQt(const CRtfCharFormat& f) const
     if (f.hasHighlight)
         q.setBackground(QColor(ToQColor(f.highlight)));
     q.setProperty(kOffset, f.offsetTwips);
-    q.setFontStyleStrategy(QFont::NoAntialias);
     return q;
 }
 
@@ -177,7 +178,7 @@ CRtfCharFormat CRichTextEngine::FromQt(const QTextCharFormat& q) const
     f.face = q.hasProperty(kFace) ? q.stringProperty(kFace) : q.fontFamilies().toStringList().value(0);
     f.pitchAndFamily = BYTE(q.intProperty(kPitchAndFamily));
     f.charset = BYTE(q.intProperty(kCharset));
-    f.sizeTwips = q.hasProperty(kSizeTwips)                    ? q.intProperty(kSizeTwips)
+    f.sizeTwips = q.hasProperty(kSizeTwips)                   ? q.intProperty(kSizeTwips)
                   : q.hasProperty(QTextFormat::FontPointSize) ? qRound(q.fontPointSize() * 20)
                                                               : 200;
     f.bold = q.fontWeight() >= QFont::DemiBold;
@@ -367,7 +368,7 @@ void MergeInto(QTextCharFormat& q, const CHARFORMAT& cf)
     }
     if (cf.dwMask & CFM_FACE) {
         q.setProperty(kFace, cf.szFaceName);
-        q.setFontFamilies(QStringList{cf.szFaceName});
+        q.setFontFamilies(EngineFamilies(cf.szFaceName));
         q.setProperty(kPitchAndFamily, int(cf.bPitchAndFamily));
     }
     if (cf.dwMask & CFM_CHARSET)
@@ -412,8 +413,8 @@ void CRichTextEngine::SetDefaultCharFormat(const CHARFORMAT& cf)
     MergeInto(q, cf);
     m_defaultFormat = FromQt(q);
     QFont font = m_doc->defaultFont();
-    font.setFamilies(QStringList{m_defaultFormat.face.isEmpty() ? QStringLiteral("Times New Roman")
-                                                                : m_defaultFormat.face});
+    font.setFamilies(EngineFamilies(m_defaultFormat.face.isEmpty() ? QStringLiteral("Times New Roman")
+                                                                   : m_defaultFormat.face));
     font.setPixelSize(PixelSizeOf(m_defaultFormat.sizeTwips));
     m_doc->setDefaultFont(font);
     // An empty text takes it at once.
@@ -880,6 +881,7 @@ void CRichTextEngine::EnsureLines() const
 {
     if (m_lineCount >= 0)
         return;
+    FitLinePitch();
     (void)m_doc->documentLayout()->documentSize(); // lays the whole text out
     m_blockFirstLine.assign(static_cast<std::size_t>(m_doc->blockCount()), 0);
     int line = 0;
@@ -963,7 +965,7 @@ CSize CRichTextEngine::CharExtent(int cp) const
     cp = place.cp;
     const QTextLine& line = place.line;
     const int rel = place.rel;
-    const int height = static_cast<int>(std::ceil(line.height()));
+    const int height = static_cast<int>(std::ceil(LinePitch(m_doc->findBlock(cp), line)));
     const bool isEnd = cp >= GetTextLength() || m_text.at(cp) == QChar::ParagraphSeparator;
     if (isEnd) {
         QTextCursor c(m_doc.get());
@@ -997,12 +999,111 @@ CRect CRichTextEngine::LineBox(int line) const
     return CRect(static_cast<int>(std::floor(origin.x() + std::min(left, right))),
                  static_cast<int>(std::floor(origin.y() + l.y())),
                  static_cast<int>(std::ceil(origin.x() + std::max(left, right))),
-                 static_cast<int>(std::ceil(origin.y() + l.y() + l.height())));
+                 static_cast<int>(std::ceil(origin.y() + l.y() + LinePitch(block, l))));
 }
 
 int CRichTextEngine::GetNeededHeight() const
 {
+    EnsureLines(); // the paragraphs' line pitch first
     return static_cast<int>(std::ceil(m_doc->documentLayout()->documentSize().height()));
+}
+
+double CRichTextEngine::ParagraphHeight(int cp) const
+{
+    EnsureLines();
+    const QTextBlock block = m_doc->findBlock(Clamp(cp));
+    return block.isValid() && block.layout() ? BlockPitch(block) : 0;
+}
+
+CRichTextEngine::FontLines CRichTextEngine::FontLinesOf(const QFont& font) const
+{
+    const QString key = font.key();
+    if (const auto it = m_fontLines.find(key); it != m_fontLines.end())
+        return it->second;
+    const QFontMetricsF metrics(font, &m_layoutDevice);
+    FontLines f;
+    f.ascent = metrics.ascent();
+    // The layout's lines are whole pixels high: the height with its leading, rounded up.
+    f.natural = std::ceil(metrics.ascent() + metrics.descent() + std::max(0.0, metrics.leading()));
+    // A browser's: the horizontal header's ascent, descent and line gap, each rounded to
+    // whole pixels.
+    f.browserAscent = std::round(metrics.ascent());
+    f.browserDescent = std::round(metrics.descent());
+    double gap = std::round(std::max(0.0, metrics.leading()));
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray hhea = raw.isValid() ? raw.fontTable("hhea") : QByteArray();
+    if (hhea.size() >= 10 && raw.unitsPerEm() > 0) {
+        auto s16 = [&](int at) {
+            return static_cast<std::int16_t>((static_cast<unsigned char>(hhea[at]) << 8) |
+                                             static_cast<unsigned char>(hhea[at + 1]));
+        };
+        const double scale = raw.pixelSize() / raw.unitsPerEm();
+        f.browserAscent = std::round(s16(4) * scale);
+        f.browserDescent = std::round(-s16(6) * scale);
+        gap = std::round(std::max<int>(0, s16(8)) * scale);
+    }
+    f.browser = f.browserAscent + f.browserDescent + gap;
+    m_fontLines.emplace(key, f);
+    return f;
+}
+
+double CRichTextEngine::BlockPitch(const QTextBlock& block) const
+{
+    // Where the next paragraph starts; the last one ends where the text does.
+    const QTextBlock next = block.next();
+    const double end = next.isValid() && next.layout() ? next.layout()->position().y()
+                                                       : m_doc->documentLayout()->documentSize().height();
+    return end - block.layout()->position().y();
+}
+
+double CRichTextEngine::LinePitch(const QTextBlock& block, const QTextLine& line) const
+{
+    const QTextLayout* layout = block.layout();
+    if (line.lineNumber() + 1 < layout->lineCount())
+        return layout->lineAt(line.lineNumber() + 1).y() - line.y();
+    return BlockPitch(block) - line.y();
+}
+
+QFont CRichTextEngine::BlockFont(const QTextBlock& block) const
+{
+    const QTextBlock::iterator first = block.begin();
+    return (first.atEnd() ? block.charFormat() : first.fragment().charFormat()).font();
+}
+
+void CRichTextEngine::FitLinePitch() const
+{
+    // Every line of a paragraph is as much taller or shorter than the layout's own height
+    // as a browser's "normal" line of the paragraph's first font is: a paragraph in one
+    // font has a browser's line pitch, in HTML 3.2 too.
+    auto& self = const_cast<CRichTextEngine&>(*this);
+    SilentEdit silent(self);
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        const FontLines f = FontLinesOf(BlockFont(block));
+        const double delta = f.browser - f.natural;
+        const QTextBlockFormat b = block.blockFormat();
+        const double now = b.lineHeightType() == QTextBlockFormat::LineDistanceHeight ? b.lineHeight() : 0;
+        if (now == delta)
+            continue;
+        QTextBlockFormat fit;
+        fit.setLineHeight(delta, QTextBlockFormat::LineDistanceHeight);
+        QTextCursor(block).mergeBlockFormat(fit);
+    }
+}
+
+CRichTextEngine::LineFit CRichTextEngine::LineFitAt(int cp) const
+{
+    EnsureLines();
+    QTextCursor c(m_doc.get());
+    c.setPosition(std::min(Clamp(cp) + 1, m_doc->characterCount() - 1));
+    const FontLines f = FontLinesOf(c.charFormat().font());
+    const FontLines p = FontLinesOf(BlockFont(c.block()));
+    LineFit fit;
+    fit.height = f.natural + (p.browser - p.natural);
+    // The browser puts the baseline its ascent and half the leading (in whole pixels, rounded
+    // down) below the box's top; the engine at its ascent.
+    fit.raise =
+        f.browserAscent + std::floor((fit.height - f.browserAscent - f.browserDescent) / 2) - f.ascent;
+    return fit;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1027,10 +1128,19 @@ void CRichTextEngine::RequestResize()
         CRect(m_rectFormat.left, m_rectFormat.top, m_rectFormat.right, m_rectFormat.top + GetNeededHeight()));
 }
 
-void CRichTextEngine::Paint(QPainter& painter, CPoint origin, const CRect& clip) const
+void CRichTextEngine::Paint(QPainter& painter, CPoint origin, const CRect& clip, bool smooth) const
 {
+    // The characters' fonts take their smoothing from the document's font; the painter's
+    // hint alone does not turn it off.
+    QFont font = m_doc->defaultFont();
+    const QFont::StyleStrategy strategy = smooth ? QFont::PreferDefault : QFont::NoAntialias;
+    if (font.styleStrategy() != strategy) {
+        font.setStyleStrategy(strategy);
+        m_doc->setDefaultFont(font);
+        m_lineCount = -1;
+    }
     painter.save();
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, smooth);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.translate(origin.x, origin.y);
     QRectF area;

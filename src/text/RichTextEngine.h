@@ -1,9 +1,9 @@
 // CRichTextEngine: the rich-edit control of a text object, without a window.
 //
 // One headless QTextDocument holds the text: margin 0, no undo of its own, laid out for
-// a 96 dpi page whatever the screen, text drawn without smoothing so that the key colour
-// of transparent drawing leaves no fringe. The editor shows the same document in a
-// QTextEdit while the user types; everything else asks the engine.
+// a 96 dpi page whatever the screen. Text is drawn smoothed, as a browser draws it, or
+// unsmoothed where it becomes a keyed picture, so that the key colour leaves no fringe. The editor shows the
+// same document in a QTextEdit while the user types; everything else asks the engine.
 //
 // Positions are the control's: every character one position, a paragraph end one
 // position (read back as '\r'), an embedded item one position; the text ends with a final
@@ -37,6 +37,8 @@
 class QPainter;
 class QTextDocument;
 class QTextCharFormat;
+class QTextBlock;
+class QFont;
 
 class CRichTextEngine {
   public:
@@ -115,6 +117,19 @@ class CRichTextEngine {
     CRect LineBox(int line) const;
     // The height all the text needs at the formatting rectangle's width.
     int GetNeededHeight() const;
+    // The exact height of the paragraph that holds the character, as laid out.
+    double ParagraphHeight(int cp) const;
+
+    // How the font of a character stands in its line: the line height it asks for, and
+    // how far a browser, in a line box of that height, draws its baseline below where the
+    // engine does (a page's CSS gives the one as "line-height" and moves the text back by
+    // the other). A browser rounds the font's ascent and descent to whole pixels and shares
+    // the leading out above and below; the engine keeps them exact and puts it below.
+    struct LineFit {
+        double height = 0;
+        double raise = 0;
+    };
+    LineFit LineFitAt(int cp) const;
 
     // ---- Formatting rectangle, painting ----
 
@@ -122,8 +137,9 @@ class CRichTextEngine {
     const CRect& GetRect() const { return m_rectFormat; }
     // Asks for the formatting rectangle with the needed height (resize callback).
     void RequestResize();
-    // Draws the text with its top-left corner at origin, clipped to clip when not empty.
-    void Paint(QPainter& painter, CPoint origin, const CRect& clip) const;
+    // Draws the text with its top-left corner at origin, clipped to clip when not empty;
+    // smoothed or not.
+    void Paint(QPainter& painter, CPoint origin, const CRect& clip, bool smooth = false) const;
     void SetBackgroundColor(COLORREF color) { m_background = color; }
     COLORREF GetBackgroundColor() const { return m_background; }
 
@@ -158,6 +174,24 @@ class CRichTextEngine {
     QTextCharFormat ToQt(const CRtfCharFormat& f) const;
     CRtfCharFormat FromQt(const QTextCharFormat& f) const;
     void EnsureLines() const;
+    // What a font's lines are: in the layout (its ascent, its height) and in a browser
+    // (ascent, descent and "normal" height in whole pixels). Kept by the font's key.
+    struct FontLines {
+        double ascent = 0;
+        double natural = 0;
+        double browserAscent = 0;
+        double browserDescent = 0;
+        double browser = 0;
+    };
+    FontLines FontLinesOf(const QFont& font) const;
+    // The font of a paragraph's first character (of its mark when it is empty).
+    QFont BlockFont(const QTextBlock& block) const;
+    // Gives each paragraph a browser's line pitch of its first font.
+    void FitLinePitch() const;
+    // How far the line's next line (or the paragraph's end) lies below its top.
+    double LinePitch(const QTextBlock& block, const QTextLine& line) const;
+    // How far the next paragraph (or the text's end) lies below the paragraph's top.
+    double BlockPitch(const QTextBlock& block) const;
     // Where a character is laid out: its line and its place in the line's block.
     struct CharPlace {
         int cp = 0;
@@ -199,4 +233,5 @@ class CRichTextEngine {
     // Converted formats by the document's format index, valid while the document lives.
     mutable std::unordered_map<int, int> m_formatCache;
     mutable std::vector<CHARFORMAT> m_formats;
+    mutable std::unordered_map<QString, FontLines> m_fontLines;
 };

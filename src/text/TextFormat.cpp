@@ -165,7 +165,7 @@ void CTextFormat::ToCharFormat(CHARFORMAT& cf) const
         cf.szFaceName = m_face;
         cf.bCharSet = DEFAULT_CHARSET;
         const CFontEntry* entry = CFontCatalog::Instance().FindFontByFace(m_face);
-        cf.bPitchAndFamily = entry ? entry->GetPitchAndFamily() : 0;
+        cf.bPitchAndFamily = entry ? entry->GetPitchAndFamily() : BYTE(ListedFamily(m_face, 0) << 4);
     }
 }
 

@@ -77,7 +77,22 @@ bool CTextObject::TrimOutputLine(int& start, int& end) const
         ++start;
     while (end > start && IsBlank(m_outputText[end - 1]))
         --end;
+    m_nHardBlanksFrom = end;
+    if (endsParagraph && end > start) {
+        // The engine centres and right-aligns the last line of a paragraph with the blanks
+        // before its mark, which a browser would drop: they are written as hard spaces.
+        CTextRunStyle style;
+        ReadRunStyle(start, style);
+        if (style.m_nAlignment == PFA_RIGHT || style.m_nAlignment == PFA_CENTER)
+            while (end < length && m_outputText[end] == u' ')
+                ++end;
+    }
     return endsParagraph;
+}
+
+char32_t CTextObject::HardBlank(int cp, char32_t c) const
+{
+    return c == u' ' && cp >= m_nHardBlanksFrom ? char32_t(0xA0) : c;
 }
 
 char32_t CTextObject::OutputCharAt(int cp, int& positions) const
@@ -197,7 +212,7 @@ bool CTextObject::WriteLine32(CHTMLStream& out, int start, int end)
         if (c == u'\t')
             WriteSpacer(out, engine.PosFromChar(cp + 1).x - engine.PosFromChar(cp).x, 1);
         else if (c != 0)
-            WriteHTMLChar(out, c);
+            WriteHTMLChar(out, HardBlank(cp, c));
         cp += positions;
     }
     WriteBreak(out);

@@ -2,9 +2,10 @@
 // one-cell borderless table with one DIV per paragraph, the paragraph's lines as the
 // engine wrapped them, each ended by <BR>. The cell does not wrap, so lines break only
 // where the engine broke them. Formats are CSS classes of the page: a paragraph's class
-// holds the full CSS of its first character and its height, a run's SPAN class only what
-// differs. Text after a tab is placed absolutely at the x the engine gave it. As on HTML
-// 3.2 pages, format changes inside a link are not written.
+// holds what applies to the whole paragraph (alignment, indents, its height), and every
+// run is a SPAN whose class holds the run's font, size, weight, decoration and colour, so
+// that one large or underlined word changes nothing but itself. Text after a tab is placed absolutely at the
+// x the engine gave it. As on HTML 3.2 pages, format changes inside a link are not written.
 #include "text/TextObject.h"
 
 #include "documents/FolioDoc.h"
@@ -13,20 +14,44 @@
 #include "text/HiddenSelection.h"
 #include "text/RichTextEngine.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kAlignTop = 1;
 constexpr int kAlignLeft = 2;
 constexpr int kParagraphClass = 0;
 constexpr int kInlineClass = 1;
+// A length in CSS pixels, exact to the 64th of a pixel both the engine and browsers lay
+// lines out in.
+QString CssPixels(double pixels)
+{
+    return QString::number(std::round(pixels * 64) / 64, 'g', 12);
+}
+
 constexpr int kFormatBits = CTextRunStyle::kDiffersInCharacter | CTextRunStyle::kDiffersInParagraph;
 
 } // namespace
 
 QString CTextObject::GetParagraphStyle40(int line, const CTextRunStyle& paragraph) const
 {
-    return paragraph.GetCSS(nullptr, nullptr) + QStringLiteral("height:") +
-           QString::number(GetParagraphHeight(line)) + QStringLiteral("px;");
+    // The paragraph's own font would stand in every line as its strut: a large first word
+    // would raise every line. Its size is 0, and every run is a SPAN in its own font.
+    int start = 0, end = 0;
+    GetLineRange(line, start, end);
+    return paragraph.GetParagraphCSS() + QStringLiteral("font-size:0px;height:") +
+           CssPixels(m_pEditCtrl->ParagraphHeight(start)) + QStringLiteral("px;");
+}
+
+QString CTextObject::LineStyle40(int cp, bool placed) const
+{
+    const CRichTextEngine::LineFit fit = m_pEditCtrl->LineFitAt(cp);
+    QString out = QStringLiteral("line-height:") + CssPixels(fit.height) + QStringLiteral("px;");
+    // The letters go back to the engine's baseline, the lines stay where they are.
+    if (std::round(fit.raise * 64) != 0)
+        out += (placed ? QStringLiteral("margin-top:") : QStringLiteral("position:relative;top:")) +
+               CssPixels(-fit.raise) + QStringLiteral("px;");
+    return out;
 }
 
 void CTextObject::StyleAttributes(const QString& style, int kind, OptionalText& cls,
@@ -93,6 +118,9 @@ void CTextObject::WriteHTML40Content(CHTMLStream& out, const QString& mediaFolde
                                 inlineStyle);
                 WriteDivStart(out, std::nullopt, cls, inlineStyle, std::nullopt);
                 m_bDivOpen = true;
+                WriteIndent(out);
+                OpenSpan40(out, m_paragraphStyle.GetCharacterCSS() + LineStyle40(start, false));
+                WriteNewlines(out, 1);
                 if (m_paragraphStyle.m_nLink) {
                     WriteIndent(out);
                     WriteLinkStartAt(out, start, CHyperLink::kHtml40);
@@ -119,17 +147,13 @@ bool CTextObject::WriteLine40(CHTMLStream& out, int start, int end)
     const bool endsParagraph = TrimOutputLine(start, end);
     WriteIndent(out);
     bool afterTab = false;
-    const CTextRunStyle& p = m_paragraphStyle;
-    // The run's SPAN: placed after a tab, and what it differs in from the paragraph.
+    // The run's SPAN: placed after a tab, in the run's own font.
     auto openRunSpan = [&](int cp) {
         CloseSpan40(out);
         QString style;
         if (afterTab)
             style = GetLeftPositionStyle(cp);
-        if (p.Compare(m_currentRun) & kFormatBits)
-            style += m_currentRun.GetCSS(&p, &m_previousRun);
-        if (!style.isEmpty())
-            OpenSpan40(out, style);
+        OpenSpan40(out, style + m_currentRun.GetCharacterCSS() + LineStyle40(cp, afterTab));
     };
     for (int cp = start; cp < end;) {
         ReadRunStyle(cp, m_currentRun);
@@ -157,21 +181,18 @@ bool CTextObject::WriteLine40(CHTMLStream& out, int start, int end)
         const char32_t c = OutputCharAt(cp, positions);
         if (c == u'\t') {
             CloseSpan40(out);
-            QString style = GetLeftPositionStyle(cp + 1);
-            if (p.Compare(m_previousRun) & kFormatBits)
-                style += m_previousRun.GetCSS(&p, &p);
-            OpenSpan40(out, style);
+            OpenSpan40(out, GetLeftPositionStyle(cp + 1) + m_previousRun.GetCharacterCSS() +
+                                LineStyle40(cp, true));
             afterTab = true;
         } else if (c != 0) {
-            WriteHTMLChar(out, c);
+            WriteHTMLChar(out, HardBlank(cp, c));
         }
         cp += positions;
     }
     if (afterTab) {
         // The next line goes on in the run's format, in the flow again.
         CloseSpan40(out);
-        if (p.Compare(m_previousRun) & kFormatBits)
-            OpenSpan40(out, m_previousRun.GetCSS(&p, &p));
+        OpenSpan40(out, m_previousRun.GetCharacterCSS() + LineStyle40(end > start ? end - 1 : start, false));
     }
     WriteBreak(out);
     return endsParagraph;

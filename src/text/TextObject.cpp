@@ -187,7 +187,9 @@ int CTextObject::CreateEditControl(IFolioView* view, int x, int y, int width, in
     CHARFORMAT cf;
     cf.dwMask = CFM_SIZE | CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     cf.bCharSet = DEFAULT_CHARSET;
-    cf.bPitchAndFamily = entry.GetPitchAndFamily();
+    // A face of the font list carries its family even from a font spec without one.
+    cf.bPitchAndFamily =
+        BYTE(ListedFamily(entry.GetFace(), FamilyFromPitchAndFamily(entry.GetPitchAndFamily())) << 4);
     cf.szFaceName = entry.GetFace();
     cf.dwEffects = 0; // new text is neither bold, italic nor underlined
     cf.yHeight = kDefaultSizeTwips;
@@ -650,8 +652,10 @@ void CTextObject::Draw(QPainter& painter, const CRect* clip, bool keepCache)
                              ToQColor(GetFillColor()));
         }
         // The text is drawn over what lies below: nothing but its ink covers the page,
-        // which is what drawing through the key colour's mask gives.
-        DrawScaled(painter, text);
+        // which is what drawing through the key colour's mask gives. HTML text is smoothed
+        // as a browser draws it; text the build makes a keyed picture is drawn as that
+        // picture will be, unsmoothed.
+        m_pEditCtrl->Paint(painter, text.TopLeft(), text, !NeedsGraphic(true));
     }
     CFolioObj::Draw(painter, clip, keepCache);
 }

@@ -185,6 +185,9 @@ class CTextObject : public CFolioObj {
     std::unique_ptr<CFolioObj> GetAsGraphic() override;
     // The style text of a paragraph DIV: the run's full CSS and the paragraph's height.
     QString GetParagraphStyle40(int line, const CTextRunStyle& paragraph) const;
+    // The line height of a character's font and the shift that puts its letters on the
+    // engine's baseline, as CSS declarations; a SPAN placed after a tab shifts by margin.
+    QString LineStyle40(int cp, bool placed) const;
 
     // ---- Undo records of edits (TextCommands.cpp) ----
 
@@ -280,6 +283,9 @@ class CTextObject : public CFolioObj {
     // The character at cp and how many positions it takes (2 for a surrogate pair); 0 for
     // one that writes nothing.
     char32_t OutputCharAt(int cp, int& positions) const;
+    // A space among the blanks kept at the end of a centred or right-aligned line is
+    // written as a hard space; any other character as it is.
+    char32_t HardBlank(int cp, char32_t c) const;
     bool WriteLine32(CHTMLStream& out, int start, int end);
     void CloseParagraph32(CHTMLStream& out);
     bool WriteLine40(CHTMLStream& out, int start, int end);
@@ -331,6 +337,8 @@ class CTextObject : public CFolioObj {
     IFolioView* m_pEditingView = nullptr; // not owned
     // Scratch of the text writers: the text and the current line's paragraph format.
     QString m_outputText;
+    // Where the kept blanks of the line being written begin.
+    mutable int m_nHardBlanksFrom = 0;
     PARAFORMAT m_outputPara;
 
     std::unique_ptr<CTextSnapshot> m_pRecordBefore;

@@ -46,7 +46,7 @@ void CTextRunStyle::Set(const CHARFORMAT& cf, const PARAFORMAT* pf, int link)
     Reset();
     if (cf.dwMask & CFM_FACE)
         m_strFace = cf.szFaceName;
-    m_nFamily = FamilyFromPitchAndFamily(cf.bPitchAndFamily);
+    m_nFamily = ListedFamily(m_strFace, FamilyFromPitchAndFamily(cf.bPitchAndFamily));
     if (cf.dwMask & CFM_BOLD)
         m_nBold = static_cast<int>(cf.dwEffects & CFE_BOLD);
     if (cf.dwMask & CFM_ITALIC)
@@ -118,11 +118,7 @@ int PointsToHTMLFontSize(int points)
 
 QString CTextRunStyle::GetFaceText() const
 {
-    if (m_strFace.isEmpty() && m_nFamily == 0)
-        return QString();
-    if (m_nFamily == 0)
-        return m_strFace;
-    return m_strFace + GetGenericFamilyName(m_nFamily, m_strFace.isEmpty() ? QString() : QStringLiteral(","));
+    return CssFamilyList(m_strFace, m_nFamily);
 }
 
 QString CTextRunStyle::GetHTML32Start(CHTML32OpenTags& open, const CTextRunStyle* p,
@@ -180,6 +176,30 @@ QString CTextRunStyle::GetHTML32Start(CHTML32OpenTags& open, const CTextRunStyle
     return out;
 }
 
+QString CTextRunStyle::GetParagraphCSS() const
+{
+    QString out = QStringLiteral("text-align:");
+    out += QLatin1String(m_nAlignment == 2 ? "right;" : m_nAlignment == 3 ? "center;" : "left;");
+    out += QStringLiteral("margin-left:") + QString::number(PointsToPixelsX(m_nStartIndent + m_nOffset)) +
+           QLatin1String("px;");
+    out +=
+        QStringLiteral("text-indent:") + QString::number(PointsToPixelsX(-m_nOffset)) + QLatin1String("px;");
+    return out;
+}
+
+QString CTextRunStyle::GetCharacterCSS() const
+{
+    const QString face = GetFaceText();
+    QString out;
+    if (!face.isEmpty())
+        out += QStringLiteral("font-family:") + face + u';';
+    out += QStringLiteral("font-weight:") + QLatin1String(m_nBold ? "bold" : "normal") + u';';
+    out += QStringLiteral("font-style:") + QLatin1String(m_nItalic ? "italic" : "normal") + u';';
+    out += QStringLiteral("font-size:") + QString::number(PointsToPixelsY(m_nSize)) + QLatin1String("px;");
+    out += QStringLiteral("text-decoration:") + QLatin1String(m_nUnderline ? "underline" : "none") + u';';
+    return out + QStringLiteral("color:") + m_color.GetHTMLText() + u';';
+}
+
 QString CTextRunStyle::GetCSS(const CTextRunStyle* x, const CTextRunStyle* y) const
 {
     const QString face = GetFaceText();
@@ -192,17 +212,8 @@ QString CTextRunStyle::GetCSS(const CTextRunStyle* x, const CTextRunStyle* y) co
     const QString decoration =
         QStringLiteral("text-decoration:") + QLatin1String(m_nUnderline ? "underline" : "none") + u';';
     const QString color = QStringLiteral("color:") + m_color.GetHTMLText() + u';';
-    if (!y) {
-        QString out = QStringLiteral("text-align:");
-        out += QLatin1String(m_nAlignment == 2 ? "right;" : m_nAlignment == 3 ? "center;" : "left;");
-        out += QStringLiteral("margin-left:") + QString::number(PointsToPixelsX(m_nStartIndent + m_nOffset)) +
-               QLatin1String("px;");
-        out += QStringLiteral("text-indent:") + QString::number(PointsToPixelsX(-m_nOffset)) +
-               QLatin1String("px;");
-        if (!face.isEmpty())
-            out += fontFamily;
-        return out + weight + style + size + decoration + color;
-    }
+    if (!y)
+        return GetParagraphCSS() + GetCharacterCSS();
     if (!x)
         return QString();
     auto differs = [&](auto member) { return this->*member != x->*member || this->*member != y->*member; };

@@ -79,6 +79,10 @@ class CTextRunStyle {
     // The full CSS of the run without y, the declarations that differ from x or y with both,
     // nothing with y alone.
     QString GetCSS(const CTextRunStyle* x, const CTextRunStyle* y) const;
+    // The declarations of the whole paragraph: alignment and indents.
+    QString GetParagraphCSS() const;
+    // Every declaration of the characters: face, weight, style, size, decoration, colour.
+    QString GetCharacterCSS() const;
 
     // Whether the run can be shown as HTML text: it needs a generic family, and HTML 3.2
     // pages show no size above 36 points (size 7).

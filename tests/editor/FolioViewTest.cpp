@@ -10,10 +10,13 @@
 #include "editor/UndoManager.h"
 #include "objects/DrawRect.h"
 #include "objects/GraphicObject.h"
+#include "text/RichTextEngine.h"
+#include "text/TextObject.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -130,6 +133,47 @@ TEST_F(FolioViewTest, BackBufferHoldsThePage)
     EXPECT_EQ(buffer.pixel(230, 160), Stripes(64, 48).pixel(10, 10));
     EXPECT_EQ(buffer.pixel(350, 300), kWhite);
     EXPECT_TRUE(doc.GetUpdateRect().IsRectEmpty()) << "a paint draws everything pending";
+}
+
+// The view shows each text as its built page will: HTML text smoothed, as the browser
+// draws it; text that the build makes a keyed picture unsmoothed, as that picture is.
+// The grab is kept in the temporary folder (lattica-view-text/).
+TEST_F(FolioViewTest, TextIsSmoothedUnlessItBecomesAPicture)
+{
+    std::vector<CTextObject*> texts;
+    for (int i = 0; i < 2; ++i) {
+        const CRect at(10, 150 + i * 40, 210, 180 + i * 40);
+        auto text = std::make_unique<CTextObject>(at);
+        text->CreateEditControl(nullptr, at.left, at.top, at.Width(), at.Height(), nullptr);
+        text->GetEditCtrl()->StreamInRtf(
+            "{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs28 Text on the page}");
+        texts.push_back(text.get());
+        doc.AddObject(std::move(text));
+    }
+    texts[1]->SetRenderMode(CTextObject::kRenderPicture);
+    doc.AddUpdateRect(CRect(0, 0, 400, 320));
+    Paint();
+    const QImage shot = view->GetOffscreenBitmap().convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(QDir::temp().filePath(QStringLiteral("lattica-view-text")));
+    shot.save(QDir::temp().filePath(QStringLiteral("lattica-view-text/view.png")));
+    // Grey between the black letters and the white page: the share of smoothed ink.
+    auto greys = [&](const CTextObject& text) {
+        const QRect r = text.GetPosition().ToQRect() & shot.rect();
+        int ink = 0, grey = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                if (p == kWhite)
+                    continue;
+                ++ink;
+                if (p != qRgb(0, 0, 0))
+                    ++grey;
+            }
+        EXPECT_GT(ink, 100);
+        return ink ? double(grey) / ink : 0;
+    };
+    EXPECT_GT(greys(*texts[0]), 0.2);
+    EXPECT_EQ(greys(*texts[1]), 0.0);
 }
 
 TEST_F(FolioViewTest, PageImageEqualsTheBackBuffer)

@@ -128,6 +128,10 @@ TEST(FontCatalog, SystemFontsServeTheWebFaces)
     }
     for (int i = 0; i < catalog.GetCount(); ++i)
         EXPECT_LT(catalog.GetAt(i)->GetFace().size(), 32);
+    // A web font is offered only where a face of its metrics stands in for it: Verdana has
+    // none among the Linux faces, so it is offered only when it is installed itself.
+    if (!QFontDatabase::families().contains(QStringLiteral("Verdana")))
+        EXPECT_EQ(catalog.FindFontByFace(QStringLiteral("Verdana")), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -234,6 +238,47 @@ TEST(TextFormat, MergingSelections)
 
 // ---------------------------------------------------------------------------------------
 
+// The web fonts of the font list are HTML text by their name, whatever the run or the
+// machine says of their family: with a family of 0 they take the list's.
+TEST(TextRunStyle, WebFontsHaveTheirListedFamilyWithoutOne)
+{
+    struct Listed {
+        const char* face;
+        int family;
+        const char* css;
+    };
+    for (const Listed l : {Listed{"Times New Roman", 1, "Times New Roman,Liberation Serif,serif"},
+                           Listed{"arial", 2, "arial,Liberation Sans,sans-serif"},
+                           Listed{"Courier New", 3, "Courier New,Liberation Mono,monospace"},
+                           Listed{"Verdana", 2, "Verdana,sans-serif"}}) {
+        CHARFORMAT cf;
+        cf.dwMask = CFM_FACE | CFM_SIZE;
+        cf.szFaceName = QString::fromLatin1(l.face);
+        cf.bPitchAndFamily = 0;
+        cf.yHeight = 200;
+        const CTextRunStyle run(cf, nullptr, 0);
+        EXPECT_EQ(run.m_nFamily, l.family) << l.face;
+        EXPECT_TRUE(run.IsHTMLRepresentable(true)) << l.face;
+        EXPECT_TRUE(run.IsHTMLRepresentable(false)) << l.face;
+        EXPECT_EQ(run.GetFaceText(), QString::fromLatin1(l.css));
+    }
+    // What the family says is kept: a decorative face stays decorative.
+    EXPECT_EQ(ListedFamily(QStringLiteral("Arial"), 5), 5);
+    EXPECT_EQ(ListedFamily(QStringLiteral("Lattica Display"), 0), 0);
+    EXPECT_EQ(EngineFamilies(QStringLiteral("Times New Roman")),
+              QStringList({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")}));
+
+    // The format toolbar's face box gives a listed face its family even where the font
+    // list of this machine does not hold it.
+    const std::vector<CFontReport> fonts = {{QStringLiteral("DejaVu Sans"), 0x22}};
+    CatalogGuard guard(fonts);
+    CTextFormat face(CTextFormat::kFace);
+    face.SetFace(QStringLiteral("Times New Roman"), CTextFormat::kKnown);
+    CHARFORMAT cf;
+    face.ToCharFormat(cf);
+    EXPECT_EQ(FamilyFromPitchAndFamily(cf.bPitchAndFamily), 1);
+}
+
 TEST(TextRunStyle, FillsComparesAndWritesCss)
 {
     CHARFORMAT cf;
@@ -243,11 +288,14 @@ TEST(TextRunStyle, FillsComparesAndWritesCss)
     cf.dwEffects = CFE_BOLD;
     CTextRunStyle s(cf, nullptr, 0);
     EXPECT_EQ(s.m_nSize, 9); // no size in the mask
-    EXPECT_EQ(s.GetFaceText(), QStringLiteral("Arial,sans-serif"));
+    // The browser is sent the face the page view draws it in before the generic family.
+    EXPECT_EQ(s.GetFaceText(), QStringLiteral("Arial,Liberation Sans,sans-serif"));
     CHARFORMAT noFamily = cf;
     noFamily.bPitchAndFamily = 0;
-    EXPECT_EQ(CTextRunStyle(noFamily, nullptr, 0).GetFaceText(), QStringLiteral("Arial"));
+    noFamily.szFaceName = QStringLiteral("Lattica Display");
+    EXPECT_EQ(CTextRunStyle(noFamily, nullptr, 0).GetFaceText(), QStringLiteral("Lattica Display"));
     EXPECT_EQ(CTextRunStyle(noFamily, nullptr, 0).m_nFamily, 0);
+    EXPECT_FALSE(CTextRunStyle(noFamily, nullptr, 0).IsHTMLRepresentable(true));
 
     PARAFORMAT pf;
     pf.dwMask = PFM_STARTINDENT | PFM_OFFSET;
@@ -274,7 +322,7 @@ TEST(TextRunStyle, FillsComparesAndWritesCss)
     CHTML32OpenTags open;
     const CTextRunStyle ten = sized(10);
     EXPECT_TRUE(ten.GetHTML32Start(open, nullptr, nullptr)
-                    .startsWith(QStringLiteral("<FONT FACE=\"Arial,sans-serif\" SIZE=2")));
+                    .startsWith(QStringLiteral("<FONT FACE=\"Arial,Liberation Sans,sans-serif\" SIZE=2")));
     EXPECT_FALSE(sized(11).GetHTML32Start(open, &ten, &ten).contains(QStringLiteral("<FONT")));
     EXPECT_TRUE(sized(12).GetHTML32Start(open, &ten, &ten).startsWith(QStringLiteral("</FONT><FONT")));
 }

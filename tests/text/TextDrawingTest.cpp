@@ -1,5 +1,6 @@
 // A realised text object drawn offscreen at 96 and 300 dpi: its ink lies in the engine's
-// line boxes at the object's corner, and it is unsmoothed (pure text colour, no fringe).
+// line boxes at the object's corner; HTML text is smoothed as a browser draws it, text
+// that becomes a keyed picture unsmoothed (pure text colour, no fringe).
 // The pictures are kept in the temporary folder (lattica-text-drawing/) to be looked at.
 #include "text/RichTextEngine.h"
 #include "text/TextObject.h"
@@ -16,6 +17,7 @@ constexpr int kDotsPerMetre96 = 3780;
 struct DrawCase {
     const char* name;
     int dpi;
+    bool picture; // always made a picture on the page
 };
 
 class TextDrawing : public ::testing::TestWithParam<DrawCase> {};
@@ -31,6 +33,8 @@ TEST_P(TextDrawing, InkLiesInTheLineBoxesAtTheObjectsCorner)
         "\\pard\\f0\\fs24 Lattica text drawn offscreen, wrapped at the object's width."
         "\\par\\pard\\qc\\b\\cf1 Centred bold\\par}");
     object.FitHeightToText(nullptr);
+    if (GetParam().picture)
+        object.SetRenderMode(CTextObject::kRenderPicture);
     const CRichTextEngine& e = *object.GetEditCtrl();
     ASSERT_GE(e.GetLineCount(), 3);
 
@@ -46,7 +50,7 @@ TEST_P(TextDrawing, InkLiesInTheLineBoxesAtTheObjectsCorner)
     }
     const QString folder = QDir::temp().filePath(QStringLiteral("lattica-text-drawing"));
     QDir().mkpath(folder);
-    image.save(folder + QStringLiteral("/text-%1dpi.png").arg(GetParam().dpi));
+    image.save(folder + QStringLiteral("/text-%1.png").arg(QLatin1String(GetParam().name)));
 
     std::vector<QRect> boxes;
     for (int line = 0; line < e.GetLineCount(); ++line) {
@@ -72,7 +76,10 @@ TEST_P(TextDrawing, InkLiesInTheLineBoxesAtTheObjectsCorner)
     }
     EXPECT_GT(ink, 200 * scale * scale);
     EXPECT_EQ(outside, 0);
-    EXPECT_EQ(smoothed, 0);
+    if (GetParam().picture)
+        EXPECT_EQ(smoothed, 0);
+    else
+        EXPECT_GT(smoothed, ink / 10);
     // The centred line's ink is centred in the object.
     const CRect centred = e.LineBox(e.GetLineCount() - 1);
     const int middle = position.left + (centred.left + centred.right) / 2;
@@ -80,7 +87,9 @@ TEST_P(TextDrawing, InkLiesInTheLineBoxesAtTheObjectsCorner)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, TextDrawing,
-                         ::testing::Values(DrawCase{"screen", 96}, DrawCase{"print", 300}),
+                         ::testing::Values(DrawCase{"screen", 96, false}, DrawCase{"print", 300, false},
+                                           DrawCase{"screenPicture", 96, true},
+                                           DrawCase{"printPicture", 300, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextDrawing, StoredObjectRealisesWhenDrawnAndFillsItsBackground)
