@@ -27,6 +27,19 @@ bool IsSafeComponent(const QString& part)
     return true;
 }
 
+// A path in an SFTP command: in double quotes, with the quote and the backslash escaped
+// as the transfer library's command reader expects, so that no name can end it early.
+QByteArray QuoteSftpPath(const QString& path)
+{
+    QByteArray quoted = "\"";
+    for (const char c : path.toUtf8()) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
@@ -311,8 +324,8 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
         if (sftp) {
             const QString full = JoinRemote({folder, name});
             // "*" : a missing old file is no error.
-            commands << ("*rm \"" + full.toUtf8() + "\"");
-            commands << ("rename \"" + full.toUtf8() + ".part\" \"" + full.toUtf8() + "\"");
+            commands << ("*rm " + QuoteSftpPath(full));
+            commands << ("rename " + QuoteSftpPath(full + QStringLiteral(".part")) + " " + QuoteSftpPath(full));
         } else {
             commands << ("RNFR " + name.toUtf8() + ".part");
             commands << ("RNTO " + name.toUtf8());
