@@ -9,6 +9,7 @@
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "objects/HTMLWriter.h"
+#include "objects/PageBounds.h"
 #include "platform/Exceptions.h"
 #include "platform/StringTable.h"
 #include "text/TextObject.h"
@@ -308,6 +309,11 @@ void CFolioDoc::Serialize(CArchive& ar)
     m_strPageName = pageName;
     m_nCollection = static_cast<int>(collection);
     m_strTitle = title;
+    // Sizes from the file stay within what a page can hold.
+    for (CSize* size : {&pageSize, &minSize, &margins}) {
+        size->cx = std::clamp(size->cx, 0, kMaxPageCoordinate);
+        size->cy = std::clamp(size->cy, 0, kMaxPageCoordinate);
+    }
     m_sizeMin = minSize;
     // The page is never smaller than its minimum.
     m_sizePage = CSize(std::max(pageSize.cx, minSize.cx), std::max(pageSize.cy, minSize.cy));

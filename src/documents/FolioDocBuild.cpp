@@ -33,6 +33,7 @@
 #include "platform/StringTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -165,6 +166,10 @@ int CFolioDoc::BuildHTML(const QString& outputFolder)
         const QString mediaAddress = shortName + QLatin1Char('/');
 
         SetBuildProgress(std::nullopt, LoadString(kIdsCreatingDirectory) + shortName, std::nullopt);
+        // A link in the media folder's place is replaced, never written through: the
+        // pictures go into a folder of the site's own.
+        if (QFileInfo(mediaFolder).isSymLink() && !QFile::remove(mediaFolder))
+            throw CFileException::FromErrno(EACCES, mediaFolder);
         if (!QFileInfo(mediaFolder).isDir() && !QDir().mkpath(mediaFolder))
             throw CFileException::FromErrno(errno != 0 ? errno : EACCES, mediaFolder);
         m_strMediaFolder = mediaFolder;

@@ -15,6 +15,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "platform/TempNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,6 +320,9 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
         if (!PrepareOutputFolder(folder)) {
             detail = LoadString(kIdsFolderError);
             failed = true;
+        } else {
+            // What a killed build was writing is no part of any site.
+            paths::RemoveStaleAtomicTemps(folder);
         }
         if (!failed) {
             StepBuildProgress();

@@ -1,5 +1,7 @@
 #include "upload/UploadEngine.h"
 
+#include "platform/TempNames.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -201,6 +203,9 @@ bool CollectSiteFiles(const QString& siteFolder, QStringList& files, QString& er
         struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
+        // A file a killed build left half written is no part of the site.
+        if (paths::IsAtomicTempName(it.fileName()))
+            continue;
         const QString relative = root.relativeFilePath(path);
         for (const QString& part : relative.split(QLatin1Char('/'))) {
             if (!IsSafeComponent(part)) {
@@ -325,7 +330,8 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
             const QString full = JoinRemote({folder, name});
             // "*" : a missing old file is no error.
             commands << ("*rm " + QuoteSftpPath(full));
-            commands << ("rename " + QuoteSftpPath(full + QStringLiteral(".part")) + " " + QuoteSftpPath(full));
+            commands << ("rename " + QuoteSftpPath(full + QStringLiteral(".part")) + " " +
+                         QuoteSftpPath(full));
         } else {
             commands << ("RNFR " + name.toUtf8() + ".part");
             commands << ("RNTO " + name.toUtf8());

@@ -27,12 +27,14 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <map>
 #include <set>
@@ -604,6 +606,58 @@ TEST_F(SiteBuildTest, OnlyTheUsersWorkingFoldersAreEmptiedFirst)
     ASSERT_EQ(site.BuildWebSite(false, previewRoot), CWebSiteDoc::kBuildSucceeded);
     EXPECT_TRUE(QFileInfo::exists(previewRoot + QStringLiteral("/keep.txt")));
     EXPECT_EQ(site.GetBuildFolder(), previewRoot);
+}
+
+TEST_F(SiteBuildTest, WhatAKilledBuildLeftIsRemovedAndWhatAWriterHoldsStays)
+{
+    AddPage(QStringLiteral("Home"));
+    const QString chosen = Out(QStringLiteral("chosen"));
+    ASSERT_EQ(site.BuildWebSite(false, chosen), CWebSiteDoc::kBuildSucceeded);
+    const QStringList built = FilesUnder(chosen);
+    // A killed build leaves its half-written files under their temporary names, in the
+    // folder and in the pages' media folders; the user's own hidden files are no such.
+    const QStringList left = {QStringLiteral(".Homex.htm-Ab12Cd.tmp"),
+                              QStringLiteral("Home/.pic1.gif-x9Y8z7.tmp"),
+                              QStringLiteral(".SPACER.GIF-000000.tmp")};
+    for (const QString& name : left)
+        ASSERT_TRUE(WriteFile(chosen + u'/' + name, "half"));
+    const QStringList kept = {QStringLiteral(".htaccess"), QStringLiteral(".notes-Ab12Cd.txt"),
+                              QStringLiteral("Home/.-Ab12Cd.tmp")};
+    for (const QString& name : kept)
+        ASSERT_TRUE(WriteFile(chosen + u'/' + name, "mine"));
+    // One that a writer still holds is not stale.
+    const QString held = chosen + QStringLiteral("/.index.htm-Held01.tmp");
+    ASSERT_TRUE(WriteFile(held, "busy"));
+    QFile busy(held);
+    ASSERT_TRUE(busy.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(busy.handle(), LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_EQ(site.BuildWebSite(false, chosen), CWebSiteDoc::kBuildSucceeded);
+    QStringList expected = built + kept + QStringList{QStringLiteral(".index.htm-Held01.tmp")};
+    expected.sort();
+    EXPECT_EQ(FilesUnder(chosen), expected);
+}
+
+TEST_F(SiteBuildTest, AMediaFolderThatIsALinkIsReplacedNotWrittenThrough)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    auto picture = std::make_unique<CGraphicObject>(CRect(0, 0, 8, 8));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_EQ(picture->SetFromBitmap(image), CGraphicObject::kSuccess);
+    page->AddObject(std::move(picture));
+    const QString chosen = Out(QStringLiteral("chosen"));
+    const QString elsewhere = Out(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, chosen + QStringLiteral("/Home")));
+    ASSERT_EQ(site.BuildWebSite(false, chosen), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+    const QFileInfo media(chosen + QStringLiteral("/Home"));
+    EXPECT_FALSE(media.isSymLink());
+    EXPECT_TRUE(media.isDir());
+    EXPECT_FALSE(QDir(chosen + QStringLiteral("/Home")).isEmpty());
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
 TEST_F(SiteBuildTest, NothingIsWrittenIntoTheProgramFolder)
