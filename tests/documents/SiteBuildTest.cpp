@@ -18,21 +18,26 @@
 #include "objects/GraphicObject.h"
 #include "objects/HTMLStream.h"
 #include "objects/HyperLink.h"
+#include "objects/PageBounds.h"
 #include "objects/SoundObject.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Storage.h"
 #include "platform/StringTable.h"
 #include "support/TestSupport.h"
+#include "text/RichTextEngine.h"
+#include "text/TextObject.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
@@ -658,6 +663,74 @@ TEST_F(SiteBuildTest, AMediaFolderThatIsALinkIsReplacedNotWrittenThrough)
     EXPECT_TRUE(media.isDir());
     EXPECT_FALSE(QDir(chosen + QStringLiteral("/Home")).isEmpty());
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+TEST_F(SiteBuildTest, ObjectsAFileSetsAtTheEndsOfTheCoordinatesAreBoundedDrawnAndBuilt)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Far"));
+    // Each object stands on a rectangle of its own that the stored page then says is
+    // (-2^31, -2^31, 2^31 - 1, 2^31 - 1).
+    std::vector<CRect> marks;
+    const auto mark = [&marks](int i) {
+        marks.emplace_back(1000 + i, 2000 + i, 3000 + i, 4000 + i);
+        return marks.back();
+    };
+    page->AddObject(std::make_unique<CDrawRect>(mark(0)));
+    auto picture = std::make_unique<CGraphicObject>(mark(1));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_EQ(picture->SetFromBitmap(image), CGraphicObject::kSuccess);
+    picture->MoveTo(mark(1));
+    page->AddObject(std::move(picture));
+    auto text = std::make_unique<CTextObject>(mark(2));
+    text->CreateEditControl(nullptr, 0, 0, 2000, 2000, nullptr);
+    text->GetEditCtrl()->StreamInRtf(QByteArray(R"({\rtf1\ansi{\fonttbl{\f0 Wingdings;}}\f0\fs24 far\par})"));
+    text->MoveTo(mark(2));
+    page->AddObject(std::move(text));
+    // Where the page put them.
+    marks.clear();
+    for (const auto& object : page->GetObjectList())
+        marks.push_back(object->GetPosition());
+    QByteArray bytes;
+    {
+        CArchive ar(CArchive::store, {}, page);
+        page->Serialize(ar);
+        bytes = ar.TakeBuffer();
+    }
+    const auto rectBytes = [](const CRect& r) {
+        QByteArray out;
+        for (const qint32 v : {r.left, r.top, r.right, r.bottom}) {
+            const qint32 le = qToLittleEndian(v);
+            out.append(reinterpret_cast<const char*>(&le), 4);
+        }
+        return out;
+    };
+    const CRect far(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    for (const CRect& r : marks) {
+        ASSERT_EQ(bytes.count(rectBytes(r)), 1) << r.left;
+        bytes.replace(rectBytes(r), rectBytes(far));
+    }
+    {
+        CArchive ar(CArchive::load, bytes, page);
+        page->Serialize(ar);
+    }
+    ASSERT_EQ(page->GetObjectList().size(), marks.size());
+    for (const auto& object : page->GetObjectList())
+        EXPECT_EQ(object->GetPosition(),
+                  CRect(-kMaxPageCoordinate, -kMaxPageCoordinate, kMaxPageCoordinate, kMaxPageCoordinate));
+
+    // Drawn (under the sanitizer nothing overflows) ...
+    QImage canvas(400, 300, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    page->RefreshPageRect();
+    {
+        QPainter painter(&canvas);
+        page->DrawObjects(painter, nullptr);
+    }
+    // ... and built: the text's picture would be 2^21 pixels square, which no picture may be.
+    EXPECT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildFailed);
+    EXPECT_TRUE(site.GetErrorText().contains(QStringLiteral("Out of memory")))
+        << site.GetErrorText().toStdString();
 }
 
 TEST_F(SiteBuildTest, NothingIsWrittenIntoTheProgramFolder)
