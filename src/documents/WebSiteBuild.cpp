@@ -12,6 +12,7 @@
 #include "common/FileUtils.h"
 #include "documents/FolioDoc.h"
 #include "documents/SiteServices.h"
+#include "objects/HTMLObject.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -41,6 +42,7 @@ constexpr UINT kIdsCancelled = 286;
 constexpr UINT kIdsBuildingPage = 287;
 constexpr UINT kIdsCopyingSupport = 296;
 constexpr UINT kIdsPageUnreadable = 61712;
+constexpr UINT kIdsCopyOutsideFiles = 61790;
 
 constexpr int kShortNameLength = 14;
 // A renamed page's name leaves room for the HTML 4.0 file's "x".
@@ -85,6 +87,26 @@ bool CopyFileReplacing(const QString& source, const QString& target)
         return false;
     }
     return true;
+}
+
+// The attached files of the page's fragments that lie outside the places they may come
+// from and that the user has not allowed yet, by canonical path.
+void CollectOutsideAttachedFiles(const CFolioDoc& page, const IPageSite& site, QStringList& found)
+{
+    for (const auto& object : page.GetObjectList()) {
+        const auto* fragment = dynamic_cast<const CHTMLObject*>(object.get());
+        if (!fragment)
+            continue;
+        for (const QString& stored : fragment->GetAttachedFiles()) {
+            QString source = stored;
+            ExpandPortablePath(source);
+            const QString canonical = QFileInfo(source).canonicalFilePath();
+            // A missing file fails the build by its name anyway.
+            if (canonical.isEmpty() || site.MayCopyAttachedFile(canonical) || found.contains(canonical))
+                continue;
+            found.append(canonical);
+        }
+    }
 }
 
 } // namespace
@@ -261,6 +283,40 @@ bool CWebSiteDoc::PrepareOutputFolder(const QString& folder) const
     return QDir().mkpath(folder);
 }
 
+bool CWebSiteDoc::MayCopyAttachedFile(const QString& canonicalPath) const
+{
+    const QString siteFolder = m_strPathName.isEmpty() ? QString() : QFileInfo(m_strPathName).absolutePath();
+    return IsAttachedFilePlace(canonicalPath, siteFolder) || m_allowedAttachedFiles.contains(canonicalPath);
+}
+
+void CWebSiteDoc::AskForOutsideAttachedFiles()
+{
+    QStringList outside;
+    for (const auto& entry : m_pages) {
+        if (entry->m_pDocument) {
+            CollectOutsideAttachedFiles(*entry->m_pDocument, *this, outside);
+            continue;
+        }
+        // A page without a window is read for this look and dropped again.
+        try {
+            if (m_pStorage)
+                if (std::unique_ptr<CFolioDoc> page =
+                        LoadPageWindowless(*m_pStorage, entry->m_strStorageName)) {
+                    CollectOutsideAttachedFiles(*page, *this, outside);
+                    page->CloseWithoutSite();
+                }
+        } catch (const CException&) {
+            // The build names the page it cannot read.
+        }
+    }
+    if (outside.isEmpty())
+        return;
+    if (site_services::Shell().AskYesNo(
+            LoadString(kIdsCopyOutsideFiles).arg(outside.join(QLatin1Char('\n')))))
+        for (const QString& file : outside)
+            m_allowedAttachedFiles.insert(file);
+}
+
 bool CWebSiteDoc::BuildPage(int index, const QString& folder, bool& hasAudio, QString& detail)
 {
     CDocListEntry& entry = *m_pages[static_cast<std::size_t>(index)];
@@ -315,6 +371,10 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
         m_strBuildFolder.clear();
         // The names hold still while the pages are written.
         m_buildNames = MakePageShortNames();
+        // The user is asked at most once, before anything is written.
+        const bool siteModified = m_bModified;
+        AskForOutsideAttachedFiles();
+        m_bModified = siteModified;
 
         SetBuildProgressText(LoadString(kIdsCreatingDirectory) + folder, QString(), QString());
         if (!PrepareOutputFolder(folder)) {

@@ -461,7 +461,8 @@ TEST_F(BuiltPagesBrowserTest, AnAnimationAndAnHTMLFragmentOnAnHTML40Page)
     }
     const QString gif = m_dir.filePath(QStringLiteral("moving.gif"));
     ASSERT_EQ(frames.Save(gif, CLeadBitmap::kFormatGif, 8, 0), CLeadBitmap::kSuccess);
-    const QString script = m_dir.filePath(QStringLiteral("extra/note.txt"));
+    // In the program's own data folder, where attached files come from without asking.
+    const QString script = paths::UserFolderPath(paths::UserFolder::Data) + QStringLiteral("/extra/note.txt");
     ASSERT_TRUE(WriteFile(script, "attached"));
 
     CWebSiteDoc site;
