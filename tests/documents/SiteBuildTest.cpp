@@ -33,6 +33,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -731,6 +732,38 @@ TEST_F(SiteBuildTest, ObjectsAFileSetsAtTheEndsOfTheCoordinatesAreBoundedDrawnAn
     EXPECT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildFailed);
     EXPECT_TRUE(site.GetErrorText().contains(QStringLiteral("Out of memory")))
         << site.GetErrorText().toStdString();
+}
+
+// sitetool's build of a sample site into `out`, run through bash with `limits` ("ulimit ..."
+// lines) first.
+QProcess* RunLimitedBuild(QProcess& tool, const QString& site, const QString& out, const QString& limits)
+{
+    tool.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), limits + QStringLiteral("; exec \"$0\" build \"$1\" \"$2\""),
+                QStringLiteral(SITETOOL), site, out});
+    tool.waitForFinished(120000);
+    return &tool;
+}
+
+TEST_F(SiteBuildTest, AFileSizeLimitFailsTheBuildWithItsReportInsteadOfEndingTheProgram)
+{
+    const QString siteFile = Out(QStringLiteral("sample.lsf"));
+    QProcess sample;
+    sample.start(QStringLiteral(SITETOOL),
+                 {QStringLiteral("sample"), siteFile, QStringLiteral("--pages"), QStringLiteral("2"),
+                  QStringLiteral("--pictures"), QStringLiteral("3")});
+    ASSERT_TRUE(sample.waitForFinished(120000));
+    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    QProcess tool;
+    // 4 blocks of 512 bytes: the pictures are larger.
+    RunLimitedBuild(tool, siteFile, Out(QStringLiteral("limited")), QStringLiteral("ulimit -f 4"));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(tool.exitCode(), 1);
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("Error creating your web site"))) << said.toStdString();
+    // No half-written file is left under a temporary name.
+    for (const QString& file : FilesUnder(Out(QStringLiteral("limited"))))
+        EXPECT_FALSE(file.endsWith(QLatin1String(".tmp"))) << file.toStdString();
 }
 
 TEST_F(SiteBuildTest, NothingIsWrittenIntoTheProgramFolder)
