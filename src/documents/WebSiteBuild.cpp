@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <sys/statvfs.h>
+
 using site_services::CInterfaceSoundsOff;
 using site_services::CWaitCursor;
 
@@ -70,8 +73,19 @@ bool IsInside(const QString& path, const QString& root)
     return canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
-// Copies a file over the target, put in place whole.
-bool CopyFileReplacing(const QString& source, const QString& target)
+// Whether the disk of the folder has next to no room left (under 1 MiB), so that a write
+// that failed there most likely failed for want of room.
+bool IsDiskAlmostFull(const QString& folder)
+{
+    constexpr unsigned long long kRoom = 1024 * 1024;
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return static_cast<unsigned long long>(info.f_bavail) * info.f_frsize < kRoom;
+}
+
+// Copies a file over the target, put in place whole. A full disk is told in `diskFull`.
+bool CopyFileReplacing(const QString& source, const QString& target, QString& diskFull)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -83,7 +97,9 @@ bool CopyFileReplacing(const QString& source, const QString& target)
         paths::CAtomicFile out(target);
         out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         out.Commit();
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        if (e.m_cause == CFileException::diskFull)
+            diskFull = e.GetErrorMessage();
         return false;
     }
     return true;
@@ -404,9 +420,10 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
 
         if (!failed) {
             SetBuildProgressText(LoadString(kIdsCopyingSupport), QString(), QString());
+            QString diskFull;
             if (!CopyFileReplacing(JoinPath(GetProgramPath(kIdsResource), kIdsSpacerFile),
-                                   JoinPath(folder, kIdsSpacerFile))) {
-                detail = LoadString(kIdsSpacerError);
+                                   JoinPath(folder, kIdsSpacerFile), diskFull)) {
+                detail = diskFull.isEmpty() ? LoadString(kIdsSpacerError) : diskFull;
                 failed = true;
             } else {
                 failed = IsBuildCancelled();
@@ -431,6 +448,10 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
     }
     m_bLongExtension = 0;
 
+    // Some steps lose the cause of a failed write (a picture's codec, the sound converter):
+    // a failure on a disk with no room left says the disk is full.
+    if (failed && !m_bBuildCancelled && IsDiskAlmostFull(folder))
+        detail = CFileException::FromErrno(ENOSPC, folder).GetErrorMessage();
     if (failed)
         m_strErrorText = m_bBuildCancelled ? LoadString(kIdsCancelled) : LoadString(kIdsBuildError) + detail;
     EndBuildProgress();

@@ -41,6 +41,7 @@
 #include <climits>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -764,6 +765,48 @@ TEST_F(SiteBuildTest, AFileSizeLimitFailsTheBuildWithItsReportInsteadOfEndingThe
     // No half-written file is left under a temporary name.
     for (const QString& file : FilesUnder(Out(QStringLiteral("limited"))))
         EXPECT_FALSE(file.endsWith(QLatin1String(".tmp"))) << file.toStdString();
+}
+
+TEST_F(SiteBuildTest, ABuildThatFillsTheDiskSaysTheDiskIsFull)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own needs root";
+    const QString siteFile = Out(QStringLiteral("sample.lsf"));
+    QProcess sample;
+    sample.start(QStringLiteral(SITETOOL),
+                 {QStringLiteral("sample"), siteFile, QStringLiteral("--pages"), QStringLiteral("3"),
+                  QStringLiteral("--pictures"), QStringLiteral("6"), QStringLiteral("--sounds"),
+                  QStringLiteral("1")});
+    ASSERT_TRUE(sample.waitForFinished(120000));
+    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    const QString disk = Out(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    // Disks that fill up at each step of the build in turn, and one with room.
+    int full = 0;
+    for (const int kib : {4, 8, 12, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 1024}) {
+        SCOPED_TRACE(kib);
+        if (!run(QStringLiteral("mount"),
+                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                  QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), disk}))
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        QProcess tool;
+        tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        tool.start(QStringLiteral(SITETOOL),
+                   {QStringLiteral("build"), siteFile, disk + QStringLiteral("/out")});
+        tool.waitForFinished(120000);
+        const QString said = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(run(QStringLiteral("umount"), {disk}));
+        if (tool.exitCode() == 0)
+            continue;
+        ++full;
+        EXPECT_TRUE(said.contains(QStringLiteral("The disk is full"))) << said.toStdString();
+    }
+    EXPECT_GT(full, 5);
 }
 
 TEST_F(SiteBuildTest, NothingIsWrittenIntoTheProgramFolder)
