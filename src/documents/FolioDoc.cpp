@@ -11,13 +11,13 @@
 #include "objects/HTMLWriter.h"
 #include "objects/PageBounds.h"
 #include "platform/Exceptions.h"
+#include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "text/TextObject.h"
 
 #include <QFile>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTransform>
 #include <algorithm>
 #include <cerrno>
@@ -371,20 +371,10 @@ void CFolioDoc::SaveToFile(const QString& path)
     Serialize(ar);
     const QByteArray bytes = ar.TakeBuffer();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int err = errno;
-        throw CFileException::FromErrno(err ? err : EACCES, path);
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const int err = errno;
-        file.cancelWriting();
-        throw CFileException::FromErrno(err ? err : EIO, path);
-    }
-    if (!file.commit()) {
-        const int err = errno;
-        throw CFileException::FromErrno(err ? err : EIO, path);
-    }
+    // Put in place whole; a link in the file's place is replaced, never written through.
+    paths::CAtomicFile file(path);
+    file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    file.Commit();
 }
 
 // ---- Title ----
