@@ -397,8 +397,11 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
             detail = LoadString(kIdsFolderError);
             failed = true;
         } else {
-            // What a killed build was writing is no part of any site.
+            // What a killed build was writing is no part of any site: the folder's and the
+            // pages' media folders' own temporary files go.
             paths::RemoveStaleAtomicTemps(folder);
+            for (const QString& name : *m_buildNames)
+                paths::RemoveStaleAtomicTemps(JoinPath(folder, name));
         }
         if (!failed) {
             StepBuildProgress();

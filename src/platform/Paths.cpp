@@ -282,8 +282,8 @@ CAtomicFile::CAtomicFile(const QString& target) : target_(target)
 namespace {
 
 // Removes the entries of the open folder whose names `stale` picks and that are regular
-// files no writer holds locked; with depth left, goes on into the subfolders.
-template <typename Pick> void RemoveUnheldTemps(int folderFd, const Pick& stale, int depth)
+// files no writer holds locked.
+template <typename Pick> void RemoveUnheldTemps(int folderFd, const Pick& stale)
 {
     const int listFd = ::dup(folderFd);
     if (listFd < 0)
@@ -294,17 +294,13 @@ template <typename Pick> void RemoveUnheldTemps(int folderFd, const Pick& stale,
         return;
     }
     std::vector<QByteArray> temps;
-    std::vector<QByteArray> folders;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
         struct stat info {};
-        if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (name == "." || name == ".." ||
+            ::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (S_ISDIR(info.st_mode))
-            folders.push_back(name);
-        else if (S_ISREG(info.st_mode) && stale(QFile::decodeName(name)))
+        if (S_ISREG(info.st_mode) && stale(QFile::decodeName(name)))
             temps.push_back(name);
     }
     ::closedir(dir);
@@ -317,29 +313,16 @@ template <typename Pick> void RemoveUnheldTemps(int folderFd, const Pick& stale,
             ::unlinkat(folderFd, name.constData(), 0);
         ::close(fd);
     }
-    if (depth <= 0)
-        return;
-    for (const QByteArray& name : folders) {
-        const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        RemoveUnheldTemps(fd, stale, depth - 1);
-        ::close(fd);
-    }
 }
 
 } // namespace
 
 void RemoveStaleAtomicTemps(const QString& folder)
 {
-    // A built site's folder holds the pages' media folders and the player's classes a few
-    // levels down; nothing the program writes lies deeper.
-    constexpr int kDepth = 4;
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    RemoveUnheldTemps(
-        fd, [](const QString& name) { return IsAtomicTempName(name); }, kDepth);
+    RemoveUnheldTemps(fd, [](const QString& name) { return IsAtomicTempName(name); });
     ::close(fd);
 }
 
@@ -352,8 +335,7 @@ void RemoveStaleCommitTemps(const QString& target)
         return;
     // The commit keeps at most 200 bytes of the target's name.
     const QString base = QFile::decodeName(QFile::encodeName(info.fileName()).left(200));
-    RemoveUnheldTemps(
-        fd, [&base](const QString& name) { return IsTempNameFor(name, base, false); }, 0);
+    RemoveUnheldTemps(fd, [&base](const QString& name) { return IsTempNameFor(name, base, false); });
     ::close(fd);
 }
 

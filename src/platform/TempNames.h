@@ -36,8 +36,8 @@ inline bool IsAtomicTempName(const QString& name)
 }
 
 // Removes the temporary files of atomic writes (IsAtomicTempName) that a killed run left
-// in the folder and in its subfolders (links are neither followed nor removed): those no
-// writer holds. Every writer holds its temporary file locked until it is renamed.
+// in the folder (not in its subfolders; links are not removed): those no writer holds.
+// Every writer holds its temporary file locked until it is renamed.
 void RemoveStaleAtomicTemps(const QString& folder);
 // Removes the temporary copies of a commit of `target` (IsTempNameFor without suffix)
 // beside it that no commit holds.
