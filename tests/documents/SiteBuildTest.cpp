@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/Storage.h"
 #include "platform/StringTable.h"
+#include "platform/TempNames.h"
 #include "support/TestSupport.h"
 #include "text/RichTextEngine.h"
 #include "text/TextObject.h"
@@ -36,9 +37,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <climits>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -765,6 +768,44 @@ TEST_F(SiteBuildTest, AFileSizeLimitFailsTheBuildWithItsReportInsteadOfEndingThe
     // No half-written file is left under a temporary name.
     for (const QString& file : FilesUnder(Out(QStringLiteral("limited"))))
         EXPECT_FALSE(file.endsWith(QLatin1String(".tmp"))) << file.toStdString();
+}
+
+TEST_F(SiteBuildTest, ABuildAfterAKilledOneLeavesNoTemporaryFile)
+{
+    const QString siteFile = Out(QStringLiteral("sample.lsf"));
+    QProcess sample;
+    sample.start(QStringLiteral(SITETOOL),
+                 {QStringLiteral("sample"), siteFile, QStringLiteral("--pages"), QStringLiteral("8"),
+                  QStringLiteral("--pictures"), QStringLiteral("24")});
+    ASSERT_TRUE(sample.waitForFinished(120000));
+    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    const QString out = Out(QStringLiteral("killed"));
+    const auto temps = [&out] {
+        QStringList found;
+        for (const QString& file : FilesUnder(out))
+            if (paths::IsAtomicTempName(QFileInfo(file).fileName()))
+                found << file;
+        return found;
+    };
+    // Killed at moments spread over the build; whatever it left, the next build removes.
+    int leftSome = 0;
+    int kills = 0;
+    for (int ms = 20; ms <= 400; ms += 20, ++kills) {
+        SCOPED_TRACE(ms);
+        QProcess killed;
+        killed.start(QStringLiteral(SITETOOL), {QStringLiteral("build"), siteFile, out});
+        ASSERT_TRUE(killed.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(ms));
+        killed.kill();
+        killed.waitForFinished();
+        leftSome += temps().isEmpty() ? 0 : 1;
+        QProcess build;
+        build.start(QStringLiteral(SITETOOL), {QStringLiteral("build"), siteFile, out});
+        ASSERT_TRUE(build.waitForFinished(120000));
+        ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
+        EXPECT_TRUE(temps().isEmpty()) << temps().join(u' ').toStdString();
+    }
+    std::printf("killed builds that left temporary files: %d of %d\n", leftSome, kills);
 }
 
 TEST_F(SiteBuildTest, ABuildThatFillsTheDiskSaysTheDiskIsFull)
