@@ -12,10 +12,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <csignal>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails (EFBIG) and is reported like any failed write;
+    // the signal would end the program with the work unsaved and nothing said.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The preview's browser: its sandbox cannot run as root, and it shares OpenGL
     // contexts with the widgets, which Qt needs to know before the application exists.
     if (::geteuid() == 0)

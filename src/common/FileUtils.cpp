@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -113,6 +114,8 @@ int CopyOneFile(const QString& source, const QString& destination, mode_t mode)
         const CFileDescriptor out(::open(Native(temp.Path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (out.Get() < 0)
             return errno;
+        // Held while it is written (see paths::RemoveStaleAtomicTemps).
+        ::flock(out.Get(), LOCK_EX | LOCK_NB);
         std::vector<char> buffer(64 * 1024);
         for (;;) {
             const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());

@@ -65,6 +65,8 @@ void CTextBuffer::FreeBlock()
 void CTextBuffer::SetFileError(const CException& e)
 {
     m_strError = e.GetErrorMessage().left(kMaxErrorLength);
+    const auto* file = dynamic_cast<const CFileException*>(&e);
+    m_bDiskFull = file && file->m_cause == CFileException::diskFull;
 }
 
 const char* CTextBuffer::Bytes() const

@@ -67,6 +67,8 @@ class CTextBuffer : public CObject {
 
     // The message of the last file failure; empty when the last file operation succeeded.
     const QString& GetErrorText() const { return m_strError; }
+    // Whether the last file error was a full disk.
+    bool IsDiskFull() const { return m_bDiskFull; }
     const QString& GetPath() const { return m_strPath; }
 
     void Serialize(CArchive& ar) override;
@@ -82,6 +84,7 @@ class CTextBuffer : public CObject {
     QByteArray SelectedBytes(int limit) const;
 
     QString m_strError;
+    bool m_bDiskFull = false;
     QString m_strPath;
     DWORD m_dwFlags = 1;
     LONG m_nSelEnd = 0;

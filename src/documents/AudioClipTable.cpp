@@ -154,6 +154,7 @@ int CAudioClipTable::Build(CFolioDoc& page, const QString& mediaFolder, const QS
     m_bObjectSounds = 0;
     m_strError.clear();
     UINT failure = 0;
+    QString diskFull;
     try {
         CollectSounds(page);
         MakeClips(mediaFolder, mediaAddress);
@@ -164,15 +165,18 @@ int CAudioClipTable::Build(CFolioDoc& page, const QString& mediaFolder, const QS
         failure = kIdsAudioMemory;
     } catch (const std::bad_alloc&) {
         failure = kIdsAudioMemory;
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
         failure = kIdsAudioFiles;
+        // A full disk is said as such.
+        if (e.m_cause == CFileException::diskFull)
+            diskFull = e.GetErrorMessage();
     } catch (const CException&) {
         failure = kIdsAudioFailed;
     }
     m_groups.clear();
     if (failure == 0)
         return 0;
-    m_strError = LoadString(failure);
+    m_strError = diskFull.isEmpty() ? LoadString(failure) : diskFull;
     return 1;
 }
 

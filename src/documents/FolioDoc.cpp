@@ -9,14 +9,15 @@
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
 #include "objects/HTMLWriter.h"
+#include "objects/PageBounds.h"
 #include "platform/Exceptions.h"
+#include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "text/TextObject.h"
 
 #include <QFile>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTransform>
 #include <algorithm>
 #include <cerrno>
@@ -308,6 +309,11 @@ void CFolioDoc::Serialize(CArchive& ar)
     m_strPageName = pageName;
     m_nCollection = static_cast<int>(collection);
     m_strTitle = title;
+    // Sizes from the file stay within what a page can hold.
+    for (CSize* size : {&pageSize, &minSize, &margins}) {
+        size->cx = std::clamp(size->cx, 0, kMaxPageCoordinate);
+        size->cy = std::clamp(size->cy, 0, kMaxPageCoordinate);
+    }
     m_sizeMin = minSize;
     // The page is never smaller than its minimum.
     m_sizePage = CSize(std::max(pageSize.cx, minSize.cx), std::max(pageSize.cy, minSize.cy));
@@ -365,20 +371,10 @@ void CFolioDoc::SaveToFile(const QString& path)
     Serialize(ar);
     const QByteArray bytes = ar.TakeBuffer();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int err = errno;
-        throw CFileException::FromErrno(err ? err : EACCES, path);
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const int err = errno;
-        file.cancelWriting();
-        throw CFileException::FromErrno(err ? err : EIO, path);
-    }
-    if (!file.commit()) {
-        const int err = errno;
-        throw CFileException::FromErrno(err ? err : EIO, path);
-    }
+    // Put in place whole; a link in the file's place is replaced, never written through.
+    paths::CAtomicFile file(path);
+    file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    file.Commit();
 }
 
 // ---- Title ----

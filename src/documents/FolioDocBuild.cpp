@@ -33,6 +33,7 @@
 #include "platform/StringTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -85,6 +86,12 @@ QString ShortName(QString name)
 {
     MakeShortFileName(name, kShortNameLength);
     return name;
+}
+
+// What a failed link pass says: a full disk as such, else that the link pass failed.
+QString LinkPassError(const CTextBuffer& buffer)
+{
+    return buffer.IsDiskFull() ? buffer.GetErrorText() : LoadString(kIdsLinkFailed);
 }
 
 QString RedirectScriptPath(UINT fileId)
@@ -165,6 +172,10 @@ int CFolioDoc::BuildHTML(const QString& outputFolder)
         const QString mediaAddress = shortName + QLatin1Char('/');
 
         SetBuildProgress(std::nullopt, LoadString(kIdsCreatingDirectory) + shortName, std::nullopt);
+        // A link in the media folder's place is replaced, never written through: the
+        // pictures go into a folder of the site's own.
+        if (QFileInfo(mediaFolder).isSymLink() && !QFile::remove(mediaFolder))
+            throw CFileException::FromErrno(EACCES, mediaFolder);
         if (!QFileInfo(mediaFolder).isDir() && !QDir().mkpath(mediaFolder))
             throw CFileException::FromErrno(errno != 0 ? errno : EACCES, mediaFolder);
         m_strMediaFolder = mediaFolder;
@@ -357,6 +368,7 @@ void CFolioDoc::BuildImageTable(const QString& mediaFolder, const QString& media
     // belongs to group i.
     std::vector<std::unique_ptr<CImageGroup>> groups;
     UINT failure = 0;
+    QString diskFull;
     try {
         m_pBackground->ResetImageTableIndex();
         for (const auto& object : m_objects)
@@ -390,13 +402,16 @@ void CFolioDoc::BuildImageTable(const QString& mediaFolder, const QString& media
         failure = kIdsImageTableMemory;
     } catch (const std::bad_alloc&) {
         failure = kIdsImageTableMemory;
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
         failure = kIdsImageTableFiles;
+        // A full disk is said as such: nothing else the user can do helps.
+        if (e.m_cause == CFileException::diskFull)
+            diskFull = e.GetErrorMessage().left(kMaxErrorLength);
     } catch (const CException&) {
         failure = kIdsImageTableFailed;
     }
     if (failure != 0) {
-        m_strError = LoadString(failure);
+        m_strError = diskFull.isEmpty() ? LoadString(failure) : diskFull;
         throw CUserException();
     }
 }
@@ -471,7 +486,7 @@ bool CFolioDoc::ResolveLinks(CTextBuffer& buffer, const QString& path, UINT page
     if (!buffer.LoadFile(path) || !buffer.ReplaceAll(LoadString(pageUrlId), pageUrl) ||
         !buffer.ReplaceAll(LoadString(placeholder::kThisFolderUrl), mediaAddress) ||
         !buffer.ReplaceAll(LoadString(placeholder::kThisSiteName), siteName)) {
-        m_strError = LoadString(kIdsLinkFailed);
+        m_strError = LinkPassError(buffer);
         return false;
     }
     return true;
@@ -483,7 +498,7 @@ bool CFolioDoc::ResolveLinks32(const QString& path, const QString& mediaAddress)
     if (!ResolveLinks(buffer, path, placeholder::kDynamicPageUrl, kVersionHTML40, mediaAddress))
         return false;
     if (!buffer.SaveFile(path)) {
-        m_strError = LoadString(kIdsLinkFailed);
+        m_strError = LinkPassError(buffer);
         return false;
     }
     return true;
@@ -509,7 +524,7 @@ bool CFolioDoc::ResolveLinks40(const QString& path, const QString& mediaAddress)
         }
     }
     if (!buffer.SaveFile(path)) {
-        m_strError = LoadString(kIdsLinkFailed);
+        m_strError = LinkPassError(buffer);
         return false;
     }
     return true;

@@ -12,14 +12,19 @@
 #include "common/FileUtils.h"
 #include "documents/FolioDoc.h"
 #include "documents/SiteServices.h"
+#include "objects/HTMLObject.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "platform/TempNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <cerrno>
+#include <sys/statvfs.h>
 
 using site_services::CInterfaceSoundsOff;
 using site_services::CWaitCursor;
@@ -40,6 +45,7 @@ constexpr UINT kIdsCancelled = 286;
 constexpr UINT kIdsBuildingPage = 287;
 constexpr UINT kIdsCopyingSupport = 296;
 constexpr UINT kIdsPageUnreadable = 61712;
+constexpr UINT kIdsCopyOutsideFiles = 61790;
 
 constexpr int kShortNameLength = 14;
 // A renamed page's name leaves room for the HTML 4.0 file's "x".
@@ -67,8 +73,19 @@ bool IsInside(const QString& path, const QString& root)
     return canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
-// Copies a file over the target, put in place whole.
-bool CopyFileReplacing(const QString& source, const QString& target)
+// Whether the disk of the folder has next to no room left (under 1 MiB), so that a write
+// that failed there most likely failed for want of room.
+bool IsDiskAlmostFull(const QString& folder)
+{
+    constexpr unsigned long long kRoom = 1024 * 1024;
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return static_cast<unsigned long long>(info.f_bavail) * info.f_frsize < kRoom;
+}
+
+// Copies a file over the target, put in place whole. A full disk is told in `diskFull`.
+bool CopyFileReplacing(const QString& source, const QString& target, QString& diskFull)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -80,10 +97,32 @@ bool CopyFileReplacing(const QString& source, const QString& target)
         paths::CAtomicFile out(target);
         out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         out.Commit();
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        if (e.m_cause == CFileException::diskFull)
+            diskFull = e.GetErrorMessage();
         return false;
     }
     return true;
+}
+
+// The attached files of the page's fragments that lie outside the places they may come
+// from and that the user has not allowed yet, by canonical path.
+void CollectOutsideAttachedFiles(const CFolioDoc& page, const IPageSite& site, QStringList& found)
+{
+    for (const auto& object : page.GetObjectList()) {
+        const auto* fragment = dynamic_cast<const CHTMLObject*>(object.get());
+        if (!fragment)
+            continue;
+        for (const QString& stored : fragment->GetAttachedFiles()) {
+            QString source = stored;
+            ExpandPortablePath(source);
+            const QString canonical = QFileInfo(source).canonicalFilePath();
+            // A missing file fails the build by its name anyway.
+            if (canonical.isEmpty() || site.MayCopyAttachedFile(canonical) || found.contains(canonical))
+                continue;
+            found.append(canonical);
+        }
+    }
 }
 
 } // namespace
@@ -260,6 +299,40 @@ bool CWebSiteDoc::PrepareOutputFolder(const QString& folder) const
     return QDir().mkpath(folder);
 }
 
+bool CWebSiteDoc::MayCopyAttachedFile(const QString& canonicalPath) const
+{
+    const QString siteFolder = m_strPathName.isEmpty() ? QString() : QFileInfo(m_strPathName).absolutePath();
+    return IsAttachedFilePlace(canonicalPath, siteFolder) || m_allowedAttachedFiles.contains(canonicalPath);
+}
+
+void CWebSiteDoc::AskForOutsideAttachedFiles()
+{
+    QStringList outside;
+    for (const auto& entry : m_pages) {
+        if (entry->m_pDocument) {
+            CollectOutsideAttachedFiles(*entry->m_pDocument, *this, outside);
+            continue;
+        }
+        // A page without a window is read for this look and dropped again.
+        try {
+            if (m_pStorage)
+                if (std::unique_ptr<CFolioDoc> page =
+                        LoadPageWindowless(*m_pStorage, entry->m_strStorageName)) {
+                    CollectOutsideAttachedFiles(*page, *this, outside);
+                    page->CloseWithoutSite();
+                }
+        } catch (const CException&) {
+            // The build names the page it cannot read.
+        }
+    }
+    if (outside.isEmpty())
+        return;
+    if (site_services::Shell().AskYesNo(
+            LoadString(kIdsCopyOutsideFiles).arg(outside.join(QLatin1Char('\n')))))
+        for (const QString& file : outside)
+            m_allowedAttachedFiles.insert(file);
+}
+
 bool CWebSiteDoc::BuildPage(int index, const QString& folder, bool& hasAudio, QString& detail)
 {
     CDocListEntry& entry = *m_pages[static_cast<std::size_t>(index)];
@@ -314,11 +387,21 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
         m_strBuildFolder.clear();
         // The names hold still while the pages are written.
         m_buildNames = MakePageShortNames();
+        // The user is asked at most once, before anything is written.
+        const bool siteModified = m_bModified;
+        AskForOutsideAttachedFiles();
+        m_bModified = siteModified;
 
         SetBuildProgressText(LoadString(kIdsCreatingDirectory) + folder, QString(), QString());
         if (!PrepareOutputFolder(folder)) {
             detail = LoadString(kIdsFolderError);
             failed = true;
+        } else {
+            // What a killed build was writing is no part of any site: the folder's and the
+            // pages' media folders' own temporary files go.
+            paths::RemoveStaleAtomicTemps(folder);
+            for (const QString& name : *m_buildNames)
+                paths::RemoveStaleAtomicTemps(JoinPath(folder, name));
         }
         if (!failed) {
             StepBuildProgress();
@@ -340,9 +423,10 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
 
         if (!failed) {
             SetBuildProgressText(LoadString(kIdsCopyingSupport), QString(), QString());
+            QString diskFull;
             if (!CopyFileReplacing(JoinPath(GetProgramPath(kIdsResource), kIdsSpacerFile),
-                                   JoinPath(folder, kIdsSpacerFile))) {
-                detail = LoadString(kIdsSpacerError);
+                                   JoinPath(folder, kIdsSpacerFile), diskFull)) {
+                detail = diskFull.isEmpty() ? LoadString(kIdsSpacerError) : diskFull;
                 failed = true;
             } else {
                 failed = IsBuildCancelled();
@@ -367,6 +451,10 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
     }
     m_bLongExtension = 0;
 
+    // Some steps lose the cause of a failed write (a picture's codec, the sound converter):
+    // a failure on a disk with no room left says the disk is full.
+    if (failed && !m_bBuildCancelled && IsDiskAlmostFull(folder))
+        detail = CFileException::FromErrno(ENOSPC, folder).GetErrorMessage();
     if (failed)
         m_strErrorText = m_bBuildCancelled ? LoadString(kIdsCancelled) : LoadString(kIdsBuildError) + detail;
     EndBuildProgress();

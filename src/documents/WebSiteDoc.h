@@ -40,6 +40,7 @@
 #include "platform/Storage.h"
 #include "platform/services.h"
 
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -317,6 +318,8 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     // marked cancelled and the result is true.
     bool IsBuildCancelled() override;
     void EndBuildProgress();
+    // The site's folder and the program's places, or a file the user allowed.
+    bool MayCopyAttachedFile(const QString& canonicalPath) const override;
 
     QString GetSiteNameText() const override { return m_strSiteName; }
     QString GetAuthorsText() const override { return m_strAuthors; }
@@ -377,6 +380,9 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     std::vector<QString> MakePageShortNames() const;
     // Empties a per-user working folder and makes the folder. False when either failed.
     bool PrepareOutputFolder(const QString& folder) const;
+    // Asks once, naming them, whether the fragments' attached files outside the places
+    // they may come from (IPageSite::IsAttachedFilePlace) are to be copied into the build.
+    void AskForOutsideAttachedFiles();
     // One page's build, its document read without a window when it has none. False with
     // the reason in `detail` when the page failed or could not be read.
     bool BuildPage(int index, const QString& folder, bool& hasAudio, QString& detail);
@@ -424,6 +430,9 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     std::unique_ptr<build_services::IBuildProgress> m_pBuildProgress;
     // The short names while a build runs; the names are made anew outside one.
     std::optional<std::vector<QString>> m_buildNames;
+    // Attached files from other places that the user allowed the builds to copy, for as
+    // long as the site is open; asked once per build for those not allowed yet.
+    QSet<QString> m_allowedAttachedFiles;
     QString m_strErrorText;
     QString m_strBuildFolder;
     QString m_strSiteInfoName;

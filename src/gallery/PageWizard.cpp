@@ -67,6 +67,9 @@ class CClipboardKeeper {
     }
     ~CClipboardKeeper()
     {
+        // The watch ends before the clipboard is put back: the keeper's own change is
+        // not one to note, and no later change may reach a keeper that is gone.
+        m_watch.reset();
         if (!m_clipboard || !m_bChanged)
             return;
         m_clipboard->setMimeData(m_saved ? m_saved.release() : new QMimeData);
@@ -75,15 +78,19 @@ class CClipboardKeeper {
     CClipboardKeeper& operator=(const CClipboardKeeper&) = delete;
     void Watch()
     {
-        if (m_clipboard)
-            QObject::connect(
-                m_clipboard, &QClipboard::dataChanged, m_clipboard, [this] { m_bChanged = true; },
-                Qt::DirectConnection);
+        if (!m_clipboard || m_watch)
+            return;
+        // The watch's context lives exactly as long as the keeper, so the connection does.
+        m_watch = std::make_unique<QObject>();
+        QObject::connect(
+            m_clipboard, &QClipboard::dataChanged, m_watch.get(), [this] { m_bChanged = true; },
+            Qt::DirectConnection);
     }
 
   private:
     QClipboard* m_clipboard = nullptr;
     std::unique_ptr<QMimeData> m_saved;
+    std::unique_ptr<QObject> m_watch;
     bool m_bChanged = false;
 };
 

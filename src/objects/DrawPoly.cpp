@@ -2,6 +2,7 @@
 
 #include "common/ShellUtils.h"
 #include "objects/HTMLWriter.h"
+#include "objects/PageBounds.h"
 #include "objects/ShapeGeometry.h"
 #include "objects/ShapePainting.h"
 #include "platform/PainterSave.h"
@@ -50,8 +51,10 @@ void CDrawPoly::Serialize(CArchive& ar)
     constexpr quint64 kBytesPerPoint = 8;
     ar.EnsureRemaining(count * kBytesPerPoint);
     std::vector<CPoint> points(count);
-    for (CPoint& p : points)
+    for (CPoint& p : points) {
         ar >> p;
+        BoundToPage(p);
+    }
     m_points = std::move(points);
     m_pointBox = shapes::PolygonBounds(m_points);
     // Room for at least every point read, whatever the record says.

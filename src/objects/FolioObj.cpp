@@ -10,6 +10,7 @@
 #include "objects/HTMLColor.h"
 #include "objects/HyperLink.h"
 #include "objects/LinkMap.h"
+#include "objects/PageBounds.h"
 #include "objects/SoundObject.h"
 #include "platform/PainterSave.h"
 #include "platform/StringTable.h"
@@ -137,6 +138,25 @@ struct LinkMapBody {
 
 } // namespace
 
+int BoundPageCoordinate(int value)
+{
+    return std::clamp(value, -kMaxPageCoordinate, kMaxPageCoordinate);
+}
+
+void BoundToPage(CPoint& point)
+{
+    point.x = BoundPageCoordinate(point.x);
+    point.y = BoundPageCoordinate(point.y);
+}
+
+void BoundToPage(CRect& rect)
+{
+    rect.left = BoundPageCoordinate(rect.left);
+    rect.top = BoundPageCoordinate(rect.top);
+    rect.right = BoundPageCoordinate(rect.right);
+    rect.bottom = BoundPageCoordinate(rect.bottom);
+}
+
 CFolioObj::CFolioObj() : m_strName(MakeUniqueName(QString::fromLatin1(kNamePrefix))) {}
 
 CFolioObj::CFolioObj(const CRect& position) : CFolioObj()
@@ -190,6 +210,7 @@ void CFolioObj::Serialize(CArchive& ar)
     m_rectBeforeMove.SetRectEmpty();
 
     ar >> m_strName >> m_position;
+    BoundToPage(m_position);
     m_position.NormalizeRect();
     if (version >= kVersionLocks) {
         LONG lockPosition = 0;
@@ -220,6 +241,7 @@ void CFolioObj::Serialize(CArchive& ar)
     m_nLinkEnabled = linkEnabled;
     ar.ReadOptionalReplace(m_pAnchor);
     ar >> m_strRemoteFileName >> m_rectRemoteFile;
+    BoundToPage(m_rectRemoteFile);
 
     m_pSound.reset();
     bool hasSound = false;

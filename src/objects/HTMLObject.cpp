@@ -161,6 +161,13 @@ void CHTMLObject::CopyAttachedFiles(const QString& folder) const
         // A FIFO or a device would block the build or never end.
         if (!info.isFile())
             throw CFileException::FromErrno(EINVAL, name);
+        // A path from a site file may name any file of the user's (say one under ~/.ssh):
+        // only the places attached files come from, or what the user allowed, are copied.
+        const QString canonical = info.canonicalFilePath();
+        const IPageSite* site = GetDocument() ? GetDocument()->GetSite() : nullptr;
+        if (!(site ? site->MayCopyAttachedFile(canonical)
+                   : IPageSite::IsAttachedFilePlace(canonical, QString())))
+            continue;
         const QString target = JoinPath(folder, name);
         if ((QFileInfo::exists(target) || QFileInfo(target).isSymLink()) && !QFile::remove(target))
             throw CFileException::FromErrno(EACCES, name);

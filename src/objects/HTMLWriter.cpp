@@ -335,7 +335,8 @@ void WriteTitle(CHTMLStream& out, const QString& title)
     if (title.isEmpty())
         return;
     WriteIndent(out);
-    out << "<TITLE>" << title << "</TITLE>";
+    // The title is text, not markup: no character of it can end the element.
+    out << "<TITLE>" << EscapeElementText(title) << "</TITLE>";
     WriteNewlines(out, 2);
 }
 
@@ -484,6 +485,28 @@ QString GetGmtTimeString()
     const std::size_t n = c ? strftime_l(text.data(), text.size(), format.constData(), &fields, c)
                             : std::strftime(text.data(), text.size(), format.constData(), &fields);
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(n));
+}
+
+QString EscapeElementText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
 }
 
 QString EscapeAttributeValue(const QString& value)

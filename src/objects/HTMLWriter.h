@@ -105,6 +105,9 @@ QString GetAlignKeyword(int alignment);
 // The clock's time as Greenwich time in the format of string 61469, with English names.
 QString GetGmtTimeString();
 
+// Text from user data for the inside of an element that holds only text (TITLE): "&",
+// "<" and ">" as entities.
+QString EscapeElementText(const QString& text);
 // A value for an attribute from user data: the double quote, "<" and ">" as entities.
 QString EscapeAttributeValue(const QString& value);
 // Text for the inside of a single- or double-quoted script string that itself stands in

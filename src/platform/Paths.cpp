@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/Exceptions.h"
+#include "platform/TempNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -272,6 +275,68 @@ CAtomicFile::CAtomicFile(const QString& target) : target_(target)
     fd_ = ::open(QFile::encodeName(temp_->Path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0)
         throw CFileException::FromErrno(errno, target_);
+    // Held while it is written, so that a cleanup tells it from one a killed run left.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+}
+
+namespace {
+
+// Removes the entries of the open folder whose names `stale` picks and that are regular
+// files no writer holds locked.
+template <typename Pick> void RemoveUnheldTemps(int folderFd, const Pick& stale)
+{
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0)
+        return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<QByteArray> temps;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        struct stat info {};
+        if (name == "." || name == ".." ||
+            ::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(info.st_mode) && stale(QFile::decodeName(name)))
+            temps.push_back(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : temps) {
+        const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A writer at work holds its file locked; one that was killed holds nothing.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderFd, name.constData(), 0);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void RemoveStaleAtomicTemps(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    RemoveUnheldTemps(fd, [](const QString& name) { return IsAtomicTempName(name); });
+    ::close(fd);
+}
+
+void RemoveStaleCommitTemps(const QString& target)
+{
+    const QFileInfo info(target);
+    const int fd =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The commit keeps at most 200 bytes of the target's name.
+    const QString base = QFile::decodeName(QFile::encodeName(info.fileName()).left(200));
+    RemoveUnheldTemps(fd, [&base](const QString& name) { return IsTempNameFor(name, base, false); });
+    ::close(fd);
 }
 
 CAtomicFile::~CAtomicFile()

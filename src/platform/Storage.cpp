@@ -1,5 +1,7 @@
 #include "platform/Storage.h"
 
+#include "platform/TempNames.h"
+
 #include "platform/CompoundFile.h"
 
 #include <QDir>
@@ -604,6 +606,7 @@ void CRootStorage::WriteTo(const QString& target)
     const bool exists = ::stat(Native(target).constData(), &existing) == 0;
     const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
 
+    paths::RemoveStaleCommitTemps(target);
     CTemporaryFile temp(target);
     // Locked before it becomes the target, so no other program can take the new file.
     if (::flock(temp.Fd().Get(), LOCK_EX | LOCK_NB) != 0)
@@ -730,6 +733,8 @@ std::unique_ptr<CRootStorage> StgOpenStorage(const QString& path, DWORD mode)
     const QString target = ResolveTarget(path);
     OpenedFile opened = OpenFile(target, WantsWrite(mode));
     LockOrThrow(opened.fd, target);
+    // The file is ours now: a copy of it that a killed save left beside it goes.
+    paths::RemoveStaleCommitTemps(target);
     struct stat info {};
     if (::fstat(opened.fd.Get(), &info) != 0)
         ThrowErrno(errno, target, false, "cannot open");

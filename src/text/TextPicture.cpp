@@ -6,9 +6,11 @@
 // window or a headless build makes the same picture.
 #include "text/TextObject.h"
 
+#include "imaging/ImageCodecs.h"
 #include "objects/GraphicObject.h"
 #include "objects/LinkMap.h"
 #include "platform/ColorRef.h"
+#include "platform/Exceptions.h"
 #include "text/RichTextEngine.h"
 #include "text/TextLinkMgr.h"
 
@@ -67,6 +69,9 @@ std::unique_ptr<CFolioObj> CTextObject::GetAsGraphic()
     rect.NormalizeRect();
     if (rect.IsRectEmpty())
         return nullptr;
+    // A picture is never sized by what a file says beyond what any picture may be.
+    if (!imaging::SizeAllowed(rect.Width(), rect.Height()))
+        throw CMemoryException();
     QImage bitmap(rect.Width(), rect.Height(), QImage::Format_RGB32);
     if (bitmap.isNull())
         return nullptr;

@@ -1,5 +1,7 @@
 #include "upload/UploadEngine.h"
 
+#include "platform/TempNames.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,6 +27,19 @@ bool IsSafeComponent(const QString& part)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('\\'))
             return false;
     return true;
+}
+
+// A path in an SFTP command: in double quotes, with the quote and the backslash escaped
+// as the transfer library's command reader expects, so that no name can end it early.
+QByteArray QuoteSftpPath(const QString& path)
+{
+    QByteArray quoted = "\"";
+    for (const char c : path.toUtf8()) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 struct CurlDeleter {
@@ -188,6 +203,9 @@ bool CollectSiteFiles(const QString& siteFolder, QStringList& files, QString& er
         struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
+        // A file a killed build left half written is no part of the site.
+        if (paths::IsAtomicTempName(it.fileName()))
+            continue;
         const QString relative = root.relativeFilePath(path);
         for (const QString& part : relative.split(QLatin1Char('/'))) {
             if (!IsSafeComponent(part)) {
@@ -311,8 +329,9 @@ bool UploadSite(const QString& siteFolder, const SUploadSettings& settings, QStr
         if (sftp) {
             const QString full = JoinRemote({folder, name});
             // "*" : a missing old file is no error.
-            commands << ("*rm \"" + full.toUtf8() + "\"");
-            commands << ("rename \"" + full.toUtf8() + ".part\" \"" + full.toUtf8() + "\"");
+            commands << ("*rm " + QuoteSftpPath(full));
+            commands << ("rename " + QuoteSftpPath(full + QStringLiteral(".part")) + " " +
+                         QuoteSftpPath(full));
         } else {
             commands << ("RNFR " + name.toUtf8() + ".part");
             commands << ("RNTO " + name.toUtf8());

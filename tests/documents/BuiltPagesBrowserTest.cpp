@@ -14,11 +14,17 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
+#include "text/RichTextEngine.h"
+#include "text/TextLinkMgr.h"
+#include "text/TextObject.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -513,7 +519,8 @@ TEST_F(BuiltPagesBrowserTest, AnAnimationAndAnHTMLFragmentOnAnHTML40Page)
     }
     const QString gif = m_dir.filePath(QStringLiteral("moving.gif"));
     ASSERT_EQ(frames.Save(gif, CLeadBitmap::kFormatGif, 8, 0), CLeadBitmap::kSuccess);
-    const QString script = m_dir.filePath(QStringLiteral("extra/note.txt"));
+    // In the program's own data folder, where attached files come from without asking.
+    const QString script = paths::UserFolderPath(paths::UserFolder::Data) + QStringLiteral("/extra/note.txt");
     ASSERT_TRUE(WriteFile(script, "attached"));
 
     CWebSiteDoc site;
@@ -569,4 +576,146 @@ window.addEventListener("load", function () {
     // The page's image table names the animation's file.
     EXPECT_TRUE(f[5].endsWith(QStringLiteral(".GIF"))) << f[5].toStdString();
     EXPECT_EQ(ReadFile(out + u'/' + f[6]), QByteArray("attached")) << f[6].toStdString();
+}
+
+// A picture whose name a test sets, as a site file can.
+class CNamedPicture : public CGraphicObject {
+  public:
+    using CFolioObj::SetName;
+    using CGraphicObject::CGraphicObject;
+};
+
+TEST_F(BuiltPagesBrowserTest, EveryTextASiteFileCarriesIntoThePagesShowsAsTextAndRunsNothing)
+{
+    // Each field holds what would end its element or attribute and run a script that sets a
+    // flag of its own; the browser must show each as the text it is.
+    // No dot: the page title loses what follows its last dot, as a file name would.
+    const auto payload = [](const char* field) {
+        return QStringLiteral("\"'></TITLE></A><SCRIPT>hit_%1=1</SCRIPT><IMG SRC=x ONERROR=\"hit_%1=1\">")
+            .arg(QLatin1String(field));
+    };
+    CWebSiteDoc site;
+    ASSERT_TRUE(site.OnNewDocument());
+    site.SetSiteName(payload("site"));
+    site.SetAuthors(payload("author"));
+    site.SetDescription(payload("description"));
+    site.SetKeywords(payload("keywords"));
+    ASSERT_TRUE(site.NewPage(QStringLiteral("Hostile")));
+    CFolioDoc* page = site.GetPageDocument(0, false);
+    ASSERT_NE(page, nullptr);
+    // The page's own title, as a site file may hold it (a new page's title is cleaned).
+    page->SetTitle(payload("title"));
+    page->SetBodyStartHTML(QStringLiteral("<P ID=\"sitename\">$thissitename$</P>"));
+
+    auto picture = std::make_unique<CNamedPicture>(CRect(10, 10, 40, 40));
+    QImage image(30, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_EQ(picture->SetFromBitmap(image), CGraphicObject::kSuccess);
+    picture->MoveTo(CRect(10, 10, 40, 40));
+    picture->SetAltText(payload("alt"));
+    picture->SetName(payload("name"));
+    auto link = std::make_unique<CHyperLink>();
+    link->SetURL(payload("href"));
+    picture->SetLink(std::move(link));
+    auto anchor = std::make_unique<CHyperLink>();
+    anchor->SetURL(QStringLiteral("PGVDOC1/") + payload("anchor"));
+    picture->SetAnchor(std::move(anchor));
+    page->AddObject(std::move(picture));
+
+    const QString linkText = QStringLiteral("<SCRIPT>hit_linktext=1</SCRIPT>");
+    auto text = std::make_unique<CTextObject>(CRect(60, 10, 400, 60));
+    text->CreateEditControl(nullptr, 60, 10, 340, 50, nullptr);
+    text->GetEditCtrl()->StreamInRtf(
+        QByteArray(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs24 go <SCRIPT>hit_linktext=1</SCRIPT>\par})"));
+    const int at = static_cast<int>(text->GetEditCtrl()->GetText().indexOf(linkText));
+    ASSERT_GE(at, 0);
+    auto textLink = std::make_unique<CHyperLink>();
+    textLink->SetURL(payload("texthref"));
+    text->GetLinkMgr()->AddLinkRange(at, at + static_cast<int>(linkText.size()), std::move(textLink), false);
+    page->AddObject(std::move(text));
+
+    const QString out = m_dir.filePath(QStringLiteral("hostile"));
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+
+    const char* const kProbe = R"(<SCRIPT>
+window.addEventListener("load", function () {
+  var hits = Object.keys(window).filter(function (k) { return k.indexOf("hit_") === 0; });
+  if (document.title.indexOf("hit_") < 0) hits.push("no title");
+  var meta = function (n) { var m = document.querySelector("meta[name=" + n + "]"); return m ? m.content : "-"; };
+  var img = document.querySelector("img[alt]");
+  var links = Array.prototype.map.call(document.querySelectorAll("a[href], area[href]"), function (a) {
+    return a.getAttribute("href") + "|" + a.textContent.trim(); });
+  var named = document.querySelector("a[name]");
+  var block = document.querySelector("div[id]");
+  var site = document.getElementById("sitename");
+  var pre = document.createElement("pre");
+  pre.id = "probe";
+  pre.textContent = JSON.stringify({hits: hits, title: document.title, author: meta("author"),
+    description: meta("description"), keywords: meta("keywords"), alt: img ? img.alt : "-",
+    links: links, anchor: named ? named.name : "-", name: block ? block.id : "-",
+    site: site ? site.textContent : "-"});
+  document.body.appendChild(pre);
+});
+</SCRIPT>
+)";
+    // Each version alone, so that no page sends the browser on to the other.
+    for (const bool html40 : {false, true}) {
+        SCOPED_TRACE(html40 ? "HTML 4.0" : "HTML 3.2");
+        site.SetBuildHTML32(!html40);
+        site.SetBuildHTML40(html40);
+        const QString out =
+            m_dir.filePath(html40 ? QStringLiteral("hostile40") : QStringLiteral("hostile32"));
+        ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+            << site.GetErrorText().toStdString();
+        const QString file = out + u'/' + site.GetPageFileName(site.GetPageStorageName(0), 0);
+        QByteArray html = ReadFile(file);
+        const qsizetype body = html.lastIndexOf("</BODY>");
+        ASSERT_GT(body, 0);
+        html.insert(body, kProbe);
+        const QString probe = out + QStringLiteral("/probe.htm");
+        ASSERT_TRUE(WriteFile(probe, html));
+        const QString dom = DumpDom(probe);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
+        ASSERT_TRUE(match.hasMatch()) << dom.toStdString();
+        // The DOM dump writes the JSON's quotes and ampersands as entities.
+        const QString json = match.captured(1)
+                                 .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                                 .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                                 .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                                 .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QJsonObject seen = QJsonDocument::fromJson(json.toUtf8()).object();
+        ASSERT_FALSE(seen.isEmpty()) << json.toStdString();
+        EXPECT_TRUE(seen[QStringLiteral("hits")].toArray().isEmpty()) << json.toStdString();
+        struct Field {
+            const char* key;
+            QString expected;
+        };
+        const Field fields[] = {
+            {"title", payload("title")},
+            {"author", payload("author")},
+            {"description", payload("description")},
+            {"keywords", payload("keywords")},
+            {"alt", payload("alt")},
+            {"anchor", payload("anchor")},
+            {"name", payload("name")},
+        };
+        for (const Field& f : fields) {
+            // The HTML 3.2 tables carry no block names.
+            if (!html40 && QLatin1String(f.key) == QLatin1String("name"))
+                continue;
+            EXPECT_EQ(seen[QLatin1String(f.key)].toString().toStdString(), f.expected.toStdString()) << f.key;
+        }
+        // The site's name stands in the page as a short name, without markup.
+        EXPECT_FALSE(seen[QStringLiteral("site")].toString().contains(u'<')) << json.toStdString();
+        const QJsonArray links = seen[QStringLiteral("links")].toArray();
+        QStringList hrefs;
+        for (const QJsonValue& l : links)
+            hrefs << l.toString();
+        EXPECT_TRUE(hrefs.contains(payload("href") + u'|')) << hrefs.join(u'\n').toStdString();
+        EXPECT_TRUE(hrefs.contains(payload("texthref") + u'|') ||
+                    hrefs.contains(payload("texthref") + u'|' + linkText))
+            << hrefs.join(u'\n').toStdString();
+    }
 }

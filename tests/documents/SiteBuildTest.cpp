@@ -18,21 +18,33 @@
 #include "objects/GraphicObject.h"
 #include "objects/HTMLStream.h"
 #include "objects/HyperLink.h"
+#include "objects/PageBounds.h"
 #include "objects/SoundObject.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Storage.h"
 #include "platform/StringTable.h"
+#include "platform/TempNames.h"
 #include "support/TestSupport.h"
+#include "text/RichTextEngine.h"
+#include "text/TextObject.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
+#include <climits>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -604,6 +616,238 @@ TEST_F(SiteBuildTest, OnlyTheUsersWorkingFoldersAreEmptiedFirst)
     ASSERT_EQ(site.BuildWebSite(false, previewRoot), CWebSiteDoc::kBuildSucceeded);
     EXPECT_TRUE(QFileInfo::exists(previewRoot + QStringLiteral("/keep.txt")));
     EXPECT_EQ(site.GetBuildFolder(), previewRoot);
+}
+
+TEST_F(SiteBuildTest, WhatAKilledBuildLeftIsRemovedAndWhatAWriterHoldsStays)
+{
+    AddPage(QStringLiteral("Home"));
+    const QString chosen = Out(QStringLiteral("chosen"));
+    ASSERT_EQ(site.BuildWebSite(false, chosen), CWebSiteDoc::kBuildSucceeded);
+    const QStringList built = FilesUnder(chosen);
+    // A killed build leaves its half-written files under their temporary names, in the
+    // folder and in the pages' media folders; the user's own hidden files are no such.
+    const QStringList left = {QStringLiteral(".Homex.htm-Ab12Cd.tmp"),
+                              QStringLiteral("Home/.pic1.gif-x9Y8z7.tmp"),
+                              QStringLiteral(".SPACER.GIF-000000.tmp")};
+    for (const QString& name : left)
+        ASSERT_TRUE(WriteFile(chosen + u'/' + name, "half"));
+    const QStringList kept = {QStringLiteral(".htaccess"), QStringLiteral(".notes-Ab12Cd.txt"),
+                              QStringLiteral("Home/.-Ab12Cd.tmp")};
+    for (const QString& name : kept)
+        ASSERT_TRUE(WriteFile(chosen + u'/' + name, "mine"));
+    // One that a writer still holds is not stale.
+    const QString held = chosen + QStringLiteral("/.index.htm-Held01.tmp");
+    ASSERT_TRUE(WriteFile(held, "busy"));
+    QFile busy(held);
+    ASSERT_TRUE(busy.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(busy.handle(), LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_EQ(site.BuildWebSite(false, chosen), CWebSiteDoc::kBuildSucceeded);
+    QStringList expected = built + kept + QStringList{QStringLiteral(".index.htm-Held01.tmp")};
+    expected.sort();
+    EXPECT_EQ(FilesUnder(chosen), expected);
+}
+
+TEST_F(SiteBuildTest, AMediaFolderThatIsALinkIsReplacedNotWrittenThrough)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    auto picture = std::make_unique<CGraphicObject>(CRect(0, 0, 8, 8));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_EQ(picture->SetFromBitmap(image), CGraphicObject::kSuccess);
+    page->AddObject(std::move(picture));
+    const QString chosen = Out(QStringLiteral("chosen"));
+    const QString elsewhere = Out(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, chosen + QStringLiteral("/Home")));
+    ASSERT_EQ(site.BuildWebSite(false, chosen), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+    const QFileInfo media(chosen + QStringLiteral("/Home"));
+    EXPECT_FALSE(media.isSymLink());
+    EXPECT_TRUE(media.isDir());
+    EXPECT_FALSE(QDir(chosen + QStringLiteral("/Home")).isEmpty());
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+TEST_F(SiteBuildTest, ObjectsAFileSetsAtTheEndsOfTheCoordinatesAreBoundedDrawnAndBuilt)
+{
+    CFolioDoc* page = AddPage(QStringLiteral("Far"));
+    // Each object stands on a rectangle of its own that the stored page then says is
+    // (-2^31, -2^31, 2^31 - 1, 2^31 - 1).
+    std::vector<CRect> marks;
+    const auto mark = [&marks](int i) {
+        marks.emplace_back(1000 + i, 2000 + i, 3000 + i, 4000 + i);
+        return marks.back();
+    };
+    page->AddObject(std::make_unique<CDrawRect>(mark(0)));
+    auto picture = std::make_unique<CGraphicObject>(mark(1));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_EQ(picture->SetFromBitmap(image), CGraphicObject::kSuccess);
+    picture->MoveTo(mark(1));
+    page->AddObject(std::move(picture));
+    auto text = std::make_unique<CTextObject>(mark(2));
+    text->CreateEditControl(nullptr, 0, 0, 2000, 2000, nullptr);
+    text->GetEditCtrl()->StreamInRtf(QByteArray(R"({\rtf1\ansi{\fonttbl{\f0 Wingdings;}}\f0\fs24 far\par})"));
+    text->MoveTo(mark(2));
+    page->AddObject(std::move(text));
+    // Where the page put them.
+    marks.clear();
+    for (const auto& object : page->GetObjectList())
+        marks.push_back(object->GetPosition());
+    QByteArray bytes;
+    {
+        CArchive ar(CArchive::store, {}, page);
+        page->Serialize(ar);
+        bytes = ar.TakeBuffer();
+    }
+    const auto rectBytes = [](const CRect& r) {
+        QByteArray out;
+        for (const qint32 v : {r.left, r.top, r.right, r.bottom}) {
+            const qint32 le = qToLittleEndian(v);
+            out.append(reinterpret_cast<const char*>(&le), 4);
+        }
+        return out;
+    };
+    const CRect far(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    for (const CRect& r : marks) {
+        ASSERT_EQ(bytes.count(rectBytes(r)), 1) << r.left;
+        bytes.replace(rectBytes(r), rectBytes(far));
+    }
+    {
+        CArchive ar(CArchive::load, bytes, page);
+        page->Serialize(ar);
+    }
+    ASSERT_EQ(page->GetObjectList().size(), marks.size());
+    for (const auto& object : page->GetObjectList())
+        EXPECT_EQ(object->GetPosition(),
+                  CRect(-kMaxPageCoordinate, -kMaxPageCoordinate, kMaxPageCoordinate, kMaxPageCoordinate));
+
+    // Drawn (under the sanitizer nothing overflows) ...
+    QImage canvas(400, 300, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    page->RefreshPageRect();
+    {
+        QPainter painter(&canvas);
+        page->DrawObjects(painter, nullptr);
+    }
+    // ... and built: the text's picture would be 2^21 pixels square, which no picture may be.
+    EXPECT_EQ(site.BuildWebSite(false, Out()), CWebSiteDoc::kBuildFailed);
+    EXPECT_TRUE(site.GetErrorText().contains(QStringLiteral("Out of memory")))
+        << site.GetErrorText().toStdString();
+}
+
+// sitetool's build of a sample site into `out`, run through bash with `limits` ("ulimit ..."
+// lines) first.
+QProcess* RunLimitedBuild(QProcess& tool, const QString& site, const QString& out, const QString& limits)
+{
+    tool.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), limits + QStringLiteral("; exec \"$0\" build \"$1\" \"$2\""),
+                QStringLiteral(SITETOOL), site, out});
+    tool.waitForFinished(120000);
+    return &tool;
+}
+
+TEST_F(SiteBuildTest, AFileSizeLimitFailsTheBuildWithItsReportInsteadOfEndingTheProgram)
+{
+    const QString siteFile = Out(QStringLiteral("sample.lsf"));
+    QProcess sample;
+    sample.start(QStringLiteral(SITETOOL),
+                 {QStringLiteral("sample"), siteFile, QStringLiteral("--pages"), QStringLiteral("2"),
+                  QStringLiteral("--pictures"), QStringLiteral("3")});
+    ASSERT_TRUE(sample.waitForFinished(120000));
+    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    QProcess tool;
+    // 4 blocks of 512 bytes: the pictures are larger.
+    RunLimitedBuild(tool, siteFile, Out(QStringLiteral("limited")), QStringLiteral("ulimit -f 4"));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(tool.exitCode(), 1);
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("Error creating your web site"))) << said.toStdString();
+    // No half-written file is left under a temporary name.
+    for (const QString& file : FilesUnder(Out(QStringLiteral("limited"))))
+        EXPECT_FALSE(file.endsWith(QLatin1String(".tmp"))) << file.toStdString();
+}
+
+TEST_F(SiteBuildTest, ABuildAfterAKilledOneLeavesNoTemporaryFile)
+{
+    const QString siteFile = Out(QStringLiteral("sample.lsf"));
+    QProcess sample;
+    sample.start(QStringLiteral(SITETOOL),
+                 {QStringLiteral("sample"), siteFile, QStringLiteral("--pages"), QStringLiteral("8"),
+                  QStringLiteral("--pictures"), QStringLiteral("24")});
+    ASSERT_TRUE(sample.waitForFinished(120000));
+    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    const QString out = Out(QStringLiteral("killed"));
+    const auto temps = [&out] {
+        QStringList found;
+        for (const QString& file : FilesUnder(out))
+            if (paths::IsAtomicTempName(QFileInfo(file).fileName()))
+                found << file;
+        return found;
+    };
+    // Killed at moments spread over the build; whatever it left, the next build removes.
+    int leftSome = 0;
+    int kills = 0;
+    for (int ms = 20; ms <= 400; ms += 20, ++kills) {
+        SCOPED_TRACE(ms);
+        QProcess killed;
+        killed.start(QStringLiteral(SITETOOL), {QStringLiteral("build"), siteFile, out});
+        ASSERT_TRUE(killed.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(ms));
+        killed.kill();
+        killed.waitForFinished();
+        leftSome += temps().isEmpty() ? 0 : 1;
+        QProcess build;
+        build.start(QStringLiteral(SITETOOL), {QStringLiteral("build"), siteFile, out});
+        ASSERT_TRUE(build.waitForFinished(120000));
+        ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
+        EXPECT_TRUE(temps().isEmpty()) << temps().join(u' ').toStdString();
+    }
+    std::printf("killed builds that left temporary files: %d of %d\n", leftSome, kills);
+}
+
+TEST_F(SiteBuildTest, ABuildThatFillsTheDiskSaysTheDiskIsFull)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own needs root";
+    const QString siteFile = Out(QStringLiteral("sample.lsf"));
+    QProcess sample;
+    sample.start(QStringLiteral(SITETOOL),
+                 {QStringLiteral("sample"), siteFile, QStringLiteral("--pages"), QStringLiteral("3"),
+                  QStringLiteral("--pictures"), QStringLiteral("6"), QStringLiteral("--sounds"),
+                  QStringLiteral("1")});
+    ASSERT_TRUE(sample.waitForFinished(120000));
+    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    const QString disk = Out(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    // Disks that fill up at each step of the build in turn, and one with room.
+    int full = 0;
+    for (const int kib : {4, 8, 12, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 1024}) {
+        SCOPED_TRACE(kib);
+        if (!run(QStringLiteral("mount"),
+                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                  QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), disk}))
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        QProcess tool;
+        tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        tool.start(QStringLiteral(SITETOOL),
+                   {QStringLiteral("build"), siteFile, disk + QStringLiteral("/out")});
+        tool.waitForFinished(120000);
+        const QString said = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(run(QStringLiteral("umount"), {disk}));
+        if (tool.exitCode() == 0)
+            continue;
+        ++full;
+        EXPECT_TRUE(said.contains(QStringLiteral("The disk is full"))) << said.toStdString();
+    }
+    EXPECT_GT(full, 5);
 }
 
 TEST_F(SiteBuildTest, NothingIsWrittenIntoTheProgramFolder)

@@ -6,9 +6,12 @@
 #include "documents/FolioDoc.h"
 #include "documents/SiteServices.h"
 #include "objects/FolioObj.h"
+#include "objects/HTMLObject.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Storage.h"
 #include "platform/services.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -1089,3 +1092,60 @@ TEST_F(WebSiteDocTest, PageFileNames)
 }
 
 } // namespace
+
+TEST_F(WebSiteDocTest, AttachedFilesFromOtherPlacesAreCopiedOnlyWhenTheUserSaysSoAskedOncePerBuild)
+{
+    const paths::CUserFolderOverride users(Path(QStringLiteral("users")));
+    // The site's own folder, the program's data folder, and the user's secrets elsewhere.
+    const QString own = Path(QStringLiteral("sites/own.gif"));
+    const QString data = paths::UserFolderPath(paths::UserFolder::Data) + QStringLiteral("/extra/data.js");
+    const QString secret = Path(QStringLiteral("home/.ssh/id_test"));
+    const QString other = Path(QStringLiteral("home/notes.txt"));
+    for (const QString& file : {own, data, secret, other})
+        ASSERT_TRUE(WriteFile(file, file.toUtf8()));
+    // Under the site's folder by name only: a link there to a secret is still the secret.
+    ASSERT_TRUE(QFile::link(secret, Path(QStringLiteral("sites/key"))));
+
+    CWebSiteDoc site;
+    MakeSite(site, 2);
+    SaveAs(site, Path(QStringLiteral("sites/site.lsf")));
+    const auto attach = [](CFolioDoc& page, const QStringList& files) {
+        auto fragment = std::make_unique<CHTMLObject>(CRect(10, 10, 10, 10));
+        fragment->GetAttachedFiles() = files;
+        page.AddObject(std::move(fragment));
+    };
+    attach(Page(site, 0), {own, secret, data});
+    attach(Page(site, 1), {other, Path(QStringLiteral("sites/key"))});
+    const QString out = Path(QStringLiteral("out"));
+    const auto copied = [&] {
+        QStringList names;
+        for (const char* folder : {"/Page_1", "/Page_2"})
+            for (const QString& name :
+                 QDir(out + QLatin1String(folder)).entryList(QDir::Files | QDir::Hidden))
+                names << QLatin1String(folder).mid(1) + u'/' + name;
+        names.sort();
+        return names;
+    };
+
+    m_shell.questions.clear();
+    m_shell.replaceAnswer = false;
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+    ASSERT_EQ(m_shell.questions.size(), 1) << m_shell.questions.join(u'\n').toStdString();
+    for (const QString& named : {secret, other})
+        EXPECT_TRUE(m_shell.questions[0].contains(QFileInfo(named).canonicalFilePath()))
+            << m_shell.questions[0].toStdString();
+    for (const QString& unnamed : {own, data})
+        EXPECT_FALSE(m_shell.questions[0].contains(unnamed)) << unnamed.toStdString();
+    EXPECT_EQ(copied(), QStringList({"Page_1/data.js", "Page_1/own.gif"}));
+
+    m_shell.replaceAnswer = true;
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
+        << site.GetErrorText().toStdString();
+    EXPECT_EQ(m_shell.questions.size(), 2);
+    EXPECT_EQ(copied(), QStringList({"Page_1/data.js", "Page_1/id_test", "Page_1/own.gif", "Page_2/key",
+                                     "Page_2/notes.txt"}));
+    // What the user allowed stays allowed while the site is open.
+    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded);
+    EXPECT_EQ(m_shell.questions.size(), 2);
+}

@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -620,6 +622,34 @@ TEST_F(MyStuffContentsTest, AFailedSaveKeepsTheItemsAndIsReported)
     contents->OnCommand(CMyStuffContents::kDelete, 0);
     EXPECT_EQ(Remotes(*contents), QStringList({"small.png"}));
     EXPECT_EQ(shell.errors.size(), 2);
+}
+
+TEST_F(MyStuffContentsTest, TheSavedPageReplacesALinkInItsPlaceAndAFailureNamesTheFile)
+{
+    // A link where the saved page goes (to a page elsewhere): the new page takes the
+    // link's place, and the page it named stays as it was.
+    const QString elsewhere = File("elsewhere.pgv");
+    Make()->AddFiles(-1, {File("one/small.png")});
+    ASSERT_TRUE(QFile::rename(SavePath(), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, SavePath()));
+    const QByteArray before = ReadFile(elsewhere);
+    auto contents = Make();
+    ASSERT_EQ(Remotes(*contents), QStringList({"small.png"}));
+    contents->AddFiles(-1, {File("one/big.png")});
+    EXPECT_TRUE(shell.errors.isEmpty()) << shell.errors.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo(SavePath()).isSymLink());
+    EXPECT_TRUE(QFileInfo(SavePath()).isFile());
+    EXPECT_EQ(ReadFile(elsewhere), before);
+    EXPECT_EQ(Remotes(*Make()), QStringList({"small.png", "big.png"}));
+
+    // A folder in its place cannot be replaced: the error names the file and why.
+    ASSERT_TRUE(QFile::remove(SavePath()));
+    ASSERT_TRUE(QDir().mkpath(SavePath() + "/in the way"));
+    contents->AddFiles(-1, {File("one/small.png")});
+    ASSERT_EQ(shell.errors.size(), 1);
+    EXPECT_TRUE(shell.errors[0].contains(SavePath())) << shell.errors[0].toStdString();
+    EXPECT_TRUE(shell.errors[0].contains(QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << shell.errors[0].toStdString();
 }
 
 TEST_F(MyStuffContentsTest, AnUnreadableSavedPageLeavesTheDefaultItemsToEdit)

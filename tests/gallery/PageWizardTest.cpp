@@ -123,6 +123,31 @@ TEST_F(PageWizardTest, SecondPickReplacesTheFirstInEveryObjectOfTheGroupAndKeeps
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's marker"));
 }
 
+TEST_F(PageWizardTest, APickLeavesNoClipboardWatchBehindForLaterCopiesAndDrags)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Nothing of the program watches the clipboard for long; disconnecting every watch
+    // answers whether one was there.
+    const auto watchLeft = [clipboard] {
+        return QObject::disconnect(clipboard, &QClipboard::dataChanged, nullptr, nullptr);
+    };
+    ASSERT_FALSE(watchLeft());
+    {
+        auto wizard = Open();
+        const SWizardStep step = wizard->GetSteps()[3];
+        const std::optional<CBrowserTabInfo> tab = FindChooserTab(*packs, step.props);
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(wizard->ChooseItem(step, *tab, 0));
+        EXPECT_FALSE(watchLeft());
+    }
+    // A Copy and a gallery drag after the pick change the clipboard with no keeper alive;
+    // a watch left behind would write into the pick's finished stack frame.
+    clipboard->setText(QStringLiteral("copied after the pick"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("copied after the pick"));
+    CLinkTransferData(QStringLiteral("Page"), QStringLiteral("PGVDOC1"), {}).CopyToClipboard();
+    EXPECT_TRUE(CreateTransferData(clipboard->mimeData()));
+}
+
 TEST_F(PageWizardTest, BackgroundChooserGivesThePageItsPicture)
 {
     auto wizard = Open();

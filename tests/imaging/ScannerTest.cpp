@@ -7,6 +7,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
 
@@ -98,6 +99,13 @@ TEST(ScannerTest, BadFramesAreRefusedBeforeAnythingIsMade)
 
 TEST(ScannerTest, SaneTestBackendGivesAPictureOfItsReportedSize)
 {
+    // SANE unloads its backends at sane_exit; the test backend stays loaded, so that what
+    // its reader may leave behind at exit is named (and taken as the library's own) by the
+    // leak check instead of coming from an unknown module.
+    for (const char* backend :
+         {"/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", "/usr/lib/sane/libsane-test.so.1"})
+        if (::dlopen(backend, RTLD_NOW | RTLD_NODELETE))
+            break;
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     ASSERT_TRUE(WriteFile(config.filePath(QStringLiteral("dll.conf")), "test\n"));

@@ -5,8 +5,10 @@
 #include "objects/HTMLObject.h"
 #include "objects/HTMLStream.h"
 #include "platform/Exceptions.h"
+#include "platform/Paths.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -118,10 +120,13 @@ TEST(HTMLObjectTest, HugeFileCountIsRefused)
 
 TEST(HTMLObjectTest, WritesCodeRawAndCopiesFilesTheLaterWinning)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString media = dir.filePath(QStringLiteral("media"));
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString media = temp.filePath(QStringLiteral("media"));
     ASSERT_TRUE(QDir().mkpath(media));
+    // The files lie in the program's data folder, a place attached files come from.
+    const paths::CUserFolderOverride users(temp.filePath(QStringLiteral("users")));
+    const QDir dir(paths::UserFolderPath(paths::UserFolder::Data));
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("one/pic.gif")), "first"));
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("two/pic.gif")), "second"));
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("two/ro.js")), "script"));
@@ -144,6 +149,25 @@ TEST(HTMLObjectTest, WritesCodeRawAndCopiesFilesTheLaterWinning)
 
     CHTMLObject empty;
     EXPECT_TRUE(Written(empty, media).isEmpty());
+}
+
+TEST(HTMLObjectTest, AFileOutsideThePlacesAttachedFilesComeFromIsNotCopied)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const paths::CUserFolderOverride users(temp.filePath(QStringLiteral("users")));
+    const QString media = temp.filePath(QStringLiteral("media"));
+    ASSERT_TRUE(QDir().mkpath(media));
+    // What a site file may name: a key under ~/.ssh, or a link to it in an allowed place.
+    const QString secret = temp.filePath(QStringLiteral("home/.ssh/id_test"));
+    ASSERT_TRUE(WriteFile(secret, "secret"));
+    const QString data = paths::UserFolderPath(paths::UserFolder::Data);
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QFile::link(secret, data + QStringLiteral("/key")));
+    CHTMLObject object;
+    object.GetAttachedFiles() = {secret, data + QStringLiteral("/key"), QStringLiteral("/etc/passwd")};
+    EXPECT_NO_THROW(object.CopyAttachedFiles(media));
+    EXPECT_TRUE(QDir(media).isEmpty());
 }
 
 TEST(HTMLObjectTest, MissingOddOrNamelessFilesStopTheBuild)

@@ -276,6 +276,26 @@ TEST_F(StorageTest, CommitThenReopenRoundTrips)
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("site.lsf")});
 }
 
+TEST_F(StorageTest, OpenAndCommitRemoveTheCopiesAKilledSaveLeftOfThatFileOnly)
+{
+    const QStringList expected = MakeSample(QStringLiteral("site.lsf"));
+    const auto leave = [this](const char* name) {
+        QFile f(Path(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a site");
+    };
+    // A killed save's copy of this site; another site's and the user's files stay.
+    leave(".site.lsf-Ab12Cd");
+    leave(".other.lsf-Ab12Cd");
+    leave(".site.lsf-notes");
+    auto root = OpenCompoundFile(Path(QStringLiteral("site.lsf")));
+    EXPECT_EQ(Dump(*root), expected);
+    EXPECT_EQ(FolderEntries(), QStringList({".other.lsf-Ab12Cd", ".site.lsf-notes", "site.lsf"}));
+    leave(".site.lsf-Zz9Yy8");
+    root->Commit();
+    EXPECT_EQ(FolderEntries(), QStringList({".other.lsf-Ab12Cd", ".site.lsf-notes", "site.lsf"}));
+}
+
 TEST_F(StorageTest, LargeStreamsRoundTrip)
 {
     // 9 MB needs more allocation-table sectors than the header lists (a DIFAT chain).

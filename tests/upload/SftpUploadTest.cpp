@@ -158,6 +158,27 @@ TEST_F(SftpUploadTest, TheTreeArrivesAndAChangedHostKeyIsRefused)
     EXPECT_EQ(ReadFile(m_root + QStringLiteral("/upload/My Site/index.html")), "home");
 }
 
+TEST_F(SftpUploadTest, ANameWithQuotesArrivesWholeAndLeavesNoPartFile)
+{
+    Start("host1");
+    // The rename and remove commands quote their names: a quote in a name must not end them.
+    for (const char* name : {"say \"hi\".htm", "a\" b.htm", "end\"", "it's.htm"})
+        ASSERT_TRUE(WriteFile(m_site + u'/' + QString::fromUtf8(name), name));
+    QString error;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(upload::UploadSite(m_site, Settings(), error))
+            << error.toStdString() << m_server.readAll().toStdString();
+        for (const char* name : {"say \"hi\".htm", "a\" b.htm", "end\"", "it's.htm"})
+            EXPECT_EQ(ReadFile(m_root + QStringLiteral("/upload/My Site/") + QString::fromUtf8(name)), name)
+                << name;
+        QDirIterator it(m_root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            EXPECT_FALSE(path.endsWith(QLatin1String(".part"))) << path.toStdString();
+        }
+    }
+}
+
 TEST_F(SftpUploadTest, AFirstContactIsRefusedWithTheFingerprintUntilTheKeyIsAccepted)
 {
     Start("host1");

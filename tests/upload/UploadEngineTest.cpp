@@ -170,10 +170,14 @@ TEST(UploadNames, LinksAreNotSentAndUnsafeNamesStopTheUpload)
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("secret.txt")), "outside"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("secret.txt")), site + QStringLiteral("/leak.txt")));
     ASSERT_TRUE(QFile::link(dir.path(), site + QStringLiteral("/up")));
+    // What a killed build left half written is never sent.
+    ASSERT_TRUE(WriteFile(site + QStringLiteral("/.index.html-Ab12Cd.tmp"), "half"));
+    ASSERT_TRUE(WriteFile(site + QStringLiteral("/index/.pic.gif-x9Y8z7.tmp"), "half"));
+    ASSERT_TRUE(WriteFile(site + QStringLiteral("/index/pic.gif"), "gif"));
     QStringList files;
     QString error;
     ASSERT_TRUE(upload::CollectSiteFiles(site, files, error)) << error.toStdString();
-    EXPECT_EQ(files, QStringList{QStringLiteral("index.html")});
+    EXPECT_EQ(files, QStringList({QStringLiteral("index.html"), QStringLiteral("index/pic.gif")}));
 
     for (const char* bad : {"back\\slash.html", "tab\there.html"}) {
         const QString path = site + QLatin1Char('/') + QString::fromLatin1(bad);

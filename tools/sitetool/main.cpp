@@ -54,6 +54,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -225,6 +226,9 @@ int Upload(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails (EFBIG) and is reported like any failed write;
+    // the signal would end the program with the work unsaved and nothing said.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Pages draw text and pictures with the system's fonts: a GUI application, offscreen
     // unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
