@@ -122,6 +122,14 @@ CCompoundObject::CCompoundObject(std::vector<std::unique_ptr<CFolioObj>>& object
 
 CCompoundObject::~CCompoundObject() = default;
 
+CFolioObj& CCompoundObject::SetDocument(CFolioDoc* document)
+{
+    CFolioObj::SetDocument(document);
+    for (const auto& child : m_children)
+        child->SetDocument(document);
+    return *this;
+}
+
 void CCompoundObject::Serialize(CArchive& ar)
 {
     CFolioObj::Serialize(ar);

@@ -197,7 +197,8 @@ class CFolioObj : public CObject {
     // ---- Document and content properties ----
 
     CFolioDoc* GetDocument() const { return m_pDocument; }
-    CFolioObj& SetDocument(CFolioDoc* document);
+    // A group's children follow their group to its page (and off it).
+    virtual CFolioObj& SetDocument(CFolioDoc* document);
     void SetContentProps(const CContentProps& props) { m_contentProps = props; }
     CContentProps& GetContentProps() { return m_contentProps; }
     const CContentProps& GetContentProps() const { return m_contentProps; }

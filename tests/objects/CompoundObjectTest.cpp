@@ -110,6 +110,14 @@ TEST(CompoundObjectTest, RecordKeepsChildrenBoundsAndThumbnail)
     EXPECT_EQ(loaded.GetChildren()[0]->GetName(), first);
     EXPECT_EQ(loaded.GetChildren()[1]->GetPosition(), CRect(20, 10, 60, 50));
     EXPECT_EQ(loaded.GetGroupBounds(), group.GetGroupBounds());
+    // Taken off the page it was read with, the children leave it too: that page is gone.
+    for (const auto& child : loaded.GetChildren())
+        EXPECT_EQ(child->GetDocument(), nullptr);
+    CFolioDoc other;
+    loaded.SetDocument(&other);
+    for (const auto& child : loaded.GetChildren())
+        EXPECT_EQ(child->GetDocument(), &other);
+    loaded.SetDocument(nullptr);
     EXPECT_EQ(loaded.GetThumbnail().convertToFormat(QImage::Format_RGB32),
               group.GetThumbnail().convertToFormat(QImage::Format_RGB32));
 
