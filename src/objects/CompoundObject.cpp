@@ -126,7 +126,8 @@ CFolioObj& CCompoundObject::SetDocument(CFolioDoc* document)
 {
     CFolioObj::SetDocument(document);
     for (const auto& child : m_children)
-        child->SetDocument(document);
+        if (child)
+            child->SetDocument(document);
     return *this;
 }
 
