@@ -1,20 +1,23 @@
 #include "documents/BuildProgress.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace build_services {
 namespace {
 
-IBuildProgressService* g_service = nullptr;
+CServiceSlot<IBuildProgressService> g_service;
 
 } // namespace
 
 std::unique_ptr<IBuildProgress> CreateBuildProgress()
 {
-    return g_service ? g_service->CreateBuildProgress() : nullptr;
+    IBuildProgressService* service = g_service.Get();
+    return service ? service->CreateBuildProgress() : nullptr;
 }
 
 void InstallBuildProgress(IBuildProgressService* service)
 {
-    g_service = service;
+    g_service.Install(service);
 }
 
 } // namespace build_services

@@ -1,5 +1,7 @@
 #include "documents/SiteServices.h"
 
+#include "platform/ServiceSlot.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -55,31 +57,27 @@ class CHeadlessPageWindows : public IPageWindows {
     CHeadlessPageWindow m_window;
 };
 
-CHeadlessShell g_defaultShell;
-ISiteShell* g_shell = nullptr;
-CHeadlessPageWindows g_defaultWindows;
-IPageWindows* g_windows = nullptr;
+CServiceSlot<ISiteShell, CHeadlessShell> g_shell;
+CServiceSlot<IPageWindows, CHeadlessPageWindows> g_windows;
 
 } // namespace
 
 ISiteShell& Shell()
 {
-    return g_shell ? *g_shell : g_defaultShell;
+    return g_shell.Get();
 }
-
 void InstallShell(ISiteShell* shell)
 {
-    g_shell = shell;
+    g_shell.Install(shell);
 }
 
 IPageWindows& PageWindows()
 {
-    return g_windows ? *g_windows : g_defaultWindows;
+    return g_windows.Get();
 }
-
 void InstallPageWindows(IPageWindows* windows)
 {
-    g_windows = windows;
+    g_windows.Install(windows);
 }
 
 } // namespace site_services

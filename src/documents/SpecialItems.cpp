@@ -9,6 +9,7 @@
 #include "objects/HTMLObject.h"
 #include "objects/HTMLWriter.h"
 #include "platform/Paths.h"
+#include "platform/ServiceSlot.h"
 #include "platform/StringTable.h"
 
 #include <QFile>
@@ -42,29 +43,27 @@ class CNoDialogs : public ISpecialItemDialogs {
     void ShowError(const QString&) override {}
 };
 
-CNoWizard g_defaultWizard;
-CNoDialogs g_defaultDialogs;
-ISlideShowWizard* g_wizard = nullptr;
-ISpecialItemDialogs* g_dialogs = nullptr;
+CServiceSlot<ISlideShowWizard, CNoWizard> g_wizard;
+CServiceSlot<ISpecialItemDialogs, CNoDialogs> g_dialogs;
 
 } // namespace
 
 ISlideShowWizard& SlideShowWizard()
 {
-    return g_wizard ? *g_wizard : g_defaultWizard;
+    return g_wizard.Get();
 }
 void InstallSlideShowWizard(ISlideShowWizard* wizard)
 {
-    g_wizard = wizard;
+    g_wizard.Install(wizard);
 }
 
 ISpecialItemDialogs& Dialogs()
 {
-    return g_dialogs ? *g_dialogs : g_defaultDialogs;
+    return g_dialogs.Get();
 }
 void InstallDialogs(ISpecialItemDialogs* dialogs)
 {
-    g_dialogs = dialogs;
+    g_dialogs.Install(dialogs);
 }
 
 // ---- Keywords ----

@@ -1,19 +1,20 @@
 #include "editor/FormatDrop.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace services {
 
 namespace {
-IFormatDrop* g_formatDrop = nullptr;
+CServiceSlot<IFormatDrop> g_formatDrop;
 } // namespace
 
 IFormatDrop* FormatDrop()
 {
-    return g_formatDrop;
+    return g_formatDrop.Get();
 }
-
 void InstallFormatDrop(IFormatDrop* drop)
 {
-    g_formatDrop = drop;
+    g_formatDrop.Install(drop);
 }
 
 } // namespace services

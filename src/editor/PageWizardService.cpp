@@ -1,20 +1,23 @@
 #include "editor/PageWizardService.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace page_wizard_service {
 namespace {
 
-IPageWizardRunner* g_runner = nullptr;
+CServiceSlot<IPageWizardRunner> g_runner;
 
 } // namespace
 
 void InstallRunner(IPageWizardRunner* runner)
 {
-    g_runner = runner;
+    g_runner.Install(runner);
 }
 
 int RunPageWizard(CTransferData* item)
 {
-    return item && g_runner ? g_runner->RunPageWizard(*item) : 0;
+    IPageWizardRunner* runner = g_runner.Get();
+    return item && runner ? runner->RunPageWizard(*item) : 0;
 }
 
 } // namespace page_wizard_service

@@ -1,6 +1,7 @@
 #include "editor/PhotoWizardService.h"
 
 #include "imaging/LeadBitmap.h"
+#include "platform/ServiceSlot.h"
 
 namespace photo_wizard {
 
@@ -11,8 +12,7 @@ class CHeadlessPhotoWizard : public IPhotoWizard {
     int Run(CLeadBitmap&, SPhotoSettings&) override { return 0; }
 };
 
-CHeadlessPhotoWizard g_headless;
-IPhotoWizard* g_wizard = nullptr;
+CServiceSlot<IPhotoWizard, CHeadlessPhotoWizard> g_wizard;
 
 } // namespace
 
@@ -52,12 +52,11 @@ int ApplyPhotoSettings(CLeadBitmap& bitmap, const SPhotoSettings& settings)
 
 IPhotoWizard& PhotoWizard()
 {
-    return g_wizard ? *g_wizard : g_headless;
+    return g_wizard.Get();
 }
-
 void InstallPhotoWizard(IPhotoWizard* wizard)
 {
-    g_wizard = wizard;
+    g_wizard.Install(wizard);
 }
 
 } // namespace photo_wizard

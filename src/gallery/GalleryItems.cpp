@@ -17,6 +17,7 @@
 #include "imaging/LeadBitmap.h"
 #include "objects/GraphicObject.h"
 #include "objects/TransferServices.h"
+#include "platform/ServiceSlot.h"
 #include "platform/StringTable.h"
 #include "text/FontCatalog.h"
 #include "text/RichTextEngine.h"
@@ -35,7 +36,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRedKey = RGB(255, 0, 0);
 
 COLORREF g_lastSwatchColor = kBlack;
-IAlphabetText* g_alphabet = nullptr;
+CServiceSlot<IAlphabetText> g_alphabet;
 
 QRgb ToRgb(COLORREF color)
 {
@@ -249,7 +250,8 @@ bool ApplyFont(CTransferData& item, CPageSelection& selection, const CPoint& at)
     const int width = rect.Width() > 0 ? rect.Width() : 200;
     const int height = rect.Height() > 0 ? rect.Height() : CTextObject::kDefaultHeight;
     // On a page view the new text is selected and ready for typing.
-    if (g_alphabet && g_alphabet->AddTextObjectWithFont(selection, at, CSize(width, height), spec))
+    if (IAlphabetText* alphabet = g_alphabet.Get();
+        alphabet && alphabet->AddTextObjectWithFont(selection, at, CSize(width, height), spec))
         return true;
     auto text = std::make_unique<CTextObject>(CRect(at.x, at.y, at.x + width, at.y + height));
     text->SetDocument(&page);
@@ -425,7 +427,8 @@ bool ApplyDroppedItem(CTransferData& item, CPageSelection& selection, const CPoi
                                     kAddFromGalleryString, kSetBackgroundString);
     }
     if (key == QLatin1String(kAlphabetKey))
-        return g_alphabet && g_alphabet->AddGraphicalAlphabetText(selection, at, item.GetString(1));
+        return g_alphabet.Get() &&
+               g_alphabet.Get()->AddGraphicalAlphabetText(selection, at, item.GetString(1));
     if (key == QLatin1String(kFontKey))
         return ApplyFont(item, selection, at);
     return false;
@@ -433,7 +436,7 @@ bool ApplyDroppedItem(CTransferData& item, CPageSelection& selection, const CPoi
 
 void InstallAlphabetText(IAlphabetText* alphabet)
 {
-    g_alphabet = alphabet;
+    g_alphabet.Install(alphabet);
 }
 
 void Install()

@@ -4,6 +4,7 @@
 #include "editor/TransferData.h"
 #include "objects/EditorServices.h"
 #include "platform/Profile.h"
+#include "platform/ServiceSlot.h"
 #include "platform/StringTable.h"
 
 #include <QClipboard>
@@ -37,10 +38,8 @@ class CHeadlessOpener : public IUrlOpener {
     void OpenURL(const QString&, bool, bool) override {}
 };
 
-CHeadlessUi g_headlessUi;
-ILinkGalleryUi* g_ui = &g_headlessUi;
-CHeadlessOpener g_headlessOpener;
-IUrlOpener* g_opener = &g_headlessOpener;
+CServiceSlot<ILinkGalleryUi, CHeadlessUi> g_ui;
+CServiceSlot<IUrlOpener, CHeadlessOpener> g_opener;
 
 // A link that is not an anchor, or a URL of another program.
 bool HoldsDroppableLink(const QMimeData* data)
@@ -79,22 +78,20 @@ std::vector<SMenuItem> ContextMenu(int list, int entry, int entryCount, bool pas
 
 ILinkGalleryUi& Ui()
 {
-    return *g_ui;
+    return g_ui.Get();
 }
-
 void InstallUi(ILinkGalleryUi* ui)
 {
-    g_ui = ui ? ui : &g_headlessUi;
+    g_ui.Install(ui);
 }
 
 IUrlOpener& UrlOpener()
 {
-    return *g_opener;
+    return g_opener.Get();
 }
-
 void InstallUrlOpener(IUrlOpener* opener)
 {
-    g_opener = opener ? opener : &g_headlessOpener;
+    g_opener.Install(opener);
 }
 
 CLinkSources CLinkSources::Default()

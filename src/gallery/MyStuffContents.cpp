@@ -11,6 +11,7 @@
 #include "objects/GraphicObject.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
+#include "platform/ServiceSlot.h"
 #include "platform/StringTable.h"
 
 #include <QClipboard>
@@ -34,8 +35,7 @@ class CHeadlessWindows : public my_stuff::IMyStuffWindows {
     void SetDropTarget(QWidget*, CMyStuffDropTarget*) override {}
 };
 
-CHeadlessWindows g_headless;
-my_stuff::IMyStuffWindows* g_windows = &g_headless;
+CServiceSlot<my_stuff::IMyStuffWindows, CHeadlessWindows> g_windows;
 
 const QMimeData* ClipboardData()
 {
@@ -179,13 +179,13 @@ void CMyStuffContents::Hide()
 void CMyStuffContents::SetAcceptDrops(bool accept)
 {
     if (m_pDropWindow) {
-        g_windows->SetDropTarget(m_pDropWindow, nullptr);
+        g_windows.Get().SetDropTarget(m_pDropWindow, nullptr);
         m_pDropWindow = nullptr;
     }
     if (accept) {
         m_pDropWindow = GetSite() ? GetSite()->GetWindow() : nullptr;
         if (m_pDropWindow)
-            g_windows->SetDropTarget(m_pDropWindow, this);
+            g_windows.Get().SetDropTarget(m_pDropWindow, this);
     }
 }
 
@@ -403,7 +403,7 @@ bool CMyStuffContents::OnContextMenu(int x, int y, int item, int)
         else if (command.id == kPaste)
             command.enabled = OffersObjectsOrPicture(ClipboardData());
     }
-    const UINT chosen = g_windows->TrackMenu(menu, x, y, GetSite()->GetWindow());
+    const UINT chosen = g_windows.Get().TrackMenu(menu, x, y, GetSite()->GetWindow());
     if (chosen != 0)
         OnCommand(chosen, 0);
     return true;
@@ -494,7 +494,7 @@ namespace my_stuff {
 
 void InstallWindows(IMyStuffWindows* windows)
 {
-    g_windows = windows ? windows : &g_headless;
+    g_windows.Install(windows);
 }
 
 std::vector<SMenuCommand> ContextMenu()

@@ -1,5 +1,7 @@
 #include "imaging/ImagingServices.h"
 
+#include "platform/ServiceSlot.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcImagingNotices, "lattica.imaging.notices", QtWarningMsg)
@@ -12,18 +14,17 @@ class CLoggedNotices : public IImagingNotices {
     void ShowInformation(const QString& text) const override { qCInfo(lcImagingNotices).noquote() << text; }
 };
 
-const CLoggedNotices g_defaultNotices;
-const IImagingNotices* g_notices = nullptr;
+CServiceSlot<const IImagingNotices, const CLoggedNotices> g_notices;
 
 } // namespace
 
 const IImagingNotices& ImagingNotices()
 {
-    return g_notices ? *g_notices : g_defaultNotices;
+    return g_notices.Get();
 }
 void InstallImagingNotices(const IImagingNotices* notices)
 {
-    g_notices = notices;
+    g_notices.Install(notices);
 }
 
 } // namespace services

@@ -1,29 +1,31 @@
 #include "objects/EditorServices.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace services {
 namespace {
 
-IObjectPropertySheets* g_propertySheets = nullptr;
-IDragDrop* g_dragDrop = nullptr;
+CServiceSlot<IObjectPropertySheets> g_propertySheets;
+CServiceSlot<IDragDrop> g_dragDrop;
 
 } // namespace
 
 IObjectPropertySheets* PropertySheets()
 {
-    return g_propertySheets;
+    return g_propertySheets.Get();
 }
 void InstallPropertySheets(IObjectPropertySheets* sheets)
 {
-    g_propertySheets = sheets;
+    g_propertySheets.Install(sheets);
 }
 
 IDragDrop* DragDrop()
 {
-    return g_dragDrop;
+    return g_dragDrop.Get();
 }
 void InstallDragDrop(IDragDrop* dragDrop)
 {
-    g_dragDrop = dragDrop;
+    g_dragDrop.Install(dragDrop);
 }
 
 } // namespace services

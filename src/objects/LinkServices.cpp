@@ -1,5 +1,7 @@
 #include "objects/LinkServices.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace link_services {
 namespace {
 
@@ -15,29 +17,27 @@ class CSilentNotifier : public ILinkNotifier {
     void NotifyLinkChange(const QString&, const QString&, const QString&, const QString&) override {}
 };
 
-CNoAnchorDialog g_defaultDialog;
-CSilentNotifier g_defaultNotifier;
-IAnchorDialog* g_dialog = nullptr;
-ILinkNotifier* g_notifier = nullptr;
+CServiceSlot<IAnchorDialog, CNoAnchorDialog> g_dialog;
+CServiceSlot<ILinkNotifier, CSilentNotifier> g_notifier;
 
 } // namespace
 
 IAnchorDialog& AnchorDialog()
 {
-    return g_dialog ? *g_dialog : g_defaultDialog;
+    return g_dialog.Get();
 }
 void InstallAnchorDialog(IAnchorDialog* dialog)
 {
-    g_dialog = dialog;
+    g_dialog.Install(dialog);
 }
 
 ILinkNotifier& Notifier()
 {
-    return g_notifier ? *g_notifier : g_defaultNotifier;
+    return g_notifier.Get();
 }
 void InstallNotifier(ILinkNotifier* notifier)
 {
-    g_notifier = notifier;
+    g_notifier.Install(notifier);
 }
 
 } // namespace link_services

@@ -10,6 +10,7 @@
 #include "objects/AnimationObject.h"
 #include "objects/GraphicObject.h"
 #include "platform/Paths.h"
+#include "platform/ServiceSlot.h"
 #include "platform/StringTable.h"
 
 #include <QDir>
@@ -18,19 +19,19 @@
 namespace picture_insertion {
 namespace {
 
-IMessages* g_messages = nullptr;
+CServiceSlot<IMessages> g_messages;
 
 } // namespace
 
 void InstallMessages(IMessages* messages)
 {
-    g_messages = messages;
+    g_messages.Install(messages);
 }
 
 void ShowError(const QString& text)
 {
-    if (g_messages)
-        g_messages->ShowError(text);
+    if (IMessages* messages = g_messages.Get())
+        messages->ShowError(text);
     else
         qWarning().noquote() << text;
 }

@@ -1,5 +1,7 @@
 #include "objects/SoundServices.h"
 
+#include "platform/ServiceSlot.h"
+
 #include <QLoggingCategory>
 
 namespace sound_services {
@@ -24,30 +26,28 @@ class CLoggingPrompts : public ISoundPrompts {
     }
 };
 
-CSilentOutput g_defaultOutput;
-CLoggingPrompts g_defaultPrompts;
-ISoundOutput* g_output = nullptr;
-ISoundPrompts* g_prompts = nullptr;
+CServiceSlot<ISoundOutput, CSilentOutput> g_output;
+CServiceSlot<ISoundPrompts, CLoggingPrompts> g_prompts;
 ConverterSettings g_converter;
 
 } // namespace
 
 ISoundOutput& Output()
 {
-    return g_output ? *g_output : g_defaultOutput;
+    return g_output.Get();
 }
 void InstallOutput(ISoundOutput* output)
 {
-    g_output = output;
+    g_output.Install(output);
 }
 
 ISoundPrompts& Prompts()
 {
-    return g_prompts ? *g_prompts : g_defaultPrompts;
+    return g_prompts.Get();
 }
 void InstallPrompts(ISoundPrompts* prompts)
 {
-    g_prompts = prompts;
+    g_prompts.Install(prompts);
 }
 
 const ConverterSettings& Converter()

@@ -1,5 +1,7 @@
 #include "objects/TransferServices.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace transfer_services {
 namespace {
 
@@ -38,30 +40,27 @@ class CNoMakers : public IDataSourceMakers {
     }
 };
 
-CNoMakers g_defaultMakers;
-IDataSourceMakers* g_makers = nullptr;
-ISelectionTransferMaker* g_selectionMaker = nullptr;
+CServiceSlot<IDataSourceMakers, CNoMakers> g_makers;
+CServiceSlot<ISelectionTransferMaker> g_selectionMaker;
 
 } // namespace
 
 IDataSourceMakers& Makers()
 {
-    return g_makers ? *g_makers : g_defaultMakers;
+    return g_makers.Get();
 }
-
 void InstallMakers(IDataSourceMakers* makers)
 {
-    g_makers = makers;
+    g_makers.Install(makers);
 }
 
 ISelectionTransferMaker* SelectionTransferMaker()
 {
-    return g_selectionMaker;
+    return g_selectionMaker.Get();
 }
-
 void InstallSelectionTransferMaker(ISelectionTransferMaker* maker)
 {
-    g_selectionMaker = maker;
+    g_selectionMaker.Install(maker);
 }
 
 } // namespace transfer_services

@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace {
 
 class CSystemClock : public IClock {
@@ -7,16 +9,21 @@ public:
     QDateTime NowUtc() const override { return QDateTime::currentDateTimeUtc(); }
 };
 
-const CSystemClock g_systemClock;
-const IClock* g_clock = nullptr;
+CServiceSlot<const IClock, const CSystemClock> g_clock;
 
 }  // namespace
 
 namespace clock_service {
 
-const IClock& Get() { return g_clock ? *g_clock : g_systemClock; }
+const IClock& Get()
+{
+    return g_clock.Get();
+}
 
-void Install(const IClock* clock) { g_clock = clock; }
+void Install(const IClock* clock)
+{
+    g_clock.Install(clock);
+}
 
 SystemTime ToFields(const QDateTime& when)
 {

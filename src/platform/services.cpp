@@ -1,5 +1,7 @@
 #include "platform/services.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace services {
 namespace {
 
@@ -12,18 +14,17 @@ class CTrueColorDisplay : public IDisplayInfo {
     bool IsPaletteDevice() const override { return false; }
 };
 
-const CTrueColorDisplay g_defaultDisplay;
-const IDisplayInfo* g_display = nullptr;
+CServiceSlot<const IDisplayInfo, const CTrueColorDisplay> g_display;
 
 } // namespace
 
 const IDisplayInfo& Display()
 {
-    return g_display ? *g_display : g_defaultDisplay;
+    return g_display.Get();
 }
 void InstallDisplay(const IDisplayInfo* display)
 {
-    g_display = display;
+    g_display.Install(display);
 }
 
 namespace {
@@ -35,7 +36,7 @@ class CSilentProgressBar : public IProgressBar {
     void StepIt() override {}
 };
 
-IProgressService* g_progress = nullptr;
+CServiceSlot<IProgressService> g_progress;
 
 } // namespace
 
@@ -50,13 +51,13 @@ void SetHighlightEnabled(bool enabled)
 
 std::unique_ptr<IProgressBar> CreateProgressBar(int low, int high, int step)
 {
-    if (g_progress)
-        return g_progress->CreateProgressBar(low, high, step);
+    if (IProgressService* progress = g_progress.Get())
+        return progress->CreateProgressBar(low, high, step);
     return std::make_unique<CSilentProgressBar>();
 }
 void InstallProgress(IProgressService* progress)
 {
-    g_progress = progress;
+    g_progress.Install(progress);
 }
 
 } // namespace services

@@ -1,5 +1,7 @@
 #include "text/TextServices.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace text_services {
 
 namespace {
@@ -10,58 +12,48 @@ class CHeadlessShell : public ITextShell {
     void ShowLinkDescription(const QString&, const QString&, const QString&) override {}
 };
 
-CHeadlessShell g_headless;
-ITextShell* g_shell = &g_headless;
+CServiceSlot<ITextShell, CHeadlessShell> g_shell;
+CServiceSlot<ITextChangeRecorder> g_recorder;
+CServiceSlot<IFontDialog> g_fontDialog;
+CServiceSlot<IDroppedFont> g_droppedFont;
 
 } // namespace
 
 ITextShell& Shell()
 {
-    return *g_shell;
+    return g_shell.Get();
 }
-
 void InstallShell(ITextShell* shell)
 {
-    g_shell = shell ? shell : &g_headless;
+    g_shell.Install(shell);
 }
-
-namespace {
-ITextChangeRecorder* g_recorder = nullptr;
-IFontDialog* g_fontDialog = nullptr;
-} // namespace
 
 ITextChangeRecorder* ChangeRecorder()
 {
-    return g_recorder;
+    return g_recorder.Get();
 }
-
 void InstallChangeRecorder(ITextChangeRecorder* recorder)
 {
-    g_recorder = recorder;
+    g_recorder.Install(recorder);
 }
 
 IFontDialog* FontDialog()
 {
-    return g_fontDialog;
+    return g_fontDialog.Get();
 }
-
 void InstallFontDialog(IFontDialog* dialog)
 {
-    g_fontDialog = dialog;
+    g_fontDialog.Install(dialog);
 }
-
-namespace {
-IDroppedFont* g_droppedFont = nullptr;
-} // namespace
 
 QString GetDroppedFontSpec(const QMimeData* data)
 {
-    return g_droppedFont && data ? g_droppedFont->GetFontSpec(data) : QString();
+    IDroppedFont* font = g_droppedFont.Get();
+    return font && data ? font->GetFontSpec(data) : QString();
 }
-
 void InstallDroppedFont(IDroppedFont* font)
 {
-    g_droppedFont = font;
+    g_droppedFont.Install(font);
 }
 
 } // namespace text_services
