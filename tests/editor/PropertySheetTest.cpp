@@ -404,6 +404,8 @@ TEST_F(PropertySheetTest, ImportedTextFallsBackToWindows1252)
     EXPECT_EQ(DecodeImportedText(QByteArray("\x93quoted\x94 \xe9")),
               QStringLiteral("\u201cquoted\u201d \u00e9"));
     EXPECT_EQ(DecodeImportedText(QByteArray("plain")), QStringLiteral("plain"));
+    // A Windows-1252 letter at the very end is no unfinished UTF-8 sequence to drop.
+    EXPECT_EQ(DecodeImportedText(QByteArray("caf\xe9")), QStringLiteral("caf\u00e9"));
 }
 
 TEST_F(PropertySheetTest, SheetsThroughTheServiceAndKindsWithoutPages)

@@ -13,6 +13,7 @@
 #include "objects/HTMLObject.h"
 #include "objects/HyperLink.h"
 #include "objects/SoundObject.h"
+#include "platform/Codec1252.h"
 #include "platform/StringTable.h"
 
 #include <QButtonGroup>
@@ -31,7 +32,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <map>
@@ -679,22 +679,7 @@ void CPropertyBackground::OnCancel()
 
 QString DecodeImportedText(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Windows-1252: Latin-1 with printable characters in 0x80 to 0x9F.
-    static const char16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    text.clear();
-    text.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(kHigh[b - 0x80]) : QChar(b));
-    }
-    return text;
+    return codec1252::DecodeUtf8Or1252(bytes);
 }
 
 CPropertyHTMLText::CPropertyHTMLText(Kind kind)
