@@ -5,6 +5,7 @@
 #include "editor/ObjectActions.h"
 #include "editor/PageSelection.h"
 #include "editor/UndoManager.h"
+#include "objects/DrawRect.h"
 #include "objects/GraphicObject.h"
 #include "platform/StringTable.h"
 #include "text/TextObject.h"
@@ -18,8 +19,6 @@ namespace text_creation {
 namespace {
 
 constexpr int kContentKindText = 10;
-constexpr int kCascadeStep = 20;
-constexpr int kCascadeColumn = 10;
 
 std::unique_ptr<CTextObject> NewTextObject(ITextCreationView& view, CPoint point, CSize size,
                                            const QString* fontSpec)
@@ -114,18 +113,12 @@ bool AddNewTextObject(ITextCreationView& view, CPoint point, CSize size, bool ke
     return true;
 }
 
-CPoint CascadePoint(CPoint point, int n)
-{
-    return CPoint(point.x + (n % kCascadeColumn) * kCascadeStep,
-                  point.y + (n % kCascadeColumn + n / kCascadeColumn) * kCascadeStep);
-}
-
 bool ImportTextFiles(ITextCreationView& view, CPoint point, bool allowSeveral, ITextCreationDialogs& dialogs)
 {
     const QStringList paths = dialogs.ChooseTextFiles(LoadString(kTextFileFilterId), allowSeveral);
     std::vector<std::unique_ptr<CTextObject>> objects;
     for (const QString& path : paths) {
-        const CPoint at = CascadePoint(point, static_cast<int>(objects.size()));
+        const CPoint at = GetCascadePoint(point, static_cast<int>(objects.size()));
         auto object = std::make_unique<CTextObject>(
             CRect(at, CSize(CTextObject::kDefaultWidth, CTextObject::kDefaultHeight)));
         object->SetDocument(view.GetTextPage());

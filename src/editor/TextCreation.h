@@ -60,8 +60,6 @@ bool AddNewTextObject(ITextCreationView& view, CPoint point, CSize size, bool ke
 // The chosen files cascade from the point, ten to a column; unreadable ones are reported
 // by the loader and skipped. True when at least one was read.
 bool ImportTextFiles(ITextCreationView& view, CPoint point, bool allowSeveral, ITextCreationDialogs& dialogs);
-// The cascade point of the n-th file read.
-CPoint CascadePoint(CPoint point, int n);
 bool IsTextFileName(const QString& path);
 bool AddTextObjectFromFile(ITextCreationView& view, CPoint point, const QString& path);
 bool AddTextObjectFromData(ITextCreationView& view, CPoint point, const QMimeData* data);

@@ -555,7 +555,7 @@ TEST_F(TextEditingTest, ImportingThreeFilesOfWhichOneIsUnreadable)
     EXPECT_EQ(Text(*third), QStringLiteral("third"));
     EXPECT_EQ(History().GetCount(), 1);
     EXPECT_EQ(History().GetUndoName(), LoadString(8));
-    EXPECT_EQ(text_creation::CascadePoint(CPoint(0, 0), 12), CPoint(40, 60));
+    EXPECT_EQ(GetCascadePoint(CPoint(0, 0), 12), CPoint(40, 60));
 
     for (const char* name : {"a.TXT", "b.Htm", "c.html", "d.rtf"})
         EXPECT_TRUE(text_creation::IsTextFileName(name)) << name;
