@@ -375,12 +375,6 @@ void CTextObject::MoveToPreviousParagraph()
 // ---------------------------------------------------------------------------------------
 // The near-white rule
 
-COLORREF CTextObject::GetOutputColor(COLORREF color)
-{
-    const COLORREF dingy = services::Display().DingyWhite();
-    return color == dingy ? RGB(255, 255, 255) : color;
-}
-
 COLORREF CTextObject::ClampToDingyWhite(COLORREF color)
 {
     const COLORREF dingy = services::Display().DingyWhite();

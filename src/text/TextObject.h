@@ -241,9 +241,8 @@ class CTextObject : public CFolioObj {
     void MoveToTextEnd();
     void MoveToNextParagraph();
     void MoveToPreviousParagraph();
-    // The colour to write into HTML, and the colour put into the text (Near-white is
-    // shown as the screen's dingy white so that it stays visible and is not keyed out).
-    static COLORREF GetOutputColor(COLORREF color);
+    // The colour put into the text: near-white is shown as the screen's dingy white so that
+    // it stays visible and is not keyed out (CHTMLColor writes that dingy white as white).
     static COLORREF ClampToDingyWhite(COLORREF color);
 
     // ---- Transfer (TextTransfer.cpp) ----

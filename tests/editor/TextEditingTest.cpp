@@ -16,6 +16,7 @@
 #include "editor/ui/PageTools.h"
 #include "objects/BackgroundObject.h"
 #include "objects/DrawRect.h"
+#include "objects/HTMLColor.h"
 #include "objects/HyperLink.h"
 #include "objects/SoundObject.h"
 #include "platform/Archive.h"
@@ -369,7 +370,7 @@ TEST_F(TextEditingTest, WhiteTextShowsAsTheDingyWhite)
     cf.dwMask = CFM_COLOR;
     text->GetEditCtrl()->GetCharFormat(0, 5, cf);
     EXPECT_EQ(cf.crTextColor, RGB(254, 254, 254));
-    EXPECT_EQ(CTextObject::GetOutputColor(cf.crTextColor), RGB(255, 255, 255));
+    EXPECT_EQ(CHTMLColor(cf.crTextColor).GetHTMLText(), QStringLiteral("white"));
     EXPECT_EQ(CTextObject::ClampToDingyWhite(RGB(250, 250, 100)), RGB(250, 250, 100));
 }
 
