@@ -3,8 +3,6 @@
 // the temporary folder for a look.
 #include "documents/ui/SpecialItemDialogs.h"
 
-#include "documents/FolioDoc.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -51,39 +49,6 @@ ColorChooser Always(COLORREF color)
         out = color;
         return true;
     };
-}
-
-TEST(SpecialItemDialogs, SlideShowOptions)
-{
-    CFolioDoc page;
-    page.SetBackgroundColor(RGB(0, 0, 128));
-    CSlideShowOptions options(&page, Always(RGB(0, 200, 0)));
-    options.resize(420, 220);
-    const QStringList texts = Texts(options);
-    for (const char* text :
-         {"&Automatically every ten seconds", "By using Next and Previous &buttons",
-          "By &Clicking on slides with the mouse", "Use &Page's Color", "&Select Custom Color..."})
-        EXPECT_TRUE(texts.contains(text)) << text;
-    EXPECT_EQ(options.GetMode(), kSlidesAutomatic);
-    EXPECT_EQ(options.GetColor(), RGB(0, 0, 128));
-    auto* swatch = options.findChild<CColorSwatch*>("swatch1249");
-    ASSERT_NE(swatch, nullptr);
-    Shot(options, "SlideShowOptions");
-    EXPECT_EQ(Centre(*swatch), qRgb(0, 0, 128));
-
-    options.findChild<QPushButton*>("button1250")->click();
-    EXPECT_EQ(options.GetColor(), RGB(0, 200, 0));
-    EXPECT_EQ(Centre(*swatch), qRgb(0, 200, 0));
-    options.findChild<QAbstractButton*>("radio1078")->click();
-    EXPECT_EQ(options.GetMode(), kSlidesClick);
-
-    // A black page leaves the chosen colour.
-    page.SetBackgroundColor(RGB(0, 0, 0));
-    options.OnUsePageColor();
-    EXPECT_EQ(options.GetColor(), RGB(0, 200, 0));
-    page.SetBackgroundColor(RGB(9, 9, 9));
-    options.OnUsePageColor();
-    EXPECT_EQ(options.GetColor(), RGB(9, 9, 9));
 }
 
 TEST(SpecialItemDialogs, EmailAndPrompt)

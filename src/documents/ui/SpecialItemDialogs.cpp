@@ -1,13 +1,10 @@
 #include "documents/ui/SpecialItemDialogs.h"
 
-#include "documents/FolioDoc.h"
 #include "documents/SpecialItems.h"
-#include "objects/BackgroundObject.h"
 #include "objects/ui/DialogUnits.h"
 #include "platform/ColorRef.h"
 #include "platform/StringTable.h"
 
-#include <QButtonGroup>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -19,7 +16,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 using namespace special_items;
@@ -80,71 +76,6 @@ void CColorSwatch::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     painter.fillRect(rect().adjusted(2, 2, -2, -2), ToQColor(m_color));
-}
-
-// ---- CSlideShowOptions ----
-
-CSlideShowOptions::CSlideShowOptions(CFolioDoc* page, ColorChooser chooser, QWidget* parent)
-    : QWidget(parent), m_pPage(page), m_chooser(std::move(chooser)), m_modes(new QButtonGroup(this)),
-      m_swatch(Swatch(1249, 0xFFFFFF, this))
-{
-    setWindowTitle(tr("Slide Show Options"));
-    struct SMode {
-        const char* text;
-        int id;
-        int mode;
-    };
-    auto* layout = new QVBoxLayout(this);
-    for (const SMode& m : {SMode{"&Automatically every ten seconds", 1079, kSlidesAutomatic},
-                           SMode{"By using Next and Previous &buttons", 1080, kSlidesButtons},
-                           SMode{"By &Clicking on slides with the mouse", 1078, kSlidesClick}}) {
-        auto* radio = new QRadioButton(tr(m.text), this);
-        radio->setObjectName(QStringLiteral("radio%1").arg(m.id));
-        m_modes->addButton(radio, m.mode);
-        layout->addWidget(radio);
-    }
-    m_modes->button(kSlidesAutomatic)->setChecked(true);
-    layout->addSpacing(12);
-    auto* colours = new QHBoxLayout;
-    QPushButton* usePage = Button(tr("Use &Page's Color"), 1251, this);
-    QPushButton* custom = Button(tr("&Select Custom Color..."), 1250, this);
-    colours->addWidget(usePage);
-    colours->addWidget(custom);
-    colours->addWidget(m_swatch, 1);
-    layout->addLayout(colours);
-    layout->addStretch(1);
-    connect(usePage, &QPushButton::clicked, this, &CSlideShowOptions::OnUsePageColor);
-    connect(custom, &QPushButton::clicked, this, &CSlideShowOptions::OnSelectCustomColor);
-    if (m_pPage)
-        m_swatch->SetColor(StartingAppletBackground(*m_pPage));
-}
-
-int CSlideShowOptions::GetMode() const
-{
-    return m_modes->checkedId();
-}
-
-void CSlideShowOptions::SetMode(int mode)
-{
-    if (QAbstractButton* button = m_modes->button(mode))
-        button->setChecked(true);
-}
-
-void CSlideShowOptions::OnUsePageColor()
-{
-    // A background picture or a black page leaves the colour as it is.
-    if (!m_pPage)
-        return;
-    const CBackgroundObject& background = m_pPage->GetBackground();
-    if (!background.HasImage() && background.GetColor() != 0)
-        m_swatch->SetColor(background.GetColor());
-}
-
-void CSlideShowOptions::OnSelectCustomColor()
-{
-    COLORREF color = m_swatch->GetColor();
-    if (m_chooser && m_chooser(this, color))
-        m_swatch->SetColor(color);
 }
 
 // ---- CEmailAddressDlg ----

@@ -1,6 +1,5 @@
-// The dialogs of special gallery items: the slide show's options page, the e-mail
-// address, the text effects ("Cool Text Effects", one class for the four layouts) and the
-// prompt of a server fragment; and the service that shows them for a drop.
+// The dialogs of special gallery items: the e-mail address, the text effects ("Cool Text Effects", one class
+// for the four layouts) and the prompt of a server fragment; and the service that shows them for a drop.
 //
 // Controls carry their resource ids as object names ("edit1007", "button1255",
 // "swatch1252"...), so tests and the property sheet can find them.
@@ -13,8 +12,6 @@
 #include <QWidget>
 #include <functional>
 
-class CFolioDoc;
-class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -37,29 +34,6 @@ class CColorSwatch : public QFrame {
 
   private:
     COLORREF m_color = 0xFFFFFF;
-};
-
-// "Slide Show Options": how the slides change and the applet's background colour. A
-// page of the slide-show wizard.
-class CSlideShowOptions : public QWidget {
-    Q_OBJECT
-  public:
-    CSlideShowOptions(CFolioDoc* page, ColorChooser chooser, QWidget* parent = nullptr);
-
-    int GetMode() const;
-    void SetMode(int mode);
-    COLORREF GetColor() const { return m_swatch->GetColor(); }
-    void SetColor(COLORREF color) { m_swatch->SetColor(color); }
-
-    // "Use Page's Color": the page's colour when it has no picture and is not black.
-    void OnUsePageColor();
-    void OnSelectCustomColor();
-
-  private:
-    CFolioDoc* m_pPage; // not owned
-    ColorChooser m_chooser;
-    QButtonGroup* m_modes;
-    CColorSwatch* m_swatch;
 };
 
 // The e-mail address dialog, without a caption.
