@@ -192,13 +192,18 @@ QString ReplaceInsertParams(const QString& code, const QString& block)
     return code.left(at) + block + code.mid(at + token.size());
 }
 
-COLORREF StartingAppletBackground(const CFolioDoc& page)
+std::optional<COLORREF> PageAppletColor(const CFolioDoc& page)
 {
     const CBackgroundObject& background = page.GetBackground();
     const COLORREF color = background.GetColor();
     if (!background.HasImage() && color != 0)
         return color;
-    return CHTMLColor().GetColor();
+    return std::nullopt;
+}
+
+COLORREF StartingAppletBackground(const CFolioDoc& page)
+{
+    return PageAppletColor(page).value_or(CHTMLColor().GetColor());
 }
 
 namespace {

@@ -93,8 +93,10 @@ QString ModDateText(const QDate& date);
 
 // The code with the first token replaced by the block; the code unchanged without one.
 QString ReplaceInsertParams(const QString& code, const QString& block);
-// The colour an applet's background starts with: the page's colour when the page has no
-// background picture and its colour is not black, else white.
+// The page's colour for an applet's background: none when the page has a background
+// picture or is black.
+std::optional<COLORREF> PageAppletColor(const CFolioDoc& page);
+// The colour an applet's background starts with: the page's colour for an applet, else white.
 COLORREF StartingAppletBackground(const CFolioDoc& page);
 
 // ---- Slide show ----

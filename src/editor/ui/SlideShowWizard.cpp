@@ -1,10 +1,10 @@
 #include "editor/ui/SlideShowWizard.h"
 
 #include "documents/FolioDoc.h"
+#include "documents/SpecialItems.h"
 #include "editor/ActionGroup.h"
 #include "editor/EditorShell.h"
 #include "editor/ui/PropertyPages.h"
-#include "objects/BackgroundObject.h"
 #include "objects/HTMLObject.h"
 #include "platform/StringTable.h"
 
@@ -98,9 +98,8 @@ class CSlideShowOptions : public CObjectPropertyPage {
     // The page's colour, unless the page shows a picture or is black.
     void UsePageColor()
     {
-        const CBackgroundObject& background = m_page.GetBackground();
-        if (background.GetBitsPerPixel() == 0 && m_page.GetBackgroundColor() != 0)
-            m_crColor = m_page.GetBackgroundColor();
+        if (const std::optional<COLORREF> color = special_items::PageAppletColor(m_page))
+            m_crColor = *color;
     }
     CFolioDoc& m_page;
     QButtonGroup* m_mode = nullptr;
