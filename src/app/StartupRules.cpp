@@ -68,14 +68,9 @@ std::vector<UINT> DisplayWarnings(int bitsPerPixel, int screenWidth, int screenH
     return warnings;
 }
 
-QString GetPrivateIniPath()
-{
-    return paths::ProgramFolder() + QStringLiteral("/Lattica.ini");
-}
-
 bool KeepDebugMenu()
 {
-    return CIniFile(GetPrivateIniPath()).GetInt(QStringLiteral("Debug"), QStringLiteral("menu"), 0) != 0;
+    return CIniFile(paths::PrivateIniPath()).GetInt(QStringLiteral("Debug"), QStringLiteral("menu"), 0) != 0;
 }
 
 QString TutorialPathOnCd(const QString& laIniPath)
@@ -97,7 +92,7 @@ QString JoinCdPath(const QString& cdPath, const QString& tutorialPath)
 
 QString RedirectHost()
 {
-    return CIniFile(GetPrivateIniPath())
+    return CIniFile(paths::PrivateIniPath())
         .GetString(QStringLiteral("Web"), QStringLiteral("RedirectHost"))
         .trimmed();
 }

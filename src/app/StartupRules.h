@@ -53,9 +53,7 @@ constexpr UINT kColorWarning = 201;
 constexpr UINT kSizeWarning = 202;
 std::vector<UINT> DisplayWarnings(int bitsPerPixel, int screenWidth, int screenHeight);
 
-// "Lattica.ini" in the program folder.
-QString GetPrivateIniPath();
-// [Debug] menu (default 0): the Debug menus stay only when it is not 0.
+// [Debug] menu of the private ini (default 0): the Debug menus stay only when it is not 0.
 bool KeepDebugMenu();
 
 // The tutorial's path on the CD from "LA.INI" of the program folder ([CDROM] "Tutorial"):

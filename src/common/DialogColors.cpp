@@ -16,5 +16,5 @@ COLORREF GetDialogColorFrom(const QString& iniPath, bool active)
 
 COLORREF GetDialogColor(bool active)
 {
-    return GetDialogColorFrom(paths::ProgramFolder() + QStringLiteral("/Lattica.ini"), active);
+    return GetDialogColorFrom(paths::PrivateIniPath(), active);
 }

@@ -105,6 +105,11 @@ QString ProgramFolder()
     return QDir::cleanPath(exeFolder + QStringLiteral("/../share/lattica"));
 }
 
+QString PrivateIniPath()
+{
+    return ProgramFolder() + QStringLiteral("/Lattica.ini");
+}
+
 QString UserFolderPath(UserFolder kind)
 {
     QString root;

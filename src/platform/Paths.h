@@ -20,6 +20,8 @@ namespace paths {
 // The program folder, absolute and without a trailing "/"; empty when the executable's
 // own path cannot be found and LATTICA_HOME is not set.
 QString ProgramFolder();
+// The program's private ini, "Lattica.ini" in the program folder.
+QString PrivateIniPath();
 
 enum class UserFolder { Config, Data, Cache };
 
