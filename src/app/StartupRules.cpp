@@ -138,6 +138,14 @@ std::optional<QString> MakePageName(const QStringList& titles, int number, QStri
     return std::nullopt;
 }
 
+QString TemplatePageBase(const QString& documentTitle)
+{
+    QString base = QFileInfo(documentTitle).completeBaseName().toLower();
+    if (!base.isEmpty())
+        base[0] = base[0].toUpper();
+    return base;
+}
+
 } // namespace startup
 
 namespace doc_templates {

@@ -80,6 +80,9 @@ bool IsFrameRectUsable(const CRect& rect, CSize screen);
 // number counting up. Nothing when 1000 tries found no free name.
 std::optional<QString> MakePageName(const QStringList& titles, int number, QString base = QString());
 constexpr int kMaxPageNameTries = 1000;
+// The base of the name a page made from a template gets: the template's file name without
+// its extensions, in lower case with the first letter a capital.
+QString TemplatePageBase(const QString& documentTitle);
 
 } // namespace startup
 

@@ -20,7 +20,6 @@
 #include "gallery/PageWizard.h"
 #include "text/RichTextEngine.h"
 
-#include <QFileInfo>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -40,13 +39,11 @@ class CToolHost : public page_wizard::IPageWizardHost {
     explicit CToolHost(CWebSiteDoc& site) : m_site(site) {}
     bool AddDocToSite(std::unique_ptr<CFolioDoc> page, const QString& documentTitle) override
     {
-        QString base = QFileInfo(documentTitle).completeBaseName().toLower();
-        if (!base.isEmpty())
-            base[0] = base[0].toUpper();
         QStringList titles;
         for (int i = 0; i < m_site.GetPageCount(); ++i)
             titles << m_site.GetPageTitle(i);
-        const std::optional<QString> name = startup::MakePageName(titles, 0, base);
+        const std::optional<QString> name =
+            startup::MakePageName(titles, 0, startup::TemplatePageBase(documentTitle));
         if (!name)
             return false;
         page->SetTitle(*name);

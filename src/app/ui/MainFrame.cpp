@@ -1033,10 +1033,7 @@ bool CMainFrame::AddDocToSite(std::unique_ptr<CFolioDoc> page, const QString& do
 {
     if (!page)
         return false;
-    QString base = QFileInfo(documentTitle).completeBaseName().toLower();
-    if (!base.isEmpty())
-        base[0] = base[0].toUpper();
-    const std::optional<QString> name = MakePageName(0, base);
+    const std::optional<QString> name = MakePageName(0, startup::TemplatePageBase(documentTitle));
     if (!name)
         return false;
     page->SetTitle(*name);
