@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -55,27 +54,6 @@ bool ChooseColorPlain(QWidget* parent, COLORREF& color)
         return false;
     color = RGB(chosen.red(), chosen.green(), chosen.blue());
     return true;
-}
-
-// ---- CColorSwatch ----
-
-CColorSwatch::CColorSwatch(QWidget* parent) : QFrame(parent)
-{
-    setFrameShape(QFrame::Box);
-    setMinimumSize(32, 20);
-}
-
-void CColorSwatch::SetColor(COLORREF color)
-{
-    m_color = color;
-    update();
-}
-
-void CColorSwatch::paintEvent(QPaintEvent* event)
-{
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    painter.fillRect(rect().adjusted(2, 2, -2, -2), ToQColor(m_color));
 }
 
 // ---- CEmailAddressDlg ----

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "documents/SpecialItemServices.h"
+#include "documents/ui/ColorSwatch.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -20,21 +21,6 @@ class QPlainTextEdit;
 using ColorChooser = std::function<bool(QWidget* parent, COLORREF& color)>;
 // A plain colour dialog.
 bool ChooseColorPlain(QWidget* parent, COLORREF& color);
-
-// A static control filled with its colour, 2 pixels in from every side.
-class CColorSwatch : public QFrame {
-    Q_OBJECT
-  public:
-    explicit CColorSwatch(QWidget* parent = nullptr);
-    COLORREF GetColor() const { return m_color; }
-    void SetColor(COLORREF color);
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    COLORREF m_color = 0xFFFFFF;
-};
 
 // The e-mail address dialog, without a caption.
 class CEmailAddressDlg : public QDialog {

@@ -2,6 +2,7 @@
 
 #include "common/FileUtils.h"
 #include "documents/FolioDoc.h"
+#include "documents/ui/ColorSwatch.h"
 #include "editor/EditorShell.h"
 #include "editor/ObjectActions.h"
 #include "editor/PropertyActions.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,27 +58,14 @@ QString Name()
     return LoadString(kSetPropertiesId);
 }
 
-// A colour swatch: its rectangle shrunk by 2 pixels, filled with the page's colour.
-class CSwatch : public QFrame {
-  public:
-    CSwatch(const COLORREF* color, QWidget* parent) : QFrame(parent), m_color(color)
-    {
-        setObjectName(QStringLiteral("static1166"));
-        setFrameStyle(QFrame::Box | QFrame::Plain);
-        setMinimumSize(48, 24);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QFrame::paintEvent(event);
-        QPainter painter(this);
-        painter.fillRect(rect().adjusted(2, 2, -2, -2), ToQColor(*m_color));
-    }
-
-  private:
-    const COLORREF* m_color;
-};
+// A swatch of the page's colour.
+CColorSwatch* Swatch(const COLORREF* color, QWidget* parent)
+{
+    auto* swatch = new CColorSwatch([color] { return *color; }, parent);
+    swatch->setObjectName(QStringLiteral("static1166"));
+    swatch->setMinimumSize(48, 24);
+    return swatch;
+}
 
 QCheckBox* Check(QWidget* parent, const QString& text, int id)
 {
@@ -423,7 +410,7 @@ void CPropertyGraphic::OnInitDialog()
     m_restore = Check(this, tr("&Restore Original Size"), 1163);
     m_transparent = Check(this, tr("&Transparent"), 1164);
     m_transparent->setChecked(object && object->GetTransparencyMode() != 0);
-    m_swatch = new CSwatch(&m_crColor, this);
+    m_swatch = Swatch(&m_crColor, this);
     m_select = Button(this, tr("Select Transparency &Color..."), 1200);
     connect(m_select, &QPushButton::clicked, this, &CPropertyGraphic::SelectTransparencyColor);
     auto* layout = new QGridLayout(this);
@@ -595,7 +582,7 @@ void CPropertyBackground::OnInitDialog()
     m_crColor = background ? background->GetColor() : kGrey;
     m_colors = new QLabel(this);
     m_colors->setObjectName(QStringLiteral("static1007"));
-    m_swatch = new CSwatch(&m_crColor, this);
+    m_swatch = Swatch(&m_crColor, this);
     m_convert = Button(this, tr("Con&vert To 256 Colors..."), 1216);
     connect(m_convert, &QPushButton::clicked, this, &CPropertyBackground::ConvertTo256Colors);
     auto* select = Button(this, tr("&Select Background Color..."), 1219);

@@ -1,4 +1,5 @@
 // The Text page of the object property sheet.
+#include "documents/ui/ColorSwatch.h"
 #include "editor/EditorShell.h"
 #include "editor/TextActions.h"
 #include "editor/ui/PropertyPages.h"
@@ -12,37 +13,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 namespace {
 
 constexpr UINT kTextPropertiesId = 67;
 constexpr COLORREF kNoColorGrey = 0x808080;
-
-// The background swatch: its rectangle shrunk by 2 pixels, filled with the page's colour
-// or grey while it has none.
-class CTextSwatch : public QFrame {
-  public:
-    CTextSwatch(const std::unique_ptr<CHTMLColor>& color, QWidget* parent) : QFrame(parent), m_color(color)
-    {
-        setObjectName(QStringLiteral("static1166"));
-        setFrameStyle(QFrame::Box | QFrame::Plain);
-        setMinimumSize(48, 24);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QFrame::paintEvent(event);
-        QPainter painter(this);
-        painter.fillRect(rect().adjusted(2, 2, -2, -2),
-                         ToQColor(m_color ? m_color->GetColor() : kNoColorGrey));
-    }
-
-  private:
-    const std::unique_ptr<CHTMLColor>& m_color;
-};
 
 } // namespace
 
@@ -64,7 +40,10 @@ void CPropertyText::OnInitDialog()
     count->setReadOnly(true);
     m_remove = new QCheckBox(tr("&Remove Background Color"), this);
     m_remove->setObjectName(QStringLiteral("check1161"));
-    m_swatch = new CTextSwatch(m_pColor, this);
+    // The background's colour, grey while it has none.
+    m_swatch = new CColorSwatch([this] { return m_pColor ? m_pColor->GetColor() : kNoColorGrey; }, this);
+    m_swatch->setObjectName(QStringLiteral("static1166"));
+    m_swatch->setMinimumSize(48, 24);
     auto* select = new QPushButton(tr("&Select Background Color..."), this);
     select->setObjectName(QStringLiteral("button1219"));
     select->setAutoDefault(false);

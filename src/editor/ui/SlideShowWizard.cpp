@@ -2,6 +2,7 @@
 
 #include "documents/FolioDoc.h"
 #include "documents/SpecialItems.h"
+#include "documents/ui/ColorSwatch.h"
 #include "editor/ActionGroup.h"
 #include "editor/EditorShell.h"
 #include "editor/ui/PropertyPages.h"
@@ -10,10 +11,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -59,10 +58,10 @@ class CSlideShowOptions : public CObjectPropertyPage {
         m_mode->button(0)->setChecked(true);
         layout->addWidget(box);
         auto* row = new QHBoxLayout;
-        m_swatch = new QFrame(this);
+        m_swatch = new CColorSwatch([this] { return m_crColor; }, this);
         m_swatch->setObjectName(QStringLiteral("static1249"));
+        m_swatch->setFrameShape(QFrame::NoFrame);
         m_swatch->setMinimumSize(48, 24);
-        m_swatch->installEventFilter(this);
         auto* pageColor = new QPushButton(tr("Use &Page's Color"), this);
         pageColor->setObjectName(QStringLiteral("button1251"));
         auto* custom = new QPushButton(tr("&Select Custom Color..."), this);
@@ -84,15 +83,6 @@ class CSlideShowOptions : public CObjectPropertyPage {
         layout->addLayout(row);
         layout->addStretch(1);
     }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_swatch && event->type() == QEvent::Paint) {
-            QPainter painter(m_swatch);
-            painter.fillRect(m_swatch->rect().adjusted(2, 2, -2, -2), ToQColor(m_crColor));
-            return true;
-        }
-        return CObjectPropertyPage::eventFilter(watched, event);
-    }
 
   private:
     // The page's colour, unless the page shows a picture or is black.
@@ -103,7 +93,7 @@ class CSlideShowOptions : public CObjectPropertyPage {
     }
     CFolioDoc& m_page;
     QButtonGroup* m_mode = nullptr;
-    QFrame* m_swatch = nullptr;
+    CColorSwatch* m_swatch = nullptr;
     COLORREF m_crColor = 0xFFFFFF;
 };
 

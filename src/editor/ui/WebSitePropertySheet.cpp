@@ -2,6 +2,7 @@
 
 #include "common/FileUtils.h"
 #include "documents/WebSiteDoc.h"
+#include "documents/ui/ColorSwatch.h"
 #include "editor/EditorShell.h"
 #include "platform/StringTable.h"
 
@@ -11,7 +12,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -29,27 +29,6 @@ CWebSiteDoc* SiteOf(CObjectPropertySheet* sheet)
     auto* siteSheet = dynamic_cast<CWebSitePropertySheet*>(sheet);
     return siteSheet ? siteSheet->GetSite() : nullptr;
 }
-
-// A colour swatch filled inside its rectangle shrunk by 2 pixels.
-class CColorSwatch : public QFrame {
-  public:
-    CColorSwatch(const COLORREF* color, int id, QWidget* parent) : QFrame(parent), m_color(color)
-    {
-        setObjectName(QStringLiteral("static%1").arg(id));
-        setFrameStyle(QFrame::Box | QFrame::Plain);
-        setMinimumSize(48, 22);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QFrame::paintEvent(event);
-        QPainter(this).fillRect(rect().adjusted(2, 2, -2, -2), ToQColor(*m_color));
-    }
-
-  private:
-    const COLORREF* m_color;
-};
 
 QRadioButton* Radio(QWidget* parent, QButtonGroup* group, const QString& text, int id, int value)
 {
@@ -108,7 +87,9 @@ class CPropertyWebSiteGeneral : public CObjectPropertyPage {
         form->addRow(tr("&Top / Bottom margin:"), m_marginY);
         form->addRow(m_auto);
         const auto colorRow = [this, form](COLORREF* color, int swatchId, int buttonId, const QString& text) {
-            auto* swatch = new CColorSwatch(color, swatchId, this);
+            auto* swatch = new CColorSwatch([color] { return *color; }, this);
+            swatch->setObjectName(QStringLiteral("static%1").arg(swatchId));
+            swatch->setMinimumSize(48, 22);
             auto* button = new QPushButton(text, this);
             button->setObjectName(QStringLiteral("button%1").arg(buttonId));
             button->setAutoDefault(false);
