@@ -11,10 +11,12 @@
 #include "objects/ui/Convert256Dlg.h"
 #include "platform/StringTable.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
@@ -63,6 +65,15 @@ QLineEdit* CObjectPropertyPage::AddIntField(const QString& name, int value, int 
 int CObjectPropertyPage::IntValue(const QLineEdit* edit)
 {
     return edit ? edit->text().trimmed().toInt() : 0;
+}
+
+QRadioButton* CObjectPropertyPage::Radio(QWidget* parent, QButtonGroup* group, const QString& text, int id,
+                                         int value)
+{
+    auto* radio = new QRadioButton(text, parent);
+    radio->setObjectName(QStringLiteral("radio%1").arg(id));
+    group->addButton(radio, value);
+    return radio;
 }
 
 bool CObjectPropertyPage::Validate()

@@ -26,8 +26,10 @@ class CFolioObj;
 class CGraphicObject;
 class CObjectPropertySheet;
 class CUndoAction;
+class QButtonGroup;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 
 class CObjectPropertyPage : public QWidget, public IObjectPropertyPage {
@@ -63,6 +65,8 @@ class CObjectPropertyPage : public QWidget, public IObjectPropertyPage {
     QLineEdit* AddIntField(const QString& name, int value, int min, int max);
     // The value of an integer edit (valid after Validate).
     static int IntValue(const QLineEdit* edit);
+    // A radio button named "radio<id>", in the group with that value.
+    static QRadioButton* Radio(QWidget* parent, QButtonGroup* group, const QString& text, int id, int value);
 
   private:
     struct SRange {

@@ -82,14 +82,6 @@ QPushButton* Button(QWidget* parent, const QString& text, int id)
     return button;
 }
 
-QRadioButton* Radio(QWidget* parent, QButtonGroup* group, const QString& text, int id, int value)
-{
-    auto* radio = new QRadioButton(text, parent);
-    radio->setObjectName(QStringLiteral("radio%1").arg(id));
-    group->addButton(radio, value);
-    return radio;
-}
-
 QLineEdit* Edit(QWidget* parent, const QString& text, int id)
 {
     auto* edit = new QLineEdit(text, parent);

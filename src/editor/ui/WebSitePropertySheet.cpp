@@ -30,14 +30,6 @@ CWebSiteDoc* SiteOf(CObjectPropertySheet* sheet)
     return siteSheet ? siteSheet->GetSite() : nullptr;
 }
 
-QRadioButton* Radio(QWidget* parent, QButtonGroup* group, const QString& text, int id, int value)
-{
-    auto* radio = new QRadioButton(text, parent);
-    radio->setObjectName(QStringLiteral("radio%1").arg(id));
-    group->addButton(radio, value);
-    return radio;
-}
-
 // General: minimum page size, resize margins, automatic resizing and the link colours.
 class CPropertyWebSiteGeneral : public CObjectPropertyPage {
   public:
