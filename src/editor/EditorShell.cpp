@@ -1,5 +1,7 @@
 #include "editor/EditorShell.h"
 
+#include "platform/ServiceSlot.h"
+
 QString IEditorShell::GetOpenFileName(const QString&, const QString&)
 {
     return {};
@@ -32,17 +34,16 @@ class CHeadlessEditorShell : public IEditorShell {
     bool ChooseColor(COLORREF&) override { return false; }
 };
 
-CHeadlessEditorShell g_headless;
-IEditorShell* g_shell = nullptr;
+CServiceSlot<IEditorShell, CHeadlessEditorShell> g_shell;
 
 } // namespace
 
 IEditorShell& services::EditorShell()
 {
-    return g_shell ? *g_shell : g_headless;
+    return g_shell.Get();
 }
 
 void services::InstallEditorShell(IEditorShell* shell)
 {
-    g_shell = shell;
+    g_shell.Install(shell);
 }

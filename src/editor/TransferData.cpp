@@ -9,6 +9,7 @@
 #include "objects/TransferServices.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
+#include "platform/ServiceSlot.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -122,7 +123,7 @@ class CTransferMimeData : public QMimeData {
     mutable QImage m_picture;
 };
 
-IPackedPictures* g_packedPictures = nullptr;
+CServiceSlot<IPackedPictures> g_packedPictures;
 
 // What a group of the user's own gallery hands on: its objects as one selection, copied
 // to the clipboard as well, the way the page's Copy leaves them.
@@ -491,12 +492,12 @@ int ClassifyDataObject(const QMimeData* data)
 
 IPackedPictures* services::PackedPictures()
 {
-    return g_packedPictures;
+    return g_packedPictures.Get();
 }
 
 void services::InstallPackedPictures(IPackedPictures* pictures)
 {
-    g_packedPictures = pictures;
+    g_packedPictures.Install(pictures);
 }
 
 void services::InstallSelectionTransfer()

@@ -2,6 +2,7 @@
 
 #include "platform/Codec1252.h"
 #include "platform/Paths.h"
+#include "platform/ServiceSlot.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -181,7 +182,7 @@ void SetStatus(ProfileStatus* status, ProfileStatus value)
         *status = value;
 }
 
-CProfile* g_installed = nullptr;
+CServiceSlot<CProfile> g_installed;
 
 } // namespace
 
@@ -509,15 +510,15 @@ namespace profile_service {
 
 CProfile& App()
 {
-    if (g_installed)
-        return *g_installed;
+    if (CProfile* installed = g_installed.Get())
+        return *installed;
     static CProfile defaultProfile(CProfile::DefaultUserFolder(), paths::ProgramFolder());
     return defaultProfile;
 }
 
 void Install(CProfile* profile)
 {
-    g_installed = profile;
+    g_installed.Install(profile);
 }
 
 } // namespace profile_service
