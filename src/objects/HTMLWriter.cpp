@@ -487,48 +487,45 @@ QString GetGmtTimeString()
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(n));
 }
 
-QString EscapeElementText(const QString& text)
+namespace {
+
+// The text with each of the listed characters replaced by its entity.
+QString ReplaceByEntities(const QString& text, QStringView characters)
 {
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
+        if (!characters.contains(c)) {
+            out += c;
+            continue;
+        }
         switch (c.unicode()) {
         case u'&':
             out += QLatin1String("&amp;");
             break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString EscapeAttributeValue(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (QChar c : value) {
-        switch (c.unicode()) {
         case u'"':
             out += QLatin1String("&quot;");
             break;
         case u'<':
             out += QLatin1String("&lt;");
             break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
         default:
-            out += c;
+            out += QLatin1String("&gt;");
         }
     }
     return out;
+}
+
+} // namespace
+
+QString EscapeElementText(const QString& text)
+{
+    return ReplaceByEntities(text, u"&<>");
+}
+
+QString EscapeAttributeValue(const QString& value)
+{
+    return ReplaceByEntities(value, u"\"<>");
 }
 
 QString EscapeScriptString(const QString& value)
