@@ -38,12 +38,12 @@
 
 namespace {
 
-// Per text object (its DIV's id): per line (lines end at BR) the first text's left and
-// the line's baseline, found by a box of no size put before the line's first text.
+// Per text object (its DIV's id) on an HTML 4.0 page, or per paragraph cell (its corner
+// first) on an HTML 3.2 page: per line (lines end at BR) the first text's left and the
+// line's baseline, found by a box of no size put before the line's first text.
 const char* const kProbeScript = R"(<SCRIPT>
 window.addEventListener("load", function () {
-  var out = [];
-  document.querySelectorAll("div[id]").forEach(function (owner) {
+  var rowsOf = function (owner) {
     var lines = [], line = {left: null, first: null};
     var walk = function (node) {
       Array.prototype.slice.call(node.childNodes).forEach(function (n) {
@@ -64,47 +64,17 @@ window.addEventListener("load", function () {
       m.style.cssText = "display:inline-block;width:0;height:0;vertical-align:baseline";
       l.first.parentNode.insertBefore(m, l.first); return m;
     });
-    var rows = lines.map(function (l, i) {
+    return lines.map(function (l, i) {
       return l.first ? l.left + ":" + marks[i].getBoundingClientRect().top : "-";
-    });
-    out.push(owner.id + " " + rows.join(","));
-  });
-  var pre = document.createElement("pre"); pre.id = "probe"; pre.textContent = out.join("\n");
-  pre.style.cssText = "position:absolute;left:0;top:0;visibility:hidden";
-  document.body.appendChild(pre);
-});
-</SCRIPT>
-)";
-
-// The same for an HTML 3.2 page, per paragraph cell: its corner, then its lines.
-const char* const kProbeScript32 = R"(<SCRIPT>
-window.addEventListener("load", function () {
+    }).join(",");
+  };
   var out = [];
+  document.querySelectorAll("div[id]").forEach(function (owner) {
+    out.push(owner.id + " " + rowsOf(owner));
+  });
   document.querySelectorAll("td[nowrap]").forEach(function (cell) {
-    var lines = [], line = {left: null, first: null};
-    var walk = function (node) {
-      Array.prototype.slice.call(node.childNodes).forEach(function (n) {
-        if (n.nodeType == 1 && n.tagName == "BR") { lines.push(line); line = {left: null, first: null}; return; }
-        if (n.nodeType == 1) { walk(n); return; }
-        if (n.nodeType != 3 || n.textContent.trim() == "") return;
-        if (line.first === null) {
-          var r = document.createRange(); r.selectNodeContents(n);
-          var rects = r.getClientRects(); if (!rects.length) return;
-          line.left = rects[0].left; line.first = n;
-        }
-      });
-    };
-    walk(cell);
-    var marks = lines.map(function (l) {
-      if (!l.first) return null;
-      var m = document.createElement("span");
-      m.style.cssText = "display:inline-block;width:0;height:0;vertical-align:baseline";
-      l.first.parentNode.insertBefore(m, l.first); return m;
-    });
     var box = cell.getBoundingClientRect();
-    out.push(box.left + ":" + box.top + " " + lines.map(function (l, i) {
-      return l.first ? l.left + ":" + marks[i].getBoundingClientRect().top : "-";
-    }).join(","));
+    out.push(box.left + ":" + box.top + " " + rowsOf(cell));
   });
   var pre = document.createElement("pre"); pre.id = "probe"; pre.textContent = out.join("\n");
   pre.style.cssText = "position:absolute;left:0;top:0;visibility:hidden";
@@ -444,7 +414,7 @@ TEST_F(TextLikenessInChromium, LinesMatchThePageViewInHtml32WhereTheSizesAreExac
         return;
     QByteArray html = ReadFile(m_out + QStringLiteral("/index.htm"));
     ASSERT_FALSE(html.isEmpty());
-    html.insert(html.lastIndexOf("</BODY>"), kProbeScript32);
+    html.insert(html.lastIndexOf("</BODY>"), kProbeScript);
     html.replace("location.replace(", "void(");
     const QString probe = m_out + QStringLiteral("/probe32.htm");
     ASSERT_TRUE(WriteFile(probe, html));
