@@ -27,7 +27,6 @@
 
 namespace {
 
-// Keeps the painter's state for the scope.
 // Switches automatic resizing off for the scope (so a nested resize does nothing) and
 // puts back what was there.
 class CAutoResizeOff {
@@ -57,6 +56,18 @@ class CArchiveDocumentScope {
     CArchive& m_ar;
     IArchiveDocument* m_previous;
 };
+
+// The pages objects keep of their own (an image map's hot spots) are page documents too.
+class CFolioDocMaker : public object_page::IPageMaker {
+  public:
+    CFolioDocMaker() { object_page::InstallPageMaker(this); }
+    ~CFolioDocMaker() override { object_page::InstallPageMaker(nullptr); }
+    CFolioDocMaker(const CFolioDocMaker&) = delete;
+    CFolioDocMaker& operator=(const CFolioDocMaker&) = delete;
+    std::unique_ptr<IObjectPage> NewPage() override { return std::make_unique<CFolioDoc>(); }
+};
+
+CFolioDocMaker g_pageMaker;
 
 int ClampToInt(qint64 value)
 {
@@ -407,6 +418,12 @@ bool CFolioDoc::SiteUsesPNG() const
 bool CFolioDoc::SiteSuppressesScriptErrors() const
 {
     return m_pSite && m_pSite->GetSuppressScriptErrors();
+}
+
+bool CFolioDoc::MayCopyAttachedFile(const QString& canonicalPath) const
+{
+    return m_pSite ? m_pSite->MayCopyAttachedFile(canonicalPath)
+                   : IsAttachedFilePlace(canonicalPath, QString());
 }
 
 // ---- Views ----

@@ -15,6 +15,7 @@
 #include "documents/PageServices.h"
 #include "objects/HTMLColor.h"
 #include "objects/LinkServices.h"
+#include "objects/ObjectPage.h"
 #include "platform/Archive.h"
 #include "platform/Geometry.h"
 #include "platform/Types.h"
@@ -66,7 +67,7 @@ class IFolioDrawView {
     virtual bool IsSelected(const CFolioObj* object) const = 0;
 };
 
-class CFolioDoc : public IArchiveDocument, public ILinkDocument {
+class CFolioDoc : public IObjectPage {
   public:
     // The layout version pages are written at.
     static constexpr int kFileVersion = CArchive::kCurrentVersion;
@@ -89,7 +90,6 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     static constexpr int kDefaultHeight = 720;
     static constexpr int kDefaultMargin = 18;
     static constexpr COLORREF kDefaultBackground = 0xFFFFFF;
-    static constexpr COLORREF kDefaultLinkColor = 0x0000FF;        // red
     static constexpr COLORREF kDefaultVisitedLinkColor = 0x00FF00; // lime
     // A page file larger than this is not read into memory.
     static constexpr qint64 kMaxPageFileSize = qint64(1) << 30;
@@ -100,6 +100,8 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     CFolioDoc(const CFolioDoc&) = delete;
     CFolioDoc& operator=(const CFolioDoc&) = delete;
 
+    CFolioDoc* GetFolioDoc() override { return this; }
+
     // ---- Lifetime ----
 
     // Every member back to its default, except the page name and the background object;
@@ -107,7 +109,7 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     void ResetDefaults();
     // Empties the build tables, starts a new undo history, frees the background's picture
     // and deletes the objects.
-    void DeleteContents();
+    void DeleteContents() override;
     // The contents deleted, the modified flag cleared, then the defaults.
     bool OnNewDocument();
     // A page in a site closes only when its site lets it (which writes a modified page
@@ -125,7 +127,7 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
 
     // ---- Modified state (inside a site, the site's entry for the page holds it) ----
 
-    void SetModifiedFlag(bool modified = true);
+    void SetModifiedFlag(bool modified = true) override;
     // False for a page in a site: the site answers for it.
     bool IsModified() const;
     bool IsPageModified() const;
@@ -136,7 +138,7 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     // record that does not hold what it says, and leaves the page as it was then; a page
     // read replaces the objects, the background and the undo history. Pages older than
     // 36 are marked modified.
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
     // A new page read from a store of this one; without keepName it is given a new name
     // with this page's prefix. The copy has no site.
     std::unique_ptr<CFolioDoc> Clone(bool keepName);
@@ -165,10 +167,10 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     int GetArchiveVersion() const override { return m_nFileVersion; }
     void SetFileVersion(int version) { m_nFileVersion = version; }
     // 1 when the document is a collection of saved objects rather than a page.
-    int GetCollectionFlag() const { return m_nCollection; }
+    int GetCollectionFlag() const override { return m_nCollection; }
     void SetCollectionFlag(int flag) { m_nCollection = flag; }
     // Pictures carrying an active link get a border in the HTML output.
-    bool GetBorderOnLinkedPictures() const { return m_bBorderOnLinks != 0; }
+    bool GetBorderOnLinkedPictures() const override { return m_bBorderOnLinks != 0; }
 
     // ---- Site ----
 
@@ -177,10 +179,12 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     void SetWebSiteDoc(IPageSite* site) { m_pSite = site; }
     // The site's build settings; a page outside a site answers false (for HTML 3.2 what
     // SetSiteBuildsHTML32 gave it, false unless set).
-    bool SiteBuildsHTML32() const;
+    bool SiteBuildsHTML32() const override;
     bool SiteBuildsHTML40() const;
-    bool SiteUsesPNG() const;
+    bool SiteUsesPNG() const override;
     bool SiteSuppressesScriptErrors() const;
+    // Asks the site; a page without a site copies only from the program's own places.
+    bool MayCopyAttachedFile(const QString& canonicalPath) const override;
     void SetSiteBuildsHTML32(bool builds) { m_bSiteBuildsHTML32 = builds; }
 
     // ---- Views ----
@@ -190,22 +194,24 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     void RemoveView(IFolioDocView* view);
     // Tells every view except the sender.
     void UpdateAllViews(IFolioDocView* sender, long hint, CObject* hintObject);
+    // Tells every view that the object's area changed (hint 2).
+    void UpdateObjectViews(CObject* object) override { UpdateAllViews(nullptr, kHintObject, object); }
 
     // ---- Objects ----
 
     // The objects in z-order, the first at the bottom; owned by the page.
-    const std::vector<std::unique_ptr<CFolioObj>>& GetObjectList() const { return m_objects; }
+    const std::vector<std::unique_ptr<CFolioObj>>& GetObjectList() const override { return m_objects; }
     // Inserts the object: kTop (any negative position) appends at the top, kBottom inserts
     // at the bottom, n before the n-th object from the bottom (at the top when there is
     // none). Binds it to the page, invalidates it and returns its index from the bottom;
     // -1 for nullptr.
-    int AddObject(std::unique_ptr<CFolioObj> object, int position = kTop);
+    int AddObject(std::unique_ptr<CFolioObj> object, int position = kTop) override;
     // Takes the object off the page (invalidated, then unbound) and fits the page to what
     // is left; the caller owns it. nullptr, and nothing changed, when it is not on the
     // page. oldIndex receives its index from the bottom, or -1.
     std::unique_ptr<CFolioObj> RemoveObject(CFolioObj* object, int* oldIndex = nullptr);
     // The object's index from the bottom; -1 when it is not on the page.
-    int IndexOf(const CFolioObj* object) const;
+    int IndexOf(const CFolioObj* object) const override;
     void DeleteAllObjects();
     // The topmost object that meets the 1 x 1 rectangle at the point.
     CFolioObj* ObjectAt(CPoint point, bool skipMerged);
@@ -245,7 +251,7 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     // Drops the background picture and sets the colour.
     void SetBackgroundColor(COLORREF color);
     // Grey when the background has no colour.
-    COLORREF GetBackgroundColor() const;
+    COLORREF GetBackgroundColor() const override;
     // The background takes a copy of the picture, over the page rectangle; nullptr makes
     // the page white.
     void SetBackgroundImage(const CGraphicObject* source);
@@ -259,14 +265,14 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     CRect GetPageRect() const { return m_rectPage; }
     // Each value raised to the minimum; when the size changes the page rectangle and the
     // background follow and the views are told (hint 1).
-    void SetPageSize(int width, int height);
+    void SetPageSize(int width, int height) override;
     // With auto-resize on, a new minimum brings the page to it.
-    void SetMinPageSize(int width, int height);
+    void SetMinPageSize(int width, int height) override;
     void SetMinPageSizeFrom(const CSize& size) { SetMinPageSize(size.cx, size.cy); }
     // New margins refit the page.
     void SetResizeMargins(int x, int y);
     bool GetAutoResize() const { return m_bAutoResize != 0; }
-    void SetAutoResize(bool autoResize) { m_bAutoResize = autoResize ? 1 : 0; }
+    void SetAutoResize(bool autoResize) override { m_bAutoResize = autoResize ? 1 : 0; }
     // With auto-resize on: objects closer to the left or top edge than the margins are
     // moved right or down by what is missing (handed back through the pointers given,
     // untouched without a shift), then the page is sized to hold every object plus twice
@@ -275,7 +281,7 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
 
     // The area waiting to be redrawn: the normalised rectangle united with it (taken as it
     // is when nothing is pending).
-    void AddUpdateRect(const CRect& rect);
+    void AddUpdateRect(const CRect& rect) override;
     const CRect& GetUpdateRect() const { return m_rectUpdate; }
     void ClearUpdateRect() { m_rectUpdate.SetRectEmpty(); }
     // Page rectangle from the page size, added to the pending area; the views are told
@@ -291,7 +297,7 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
 
     // ---- Colours and page HTML ----
 
-    const CHTMLColor& GetLinkColor() const { return m_linkColor; }
+    const CHTMLColor& GetLinkColor() const override { return m_linkColor; }
     const CHTMLColor& GetVisitedLinkColor() const { return m_visitedLinkColor; }
     void SetLinkColor(const CHTMLColor& color) { m_linkColor.SetColor(color.GetColor()); }
     void SetVisitedLinkColor(const CHTMLColor& color) { m_visitedLinkColor.SetColor(color.GetColor()); }
@@ -315,9 +321,10 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
 
     const std::vector<std::unique_ptr<CImageTableItem>>& GetImageTable() const { return m_imageTable; }
     const std::vector<std::unique_ptr<CImageTableCell>>& GetImageCells() const { return m_imageCells; }
+    std::optional<QString> GetImageTableName(int index) const override;
     CAudioClipTable& GetAudioClipTable() const { return *m_pAudioClipTable; }
     void DeleteImageGroups();
-    void DeleteImageCells();
+    void DeleteImageCells() override;
     // Before an HTML 3.2 file: each group of overlapping objects that can be drawn as
     // pictures becomes one merged picture carried by its lowest member; the others are
     // merged away. ReleaseMerges undoes it; every page build ends with it.
@@ -326,22 +333,22 @@ class CFolioDoc : public IArchiveDocument, public ILinkDocument {
     // The image cells of a page of hot spots: one band per anchor, from its top down to
     // the next one's (the last to the picture's height), and an unnamed band above the
     // first, so that a link to the anchor scrolls to that part of the picture.
-    void BuildImageCells(int pictureHeight);
+    void BuildImageCells(int pictureHeight) override;
     void CollectImageCells(const std::vector<std::unique_ptr<CFolioObj>>& objects);
-    int GetImageCellCount() const { return static_cast<int>(m_imageCells.size()); }
+    int GetImageCellCount() const override { return static_cast<int>(m_imageCells.size()); }
     // The table around the picture's IMG, whose second column holds the cells.
-    void WriteImageTableStart(CHTMLStream& out, int pictureWidth);
-    void WriteImageTable(CHTMLStream& out);
+    void WriteImageTableStart(CHTMLStream& out, int pictureWidth) override;
+    void WriteImageTable(CHTMLStream& out) override;
     void WriteImageCell(CHTMLStream& out, const CImageTableCell& cell);
     // Empties the CSS class map and restarts its counter.
     void ClearStyleMap();
     // The CSS classes of the HTML 4.0 file being written, in the order they were made.
     const std::vector<CStyleClass>& GetStyleMap() const { return m_styleMap; }
     // The class whose style text is exactly this one; empty when there is none.
-    QString FindStyleClass(const QString& style) const;
+    QString FindStyleClass(const QString& style) const override;
     // That class, made when there is none: "parastyle" (kind 0), "iltextstyle" (1) or
     // "posstyle" (2) and the page's one counter, which every new class advances.
-    QString GetStyleClass(const QString& style, int kind);
+    QString GetStyleClass(const QString& style, int kind) override;
     // Whether the last build made audio clips.
     bool HasAudioClips() const;
     const QString& GetMediaFolder() const { return m_strMediaFolder; }

@@ -69,6 +69,13 @@ std::unique_ptr<CImageTableItem> CImageGroup::Render(const QString& mediaFolder,
 // ---------------------------------------------------------------------------------------
 // Image cells
 
+std::optional<QString> CFolioDoc::GetImageTableName(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_imageTable.size())
+        return std::nullopt;
+    return m_imageTable[static_cast<std::size_t>(index)]->m_strName;
+}
+
 void CFolioDoc::BuildImageCells(int pictureHeight)
 {
     DeleteImageCells();

@@ -1,22 +1,5 @@
 #include "documents/PageServices.h"
 
-#include "platform/Paths.h"
-
-#include <QFileInfo>
-
-bool IPageSite::IsAttachedFilePlace(const QString& canonicalPath, const QString& siteFolder)
-{
-    if (canonicalPath.isEmpty())
-        return false;
-    for (const QString& place :
-         {siteFolder, paths::ProgramFolder(), paths::UserFolderPath(paths::UserFolder::Data)}) {
-        const QString root = place.isEmpty() ? QString() : QFileInfo(place).canonicalFilePath();
-        if (!root.isEmpty() && canonicalPath.startsWith(root + QLatin1Char('/')))
-            return true;
-    }
-    return false;
-}
-
 namespace page_services {
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "objects/LinkServices.h"
+#include "objects/ObjectPage.h"
 
 #include <functional>
 #include <memory>
@@ -50,15 +51,12 @@ class IPageSite : public ILinkSite {
     // Serves the progress window once; true when the user has cancelled the build.
     virtual bool IsBuildCancelled() { return false; }
     // Whether the build may copy a fragment's attached file (its canonical path): it lies
-    // in a place attached files may come from (IsAttachedFilePlace), or the user allowed
+    // in a place attached files may come from (IObjectPage::IsAttachedFilePlace), or the user allowed
     // it. Without a site only the program's own places count.
     virtual bool MayCopyAttachedFile(const QString& canonicalPath) const
     {
-        return IsAttachedFilePlace(canonicalPath, QString());
+        return IObjectPage::IsAttachedFilePlace(canonicalPath, QString());
     }
-    // The places attached files come from without asking: the site's own folder (none
-    // when empty), the program folder and the program's per-user data folder.
-    static bool IsAttachedFilePlace(const QString& canonicalPath, const QString& siteFolder);
 };
 
 // The undo history of one page, as the page holds it. The page makes a new one at

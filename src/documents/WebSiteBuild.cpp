@@ -302,7 +302,8 @@ bool CWebSiteDoc::PrepareOutputFolder(const QString& folder) const
 bool CWebSiteDoc::MayCopyAttachedFile(const QString& canonicalPath) const
 {
     const QString siteFolder = m_strPathName.isEmpty() ? QString() : QFileInfo(m_strPathName).absolutePath();
-    return IsAttachedFilePlace(canonicalPath, siteFolder) || m_allowedAttachedFiles.contains(canonicalPath);
+    return IObjectPage::IsAttachedFilePlace(canonicalPath, siteFolder) ||
+           m_allowedAttachedFiles.contains(canonicalPath);
 }
 
 void CWebSiteDoc::AskForOutsideAttachedFiles()

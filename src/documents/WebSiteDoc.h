@@ -381,7 +381,7 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     // Empties a per-user working folder and makes the folder. False when either failed.
     bool PrepareOutputFolder(const QString& folder) const;
     // Asks once, naming them, whether the fragments' attached files outside the places
-    // they may come from (IPageSite::IsAttachedFilePlace) are to be copied into the build.
+    // they may come from (IObjectPage::IsAttachedFilePlace) are to be copied into the build.
     void AskForOutsideAttachedFiles();
     // One page's build, its document read without a window when it has none. False with
     // the reason in `detail` when the page failed or could not be read.

@@ -4,7 +4,6 @@
 
 #include "common/FileUtils.h"
 #include "common/ShellUtils.h"
-#include "documents/FolioDoc.h"
 #include "platform/Exceptions.h"
 #include "platform/services.h"
 
@@ -32,7 +31,7 @@ CAnimationFrame::CAnimationFrame(const CRect& position) : CGraphicObject(positio
 void CAnimationFrame::Serialize(CArchive& ar)
 {
     if (ar.IsLoading())
-        if (auto* document = ar.GetDocumentAs<CFolioDoc>())
+        if (auto* document = ar.GetDocumentAs<IObjectPage>())
             SetDocument(document);
     CGraphicObject::Serialize(ar);
     if (ar.IsStoring())
@@ -152,7 +151,7 @@ bool CAnimationObject::SetFramesFromList(const CLeadBitmapList* list)
             if (!copy)
                 throw CMemoryException();
             auto frame = std::make_unique<CAnimationFrame>(GetPosition());
-            frame->SetDocument(GetDocument());
+            frame->SetDocument(GetPage());
             if (frame->SetImage(std::move(copy)) != kSuccess)
                 throw CMemoryException();
             if (i == 0) {
@@ -193,7 +192,7 @@ bool CAnimationObject::LoadFromFile(const QString& path, int, int)
 void CAnimationObject::Serialize(CArchive& ar)
 {
     if (ar.IsLoading())
-        if (auto* document = ar.GetDocumentAs<CFolioDoc>())
+        if (auto* document = ar.GetDocumentAs<IObjectPage>())
             SetDocument(document);
     CGraphicObject::Serialize(ar);
     if (ar.IsStoring()) {
@@ -351,7 +350,7 @@ void CAnimationObject::WriteImageFiles(QString& path, QString& name, bool scaleT
         CGraphicObject::WriteImageFiles(path, name, scaleToDisplay);
         return;
     }
-    const CFolioDoc* document = GetDocument();
+    const IObjectPage* document = GetPage();
     const bool collection = document && document->GetCollectionFlag() == 1;
     const bool resize = scaleToDisplay && IsReduced() && !collection;
 

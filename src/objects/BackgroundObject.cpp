@@ -2,8 +2,6 @@
 
 #include "common/FileUtils.h"
 #include "common/ShellUtils.h"
-#include "documents/FolioDoc.h"
-#include "documents/ImageTable.h"
 #include "imaging/DIBObject.h"
 #include "objects/HTMLColor.h"
 #include "objects/HTMLStream.h"
@@ -162,10 +160,11 @@ void CBackgroundObject::WriteHTML32(CHTMLStream& out, const QString& mediaFolder
         return;
     }
     QString address;
-    const CFolioDoc* document = GetDocument();
-    const int index = GetImageTableIndex();
-    if (document && index >= 0 && static_cast<std::size_t>(index) < document->GetImageTable().size()) {
-        address = document->GetImageTable()[static_cast<std::size_t>(index)]->m_strName;
+    const IObjectPage* document = GetPage();
+    const std::optional<QString> tabled =
+        document ? document->GetImageTableName(GetImageTableIndex()) : std::nullopt;
+    if (tabled) {
+        address = *tabled;
     } else {
         // A background is tiled at its own size, never scaled.
         QString path = mediaFolder;

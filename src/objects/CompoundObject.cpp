@@ -122,7 +122,7 @@ CCompoundObject::CCompoundObject(std::vector<std::unique_ptr<CFolioObj>>& object
 
 CCompoundObject::~CCompoundObject() = default;
 
-CFolioObj& CCompoundObject::SetDocument(CFolioDoc* document)
+CFolioObj& CCompoundObject::SetDocument(IObjectPage* document)
 {
     CFolioObj::SetDocument(document);
     for (const auto& child : m_children)

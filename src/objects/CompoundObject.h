@@ -34,7 +34,7 @@ class CCompoundObject : public CFolioObj {
     ~CCompoundObject() override;
 
     void Serialize(CArchive& ar) override;
-    CFolioObj& SetDocument(CFolioDoc* document) override;
+    CFolioObj& SetDocument(IObjectPage* document) override;
 
     int HasHyperlinks(bool) const override { return 0; }
     bool IsSameImage(const CFolioObj*) const override { return false; }

@@ -2,7 +2,6 @@
 
 #include "common/ShellUtils.h"
 #include "common/UserPreferences.h"
-#include "documents/FolioDoc.h"
 #include "imaging/DIBObject.h"
 #include "imaging/LeadBitmap.h"
 #include "imaging/MaskedBitmap.h"
@@ -203,7 +202,7 @@ void CFolioObj::Serialize(CArchive& ar)
     // The record carries no version of its own: it is the archive's, that of the page
     // being read (always the current one for copies through memory).
     const int version = ar.GetVersion();
-    if (CFolioDoc* document = ar.GetDocumentAs<CFolioDoc>())
+    if (IObjectPage* document = ar.GetDocumentAs<IObjectPage>())
         m_pDocument = document;
 
     m_bMoving = 0;
@@ -716,7 +715,7 @@ bool CFolioObj::NeedsGraphic(bool) const
 
 // ---- Document, link, anchor, sound ----
 
-CFolioObj& CFolioObj::SetDocument(CFolioDoc* document)
+CFolioObj& CFolioObj::SetDocument(IObjectPage* document)
 {
     m_pDocument = document;
     return *this;
@@ -950,7 +949,7 @@ void CFolioObj::Invalidate()
     if (!m_pDocument)
         return;
     m_pDocument->AddUpdateRect(m_position);
-    m_pDocument->UpdateAllViews(nullptr, CFolioDoc::kHintObject, this);
+    m_pDocument->UpdateObjectViews(this);
 }
 
 bool CFolioObj::OverlapsAnotherObject() const

@@ -18,6 +18,7 @@
 #include "common/ContentProps.h"
 #include "imaging/MaskedBitmap.h"
 #include "objects/EditorServices.h"
+#include "objects/ObjectPage.h"
 #include "platform/Archive.h"
 #include "platform/ColorRef.h"
 #include "platform/Geometry.h"
@@ -196,9 +197,12 @@ class CFolioObj : public CObject {
 
     // ---- Document and content properties ----
 
-    CFolioDoc* GetDocument() const { return m_pDocument; }
+    // The page the object is on, as objects see it; nullptr off any page.
+    IObjectPage* GetPage() const { return m_pDocument; }
+    // The same page as the page document of the layers above.
+    CFolioDoc* GetDocument() const { return m_pDocument ? m_pDocument->GetFolioDoc() : nullptr; }
     // A group's children follow their group to its page (and off it).
-    virtual CFolioObj& SetDocument(CFolioDoc* document);
+    virtual CFolioObj& SetDocument(IObjectPage* document);
     void SetContentProps(const CContentProps& props) { m_contentProps = props; }
     CContentProps& GetContentProps() { return m_contentProps; }
     const CContentProps& GetContentProps() const { return m_contentProps; }
@@ -379,7 +383,7 @@ class CFolioObj : public CObject {
     CRect m_position;
     int m_bLockPosition = 0;
     int m_bLockSize = 0;
-    CFolioDoc* m_pDocument = nullptr; // not owned
+    IObjectPage* m_pDocument = nullptr; // not owned
     CContentProps m_contentProps;
     std::unique_ptr<CHyperLink> m_pLink;
     std::unique_ptr<CHyperLink> m_pAnchor;

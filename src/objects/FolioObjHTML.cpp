@@ -4,7 +4,6 @@
 // of an object that is a hot spot of an image map.
 #include "objects/FolioObj.h"
 
-#include "documents/FolioDoc.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
 #include "objects/HyperLink.h"

@@ -4,7 +4,6 @@
 
 #include "common/FileUtils.h"
 #include "common/ShellUtils.h"
-#include "documents/FolioDoc.h"
 #include "imaging/DIB.h"
 #include "imaging/DIBObject.h"
 #include "platform/Exceptions.h"
@@ -661,7 +660,7 @@ void CGraphicObject::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         int kind = m_nStorageKind;
         if (!m_bKeepKind && kind != kStorageNone) {
-            const CFolioDoc* document = GetDocument();
+            const IObjectPage* document = GetPage();
             kind = document && document->GetCollectionFlag() == 1 ? kStorageDIB : kStorageKitBitmap;
         }
         // The picture's part is made before anything of it is written, so a picture that

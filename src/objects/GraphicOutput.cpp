@@ -2,8 +2,6 @@
 #include "objects/GraphicObject.h"
 
 #include "common/FileUtils.h"
-#include "documents/FolioDoc.h"
-#include "documents/ImageTable.h"
 #include "imaging/PngTransparency.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
@@ -69,7 +67,7 @@ void GatherKeyPixels(CLeadBitmap& bitmap, int keyIndex)
 
 // The colour a picture's half-transparent pixels are blended over where the file cannot
 // carry alpha: the page's background colour.
-COLORREF PageGround(const CFolioDoc* document)
+COLORREF PageGround(const IObjectPage* document)
 {
     return document ? document->GetBackgroundColor() : RGB(255, 255, 255);
 }
@@ -94,7 +92,7 @@ void CGraphicObject::WriteImageFiles(QString& path, QString& name, bool scaleToD
     std::unique_ptr<CLeadBitmap> bitmap = GetImage();
     if (!bitmap)
         throw CMemoryException();
-    const CFolioDoc* document = GetDocument();
+    const IObjectPage* document = GetPage();
     const bool collection = document && document->GetCollectionFlag() == 1;
     if (scaleToDisplay && IsReduced() && !collection) {
         const CSize shown = GetSize();
@@ -136,7 +134,7 @@ int CGraphicObject::WriteGIF(CLeadBitmap& bitmap, const QString& path) const
     const COLORREF keyRgb = bitmap.ResolveColor(GetTransparentColor());
     bitmap.SetTransparent(false);
     if (GetTransparencyMode() != 0) {
-        if (!ReduceKeyed(bitmap, keyRgb, PageGround(GetDocument())))
+        if (!ReduceKeyed(bitmap, keyRgb, PageGround(GetPage())))
             return kFailure;
         if (const std::optional<COLORREF> entry = ExactKeyEntry(bitmap, keyRgb)) {
             GatherKeyPixels(bitmap, GetPaletteIndex(*entry));
@@ -179,7 +177,7 @@ int CGraphicObject::WritePNG(CLeadBitmap& bitmap, const QString& path, bool plai
     const COLORREF keyRgb = bitmap.ResolveColor(GetTransparentColor());
     bitmap.SetTransparent(false);
     if (keyed) {
-        if (!ReduceKeyed(bitmap, keyRgb, PageGround(GetDocument())))
+        if (!ReduceKeyed(bitmap, keyRgb, PageGround(GetPage())))
             return kFailure;
         if (const std::optional<COLORREF> entry = ExactKeyEntry(bitmap, keyRgb)) {
             bitmap.SetTransparent(true);
@@ -209,11 +207,12 @@ void CGraphicObject::WriteHTML32Content(CHTMLStream& out, const QString& mediaFo
 void CGraphicObject::WriteImgContent(CHTMLStream& out, const QString& mediaFolder,
                                      const QString& mediaAddress, int objectNumber, bool html40)
 {
-    const CFolioDoc* document = GetDocument();
+    const IObjectPage* document = GetPage();
     QString source;
-    const int index = GetImageTableIndex();
-    if (document && index >= 0 && static_cast<std::size_t>(index) < document->GetImageTable().size()) {
-        source = document->GetImageTable()[static_cast<std::size_t>(index)]->m_strName;
+    const std::optional<QString> tabled =
+        document ? document->GetImageTableName(GetImageTableIndex()) : std::nullopt;
+    if (tabled) {
+        source = *tabled;
     } else {
         QString path = mediaFolder;
         QString name = MakeImageFileName(static_cast<UINT>(objectNumber));
@@ -223,7 +222,7 @@ void CGraphicObject::WriteImgContent(CHTMLStream& out, const QString& mediaFolde
     const CRect bounds = GetBounds(false);
 
     OptionalText useMap;
-    CFolioDoc* cells = nullptr;
+    IObjectPage* cells = nullptr;
     if (auto* map = dynamic_cast<CLinkMap*>(GetLinkMap())) {
         const int kinds = map->GetHotSpotKinds();
         if (kinds & (CLinkMap::kLinkSpots | CLinkMap::kSoundSpots)) {
@@ -235,7 +234,7 @@ void CGraphicObject::WriteImgContent(CHTMLStream& out, const QString& mediaFolde
         }
         if (kinds & CLinkMap::kAnchorSpots) {
             // The anchors' bands end at the picture's own height.
-            CFolioDoc& spots = map->GetHotSpotDocument();
+            IObjectPage& spots = map->GetHotSpotPage();
             spots.BuildImageCells(bounds.Height());
             if (spots.GetImageCellCount() > 0) {
                 spots.WriteImageTableStart(out, bounds.Width());

@@ -3,7 +3,6 @@
 
 #include "common/FileUtils.h"
 #include "common/ShellUtils.h"
-#include "documents/FolioDoc.h"
 #include "objects/HTMLWriter.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -87,7 +86,7 @@ QImage CHTMLObject::MakePlaceholder()
 void CHTMLObject::Serialize(CArchive& ar)
 {
     if (ar.IsLoading())
-        if (auto* document = ar.GetDocumentAs<CFolioDoc>())
+        if (auto* document = ar.GetDocumentAs<IObjectPage>())
             SetDocument(document);
     CGraphicObject::Serialize(ar);
     if (ar.IsStoring()) {
@@ -164,9 +163,9 @@ void CHTMLObject::CopyAttachedFiles(const QString& folder) const
         // A path from a site file may name any file of the user's (say one under ~/.ssh):
         // only the places attached files come from, or what the user allowed, are copied.
         const QString canonical = info.canonicalFilePath();
-        const IPageSite* site = GetDocument() ? GetDocument()->GetSite() : nullptr;
-        if (!(site ? site->MayCopyAttachedFile(canonical)
-                   : IPageSite::IsAttachedFilePlace(canonical, QString())))
+        const IObjectPage* page = GetPage();
+        if (!(page ? page->MayCopyAttachedFile(canonical)
+                   : IObjectPage::IsAttachedFilePlace(canonical, QString())))
             continue;
         const QString target = JoinPath(folder, name);
         if ((QFileInfo::exists(target) || QFileInfo(target).isSymLink()) && !QFile::remove(target))

@@ -1,7 +1,6 @@
 #include "objects/LinkMap.h"
 
 #include "common/ShellUtils.h"
-#include "documents/FolioDoc.h"
 #include "objects/DrawPoly.h"
 #include "objects/DrawRect.h"
 #include "objects/HTMLStream.h"
@@ -24,7 +23,7 @@ bool CarriesSomething(const CFolioObj& object)
 
 } // namespace
 
-CLinkMap::CLinkMap() : m_pHotSpots(std::make_unique<CFolioDoc>())
+CLinkMap::CLinkMap() : m_pHotSpots(object_page::NewPage())
 {
     SetName(MakeUniqueName(QString::fromLatin1(kNamePrefix)));
     m_pHotSpots->SetAutoResize(false);
@@ -44,7 +43,7 @@ void CLinkMap::Serialize(CArchive& ar)
 {
     CFolioObj::Serialize(ar);
     if (ar.IsLoading()) {
-        if (auto* page = ar.GetDocumentAs<CFolioDoc>())
+        if (auto* page = ar.GetDocumentAs<IObjectPage>())
             SetDocument(page);
     }
     m_pHotSpots->Serialize(ar);
@@ -158,13 +157,13 @@ void CLinkMap::WriteMap(CHTMLStream& out, int mode)
     WriteNewlines(out, 1);
     for (const auto& spot : spots) {
         // The areas resolve their links against the page being written.
-        CFolioDoc* own = spot->GetDocument();
+        IObjectPage* own = spot->GetPage();
         const auto restore = [&] {
             spot->SetDocument(own);
             spot->BindLinks(m_pHotSpots.get());
         };
-        spot->SetDocument(GetDocument());
-        spot->BindLinks(GetDocument());
+        spot->SetDocument(GetPage());
+        spot->BindLinks(GetPage());
         try {
             spot->WriteMapArea(out, mode);
         } catch (...) {

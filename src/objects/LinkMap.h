@@ -45,10 +45,11 @@ class CLinkMap : public CFolioObj {
     // The position := the union of the hot spots' bounds, and the hot-spot page that size.
     void RecalcBounds();
     int GetHotSpotKinds() const;
-    CFolioDoc& GetHotSpotDocument() const { return *m_pHotSpots; }
+    IObjectPage& GetHotSpotPage() const { return *m_pHotSpots; }
+    CFolioDoc& GetHotSpotDocument() const { return *m_pHotSpots->GetFolioDoc(); }
     // The MAP block (mode 0 for HTML 3.2 links, 1 for HTML 4.0); nothing without hot spots.
     void WriteMap(CHTMLStream& out, int mode);
 
   private:
-    std::unique_ptr<CFolioDoc> m_pHotSpots;
+    std::unique_ptr<IObjectPage> m_pHotSpots;
 };

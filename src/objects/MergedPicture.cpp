@@ -1,7 +1,6 @@
 // Merged pictures: two overlapping objects drawn into one picture for a table layout.
 #include "objects/GraphicObject.h"
 
-#include "documents/FolioDoc.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/DrawRect.h"
 #include "objects/HyperLink.h"
@@ -133,7 +132,7 @@ std::unique_ptr<CGraphicObject> CGraphicObject::CreateMergedPicture(CGraphicObje
     // A picture with an alpha channel leaves the canvas showing where it is clear.
     const bool transparent = GetTransparencyMode() != 0 || other->GetTransparencyMode() != 0 ||
                              (lowerCopy && lowerCopy->HasAlpha()) || (upperCopy && upperCopy->HasAlpha());
-    const CFolioDoc* document = GetDocument();
+    const IObjectPage* document = GetPage();
     const COLORREF ground = document ? document->GetBackgroundColor() : RGB(255, 255, 255);
 
     auto canvas = std::make_unique<CLeadBitmap>();
@@ -155,7 +154,7 @@ std::unique_ptr<CGraphicObject> CGraphicObject::CreateMergedPicture(CGraphicObje
     result->MoveTo(unionRect);
     result->SetTransparentColor(canvasColor);
     result->SetTransparencyMode(transparent ? 1 : 0);
-    result->SetDocument(GetDocument());
+    result->SetDocument(GetPage());
 
     PassOnHotSpots(*result, *other, unionRect);
     PassOnHotSpots(*result, *this, unionRect);

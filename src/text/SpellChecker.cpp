@@ -1,6 +1,5 @@
 #include "text/SpellChecker.h"
 
-#include "documents/FolioDoc.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "text/RichTextEngine.h"
@@ -260,7 +259,7 @@ void CSpellSession::Replace(int position, int length, const QString& text)
     engine.SetSel(position, position + length);
     engine.ReplaceSel(text);
     ++m_nChanged;
-    if (CFolioDoc* page = object.GetDocument())
+    if (IObjectPage* page = object.GetPage())
         page->SetModifiedFlag(true);
     object.Invalidate();
     m_text = engine.GetText();

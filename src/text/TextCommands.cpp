@@ -8,7 +8,6 @@
 // drags inside the text, Clear) opens it first, so no change escapes the history.
 #include "text/TextObject.h"
 
-#include "documents/FolioDoc.h"
 #include "objects/HyperLink.h"
 #include "platform/Archive.h"
 #include "platform/StringTable.h"
@@ -43,7 +42,7 @@ CTextSnapshot CTextObject::TakeSnapshot()
 {
     CTextSnapshot snapshot;
     CTextPartRecord record(*this);
-    snapshot.text = StoreToMemory(record, GetDocument());
+    snapshot.text = StoreToMemory(record, GetPage());
     snapshot.selection = m_pEditCtrl ? m_pEditCtrl->GetSel() : m_storedSel;
     snapshot.position = GetPosition();
     return snapshot;
@@ -54,7 +53,7 @@ void CTextObject::RestoreSnapshot(const CTextSnapshot& snapshot)
     const bool editing = m_bEditing;
     Invalidate();
     CTextPartRecord record(*this);
-    LoadFromMemory(record, snapshot.text, GetDocument());
+    LoadFromMemory(record, snapshot.text, GetPage());
     m_bEditing = editing;
     m_storedSel = snapshot.selection;
     SetPositionDirect(snapshot.position);
@@ -261,7 +260,7 @@ void CTextObject::InsertHyperLink(const QString& linkText, const QString& title,
     m_bDragEnterSaved = false;
     if (linkText.isEmpty())
         return;
-    std::unique_ptr<CHyperLink> link = EditHyperlink(GetDocument(), this, linkText, title, description, true);
+    std::unique_ptr<CHyperLink> link = EditHyperlink(GetPage(), this, linkText, title, description, true);
     if (!link)
         return;
     RecordTextChange(0, nullptr, nullptr);

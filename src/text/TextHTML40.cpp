@@ -8,7 +8,6 @@
 // x the engine gave it. As on HTML 3.2 pages, format changes inside a link are not written.
 #include "text/TextObject.h"
 
-#include "documents/FolioDoc.h"
 #include "objects/HTMLStream.h"
 #include "objects/HyperLink.h"
 #include "text/HiddenSelection.h"
@@ -57,7 +56,7 @@ QString CTextObject::LineStyle40(int cp, bool placed) const
 void CTextObject::StyleAttributes(const QString& style, int kind, OptionalText& cls,
                                   OptionalText& inlineStyle)
 {
-    if (CFolioDoc* page = GetDocument()) {
+    if (IObjectPage* page = GetPage()) {
         page->GetStyleClass(style, kind);
         cls = page->FindStyleClass(style);
         inlineStyle.reset();

@@ -1,6 +1,5 @@
 #include "text/TextLinkMgr.h"
 
-#include "documents/FolioDoc.h"
 #include "objects/DrawPoly.h"
 #include "objects/DrawRect.h"
 #include "objects/HyperLink.h"
@@ -371,7 +370,7 @@ void CTextLinkMgr::ShowLinkInfoInRange(int start, int end) const
 
 void CTextLinkMgr::ReportAnchors() const
 {
-    const CFolioDoc* page = m_pOwner ? m_pOwner->GetDocument() : nullptr;
+    const IObjectPage* page = m_pOwner ? m_pOwner->GetPage() : nullptr;
     const QString pageTitle = page ? page->GetTitleText() : QString();
     for (const auto& link : m_links) {
         if (const CHyperLink* anchor = link->GetAnchor())

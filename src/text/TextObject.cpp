@@ -1,7 +1,6 @@
 #include "text/TextObject.h"
 
 #include "common/ShellUtils.h"
-#include "documents/FolioDoc.h"
 #include "platform/Codec1252.h"
 #include "platform/PainterSave.h"
 #include "platform/StringTable.h"
@@ -342,8 +341,8 @@ void CTextObject::FitHeightToText(CRect* out)
             CRect position = GetPosition();
             position.bottom = geometry_detail::WrapAdd(position.top, needed);
             MoveTo(position);
-            if (GetDocument())
-                GetDocument()->SetModifiedFlag(true);
+            if (GetPage())
+                GetPage()->SetModifiedFlag(true);
         }
     }
     if (out)
@@ -526,8 +525,7 @@ void CTextObject::ShowSelectionAsLink()
     m_pEditCtrl->SetSelectionCharFormat(cf);
     CHARFORMAT color;
     color.dwMask = CFM_COLOR;
-    color.crTextColor =
-        GetDocument() ? GetDocument()->GetLinkColor().GetColor() : CFolioDoc::kDefaultLinkColor;
+    color.crTextColor = GetPage() ? GetPage()->GetLinkColor().GetColor() : IObjectPage::kDefaultLinkColor;
     m_pEditCtrl->SetSelectionCharFormat(color);
 }
 

@@ -93,7 +93,7 @@ std::unique_ptr<CFolioObj> CTextObject::GetAsGraphic()
     picture->MoveTo(rect);
     picture->SetTransparentColor(GetTransparentColor());
     picture->SetTransparencyMode(1);
-    picture->SetDocument(GetDocument());
+    picture->SetDocument(GetPage());
     if (m_pLinkMgr) {
         std::vector<std::unique_ptr<CFolioObj>> spots = m_pLinkMgr->CreateImageMapHotSpots(0, 0);
         if (!spots.empty()) {

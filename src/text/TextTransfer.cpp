@@ -7,7 +7,6 @@
 // HTML is pasted as its plain text. Pasting never changes the clipboard.
 #include "text/TextObject.h"
 
-#include "documents/FolioDoc.h"
 #include "objects/HyperLink.h"
 #include "text/FontCatalog.h"
 #include "text/RichTextEngine.h"
@@ -180,7 +179,7 @@ bool CTextObject::LoadFromDataObject(const QMimeData* data, IFolioView* view)
         const QString text = m_pEditCtrl->GetText();
         const QString target = data->urls().front().toString();
         std::unique_ptr<CHyperLink> link =
-            EditHyperlink(GetDocument(), this, target.isEmpty() ? text : target, text, QString(), false);
+            EditHyperlink(GetPage(), this, target.isEmpty() ? text : target, text, QString(), false);
         if (link)
             SetLink(link.get());
         m_pEditCtrl->SetSel(keep.cpMin, keep.cpMax);
