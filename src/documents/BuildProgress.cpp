@@ -15,9 +15,6 @@ std::unique_ptr<IBuildProgress> CreateBuildProgress()
     return service ? service->CreateBuildProgress() : nullptr;
 }
 
-void InstallBuildProgress(IBuildProgressService* service)
-{
-    g_service.Install(service);
-}
+IMPLEMENT_SERVICE_INSTALLER(g_service, InstallBuildProgress)
 
 } // namespace build_services

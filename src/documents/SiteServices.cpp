@@ -57,27 +57,9 @@ class CHeadlessPageWindows : public IPageWindows {
     CHeadlessPageWindow m_window;
 };
 
-CServiceSlot<ISiteShell, CHeadlessShell> g_shell;
-CServiceSlot<IPageWindows, CHeadlessPageWindows> g_windows;
-
 } // namespace
 
-ISiteShell& Shell()
-{
-    return g_shell.Get();
-}
-void InstallShell(ISiteShell* shell)
-{
-    g_shell.Install(shell);
-}
-
-IPageWindows& PageWindows()
-{
-    return g_windows.Get();
-}
-void InstallPageWindows(IPageWindows* windows)
-{
-    g_windows.Install(windows);
-}
+IMPLEMENT_SERVICE(Shell, InstallShell, ISiteShell, CHeadlessShell)
+IMPLEMENT_SERVICE(PageWindows, InstallPageWindows, IPageWindows, CHeadlessPageWindows)
 
 } // namespace site_services

@@ -43,28 +43,10 @@ class CNoDialogs : public ISpecialItemDialogs {
     void ShowError(const QString&) override {}
 };
 
-CServiceSlot<ISlideShowWizard, CNoWizard> g_wizard;
-CServiceSlot<ISpecialItemDialogs, CNoDialogs> g_dialogs;
-
 } // namespace
 
-ISlideShowWizard& SlideShowWizard()
-{
-    return g_wizard.Get();
-}
-void InstallSlideShowWizard(ISlideShowWizard* wizard)
-{
-    g_wizard.Install(wizard);
-}
-
-ISpecialItemDialogs& Dialogs()
-{
-    return g_dialogs.Get();
-}
-void InstallDialogs(ISpecialItemDialogs* dialogs)
-{
-    g_dialogs.Install(dialogs);
-}
+IMPLEMENT_SERVICE(SlideShowWizard, InstallSlideShowWizard, ISlideShowWizard, CNoWizard)
+IMPLEMENT_SERVICE(Dialogs, InstallDialogs, ISpecialItemDialogs, CNoDialogs)
 
 // ---- Keywords ----
 

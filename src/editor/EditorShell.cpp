@@ -34,16 +34,8 @@ class CHeadlessEditorShell : public IEditorShell {
     bool ChooseColor(COLORREF&) override { return false; }
 };
 
-CServiceSlot<IEditorShell, CHeadlessEditorShell> g_shell;
-
 } // namespace
 
-IEditorShell& services::EditorShell()
-{
-    return g_shell.Get();
-}
-
-void services::InstallEditorShell(IEditorShell* shell)
-{
-    g_shell.Install(shell);
-}
+namespace services {
+IMPLEMENT_SERVICE(EditorShell, InstallEditorShell, IEditorShell, CHeadlessEditorShell)
+} // namespace services

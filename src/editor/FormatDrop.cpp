@@ -4,17 +4,6 @@
 
 namespace services {
 
-namespace {
-CServiceSlot<IFormatDrop> g_formatDrop;
-} // namespace
-
-IFormatDrop* FormatDrop()
-{
-    return g_formatDrop.Get();
-}
-void InstallFormatDrop(IFormatDrop* drop)
-{
-    g_formatDrop.Install(drop);
-}
+IMPLEMENT_SERVICE(FormatDrop, InstallFormatDrop, IFormatDrop)
 
 } // namespace services

@@ -9,10 +9,7 @@ CServiceSlot<IPageWizardRunner> g_runner;
 
 } // namespace
 
-void InstallRunner(IPageWizardRunner* runner)
-{
-    g_runner.Install(runner);
-}
+IMPLEMENT_SERVICE_INSTALLER(g_runner, InstallRunner)
 
 int RunPageWizard(CTransferData* item)
 {

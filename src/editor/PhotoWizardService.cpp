@@ -12,8 +12,6 @@ class CHeadlessPhotoWizard : public IPhotoWizard {
     int Run(CLeadBitmap&, SPhotoSettings&) override { return 0; }
 };
 
-CServiceSlot<IPhotoWizard, CHeadlessPhotoWizard> g_wizard;
-
 } // namespace
 
 int ApplyBrightnessContrast(CLeadBitmap& bitmap, int brightness, int contrast)
@@ -50,13 +48,6 @@ int ApplyPhotoSettings(CLeadBitmap& bitmap, const SPhotoSettings& settings)
     return ApplySharpness(bitmap, settings.sharpness);
 }
 
-IPhotoWizard& PhotoWizard()
-{
-    return g_wizard.Get();
-}
-void InstallPhotoWizard(IPhotoWizard* wizard)
-{
-    g_wizard.Install(wizard);
-}
+IMPLEMENT_SERVICE(PhotoWizard, InstallPhotoWizard, IPhotoWizard, CHeadlessPhotoWizard)
 
 } // namespace photo_wizard

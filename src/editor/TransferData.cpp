@@ -123,8 +123,6 @@ class CTransferMimeData : public QMimeData {
     mutable QImage m_picture;
 };
 
-CServiceSlot<IPackedPictures> g_packedPictures;
-
 // What a group of the user's own gallery hands on: its objects as one selection, copied
 // to the clipboard as well, the way the page's Copy leaves them.
 class CSelectionTransferMaker : public transfer_services::ISelectionTransferMaker {
@@ -490,15 +488,9 @@ int ClassifyDataObject(const QMimeData* data)
     return block->kind == 2 ? 2 : 0;
 }
 
-IPackedPictures* services::PackedPictures()
-{
-    return g_packedPictures.Get();
-}
-
-void services::InstallPackedPictures(IPackedPictures* pictures)
-{
-    g_packedPictures.Install(pictures);
-}
+namespace services {
+IMPLEMENT_SERVICE(PackedPictures, InstallPackedPictures, IPackedPictures)
+} // namespace services
 
 void services::InstallSelectionTransfer()
 {

@@ -434,10 +434,7 @@ bool ApplyDroppedItem(CTransferData& item, CPageSelection& selection, const CPoi
     return false;
 }
 
-void InstallAlphabetText(IAlphabetText* alphabet)
-{
-    g_alphabet.Install(alphabet);
-}
+IMPLEMENT_SERVICE_INSTALLER(g_alphabet, InstallAlphabetText)
 
 void Install()
 {

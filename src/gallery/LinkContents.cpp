@@ -38,9 +38,6 @@ class CHeadlessOpener : public IUrlOpener {
     void OpenURL(const QString&, bool, bool) override {}
 };
 
-CServiceSlot<ILinkGalleryUi, CHeadlessUi> g_ui;
-CServiceSlot<IUrlOpener, CHeadlessOpener> g_opener;
-
 // A link that is not an anchor, or a URL of another program.
 bool HoldsDroppableLink(const QMimeData* data)
 {
@@ -76,23 +73,8 @@ std::vector<SMenuItem> ContextMenu(int list, int entry, int entryCount, bool pas
     };
 }
 
-ILinkGalleryUi& Ui()
-{
-    return g_ui.Get();
-}
-void InstallUi(ILinkGalleryUi* ui)
-{
-    g_ui.Install(ui);
-}
-
-IUrlOpener& UrlOpener()
-{
-    return g_opener.Get();
-}
-void InstallUrlOpener(IUrlOpener* opener)
-{
-    g_opener.Install(opener);
-}
+IMPLEMENT_SERVICE(Ui, InstallUi, ILinkGalleryUi, CHeadlessUi)
+IMPLEMENT_SERVICE(UrlOpener, InstallUrlOpener, IUrlOpener, CHeadlessOpener)
 
 CLinkSources CLinkSources::Default()
 {

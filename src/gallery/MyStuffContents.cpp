@@ -492,10 +492,7 @@ bool CMyStuffContents::OnDrop(QWidget*, const QMimeData* data, DWORD, CPoint poi
 
 namespace my_stuff {
 
-void InstallWindows(IMyStuffWindows* windows)
-{
-    g_windows.Install(windows);
-}
+IMPLEMENT_SERVICE_INSTALLER(g_windows, InstallWindows)
 
 std::vector<SMenuCommand> ContextMenu()
 {

@@ -14,17 +14,8 @@ class CLoggedNotices : public IImagingNotices {
     void ShowInformation(const QString& text) const override { qCInfo(lcImagingNotices).noquote() << text; }
 };
 
-CServiceSlot<const IImagingNotices, const CLoggedNotices> g_notices;
-
 } // namespace
 
-const IImagingNotices& ImagingNotices()
-{
-    return g_notices.Get();
-}
-void InstallImagingNotices(const IImagingNotices* notices)
-{
-    g_notices.Install(notices);
-}
+IMPLEMENT_SERVICE(ImagingNotices, InstallImagingNotices, const IImagingNotices, const CLoggedNotices)
 
 } // namespace services

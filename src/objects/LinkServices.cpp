@@ -17,27 +17,9 @@ class CSilentNotifier : public ILinkNotifier {
     void NotifyLinkChange(const QString&, const QString&, const QString&, const QString&) override {}
 };
 
-CServiceSlot<IAnchorDialog, CNoAnchorDialog> g_dialog;
-CServiceSlot<ILinkNotifier, CSilentNotifier> g_notifier;
-
 } // namespace
 
-IAnchorDialog& AnchorDialog()
-{
-    return g_dialog.Get();
-}
-void InstallAnchorDialog(IAnchorDialog* dialog)
-{
-    g_dialog.Install(dialog);
-}
-
-ILinkNotifier& Notifier()
-{
-    return g_notifier.Get();
-}
-void InstallNotifier(ILinkNotifier* notifier)
-{
-    g_notifier.Install(notifier);
-}
+IMPLEMENT_SERVICE(AnchorDialog, InstallAnchorDialog, IAnchorDialog, CNoAnchorDialog)
+IMPLEMENT_SERVICE(Notifier, InstallNotifier, ILinkNotifier, CSilentNotifier)
 
 } // namespace link_services

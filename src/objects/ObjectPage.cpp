@@ -34,9 +34,6 @@ std::unique_ptr<IObjectPage> NewPage()
     return maker->NewPage();
 }
 
-void InstallPageMaker(IPageMaker* maker)
-{
-    g_maker.Install(maker);
-}
+IMPLEMENT_SERVICE_INSTALLER(g_maker, InstallPageMaker)
 
 } // namespace object_page

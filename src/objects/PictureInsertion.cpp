@@ -23,10 +23,7 @@ CServiceSlot<IMessages> g_messages;
 
 } // namespace
 
-void InstallMessages(IMessages* messages)
-{
-    g_messages.Install(messages);
-}
+IMPLEMENT_SERVICE_INSTALLER(g_messages, InstallMessages)
 
 void ShowError(const QString& text)
 {

@@ -26,29 +26,12 @@ class CLoggingPrompts : public ISoundPrompts {
     }
 };
 
-CServiceSlot<ISoundOutput, CSilentOutput> g_output;
-CServiceSlot<ISoundPrompts, CLoggingPrompts> g_prompts;
 ConverterSettings g_converter;
 
 } // namespace
 
-ISoundOutput& Output()
-{
-    return g_output.Get();
-}
-void InstallOutput(ISoundOutput* output)
-{
-    g_output.Install(output);
-}
-
-ISoundPrompts& Prompts()
-{
-    return g_prompts.Get();
-}
-void InstallPrompts(ISoundPrompts* prompts)
-{
-    g_prompts.Install(prompts);
-}
+IMPLEMENT_SERVICE(Output, InstallOutput, ISoundOutput, CSilentOutput)
+IMPLEMENT_SERVICE(Prompts, InstallPrompts, ISoundPrompts, CLoggingPrompts)
 
 const ConverterSettings& Converter()
 {

@@ -40,27 +40,9 @@ class CNoMakers : public IDataSourceMakers {
     }
 };
 
-CServiceSlot<IDataSourceMakers, CNoMakers> g_makers;
-CServiceSlot<ISelectionTransferMaker> g_selectionMaker;
-
 } // namespace
 
-IDataSourceMakers& Makers()
-{
-    return g_makers.Get();
-}
-void InstallMakers(IDataSourceMakers* makers)
-{
-    g_makers.Install(makers);
-}
-
-ISelectionTransferMaker* SelectionTransferMaker()
-{
-    return g_selectionMaker.Get();
-}
-void InstallSelectionTransferMaker(ISelectionTransferMaker* maker)
-{
-    g_selectionMaker.Install(maker);
-}
+IMPLEMENT_SERVICE(Makers, InstallMakers, IDataSourceMakers, CNoMakers)
+IMPLEMENT_SERVICE(SelectionTransferMaker, InstallSelectionTransferMaker, ISelectionTransferMaker)
 
 } // namespace transfer_services

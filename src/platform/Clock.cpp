@@ -9,21 +9,11 @@ public:
     QDateTime NowUtc() const override { return QDateTime::currentDateTimeUtc(); }
 };
 
-CServiceSlot<const IClock, const CSystemClock> g_clock;
-
 }  // namespace
 
 namespace clock_service {
 
-const IClock& Get()
-{
-    return g_clock.Get();
-}
-
-void Install(const IClock* clock)
-{
-    g_clock.Install(clock);
-}
+IMPLEMENT_SERVICE(Get, Install, const IClock, const CSystemClock)
 
 SystemTime ToFields(const QDateTime& when)
 {

@@ -516,9 +516,6 @@ CProfile& App()
     return defaultProfile;
 }
 
-void Install(CProfile* profile)
-{
-    g_installed.Install(profile);
-}
+IMPLEMENT_SERVICE_INSTALLER(g_installed, Install)
 
 } // namespace profile_service

@@ -14,18 +14,9 @@ class CTrueColorDisplay : public IDisplayInfo {
     bool IsPaletteDevice() const override { return false; }
 };
 
-CServiceSlot<const IDisplayInfo, const CTrueColorDisplay> g_display;
-
 } // namespace
 
-const IDisplayInfo& Display()
-{
-    return g_display.Get();
-}
-void InstallDisplay(const IDisplayInfo* display)
-{
-    g_display.Install(display);
-}
+IMPLEMENT_SERVICE(Display, InstallDisplay, const IDisplayInfo, const CTrueColorDisplay)
 
 namespace {
 
@@ -55,9 +46,6 @@ std::unique_ptr<IProgressBar> CreateProgressBar(int low, int high, int step)
         return progress->CreateProgressBar(low, high, step);
     return std::make_unique<CSilentProgressBar>();
 }
-void InstallProgress(IProgressService* progress)
-{
-    g_progress.Install(progress);
-}
+IMPLEMENT_SERVICE_INSTALLER(g_progress, InstallProgress)
 
 } // namespace services
