@@ -140,30 +140,38 @@ bool IsTextFileName(const QString& path)
     return extension == u"txt" || extension == u"rtf" || extension == u"htm" || extension == u"html";
 }
 
-bool AddTextObjectFromFile(ITextCreationView& view, CPoint point, const QString& path)
+namespace {
+
+// A new text object of the default size at the point, filled by the loader and added with
+// its undo action; false (and nothing added) when the loader fails.
+template <class Loader>
+bool AddLoadedTextObject(ITextCreationView& view, CPoint point, UINT singleId, UINT manyId, Loader load)
 {
     auto object = std::make_unique<CTextObject>(
         CRect(point, CSize(CTextObject::kDefaultWidth, CTextObject::kDefaultHeight)));
     object->SetDocument(view.GetTextPage());
-    if (!object->LoadTextFile(path, view.TextView()))
+    if (!load(*object))
         return false;
     std::vector<std::unique_ptr<CTextObject>> objects;
     objects.push_back(std::move(object));
-    AddNewObjectsWithUndo(view, std::move(objects), false, kInsertTextObjectId, kInsertTextObjectsId);
+    AddNewObjectsWithUndo(view, std::move(objects), false, singleId, manyId);
     return true;
+}
+
+} // namespace
+
+bool AddTextObjectFromFile(ITextCreationView& view, CPoint point, const QString& path)
+{
+    return AddLoadedTextObject(
+        view, point, kInsertTextObjectId, kInsertTextObjectsId,
+        [&](CTextObject& object) { return object.LoadTextFile(path, view.TextView()); });
 }
 
 bool AddTextObjectFromData(ITextCreationView& view, CPoint point, const QMimeData* data)
 {
-    auto object = std::make_unique<CTextObject>(
-        CRect(point, CSize(CTextObject::kDefaultWidth, CTextObject::kDefaultHeight)));
-    object->SetDocument(view.GetTextPage());
-    if (!object->LoadFromDataObject(data, view.TextView()))
-        return false;
-    std::vector<std::unique_ptr<CTextObject>> objects;
-    objects.push_back(std::move(object));
-    AddNewObjectsWithUndo(view, std::move(objects), false, kPasteTextObjectId, kPasteTextObjectsId);
-    return true;
+    return AddLoadedTextObject(
+        view, point, kPasteTextObjectId, kPasteTextObjectsId,
+        [&](CTextObject& object) { return object.LoadFromDataObject(data, view.TextView()); });
 }
 
 QImage ComposeGraphicalAlphabet(const QString& folder, const QString& message)
