@@ -22,18 +22,19 @@ bool IObjectPage::IsAttachedFilePlace(const QString& canonicalPath, const QStrin
 namespace object_page {
 namespace {
 
-CServiceSlot<IPageMaker> g_maker;
+// Until the page document installs itself there is no page to make.
+class CNoPageMaker : public IPageMaker {
+  public:
+    std::unique_ptr<IObjectPage> NewPage() override { throw std::logic_error("no page maker is installed"); }
+};
 
 } // namespace
 
+IMPLEMENT_SERVICE(PageMaker, InstallPageMaker, IPageMaker, CNoPageMaker)
+
 std::unique_ptr<IObjectPage> NewPage()
 {
-    IPageMaker* maker = g_maker.Get();
-    if (!maker)
-        throw std::logic_error("no page maker is installed");
-    return maker->NewPage();
+    return PageMaker().NewPage();
 }
-
-IMPLEMENT_SERVICE_INSTALLER(g_maker, InstallPageMaker)
 
 } // namespace object_page

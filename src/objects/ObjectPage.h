@@ -103,9 +103,12 @@ class IPageMaker {
     virtual std::unique_ptr<IObjectPage> NewPage() = 0;
 };
 
-// A new empty page from the installed maker (the page document installs itself).
-std::unique_ptr<IObjectPage> NewPage();
-// Not owned; nullptr empties the slot.
+// The installed maker (the page document installs itself); without one, a maker that
+// throws std::logic_error.
+IPageMaker& PageMaker();
+// Not owned; nullptr puts back the default.
 void InstallPageMaker(IPageMaker* maker);
+// A new empty page from the installed maker.
+std::unique_ptr<IObjectPage> NewPage();
 
 } // namespace object_page
