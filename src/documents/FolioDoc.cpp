@@ -12,6 +12,7 @@
 #include "objects/PageBounds.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
+#include "platform/ServiceSlot.h"
 #include "platform/StringTable.h"
 #include "text/TextObject.h"
 
@@ -57,17 +58,16 @@ class CArchiveDocumentScope {
     IArchiveDocument* m_previous;
 };
 
-// The pages objects keep of their own (an image map's hot spots) are page documents too.
+// The pages objects keep of their own (an image map's hot spots) are page documents too,
+// from the program's start to its end.
 class CFolioDocMaker : public object_page::IPageMaker {
   public:
-    CFolioDocMaker() { object_page::InstallPageMaker(this); }
-    ~CFolioDocMaker() override { object_page::InstallPageMaker(nullptr); }
-    CFolioDocMaker(const CFolioDocMaker&) = delete;
-    CFolioDocMaker& operator=(const CFolioDocMaker&) = delete;
     std::unique_ptr<IObjectPage> NewPage() override { return std::make_unique<CFolioDoc>(); }
 };
 
 CFolioDocMaker g_pageMaker;
+const CScopedService<object_page::IPageMaker> g_pageMakerInstalled(object_page::InstallPageMaker,
+                                                                   g_pageMaker);
 
 int ClampToInt(qint64 value)
 {
