@@ -25,7 +25,7 @@
 #include "objects/HTMLObject.h"
 #include "objects/HyperLink.h"
 #include "platform/Clock.h"
-#include "platform/Process.h"
+#include "support/HeadlessChromium.h"
 #include "text/RichTextEngine.h"
 #include "text/TextObject.h"
 
@@ -36,7 +36,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-#include <unistd.h>
 
 using namespace app_test;
 using namespace app_commands;
@@ -161,24 +160,9 @@ QString TextOf(CFolioObj* object)
 // Chromium's DOM of the address after the page ran for the time (virtual).
 QString DumpDom(const QString& chromium, const QString& profile, const QString& address, int ms)
 {
-    QStringList args = {QStringLiteral("--headless"),
-                        QStringLiteral("--disable-gpu"),
-                        QStringLiteral("--no-first-run"),
-                        QStringLiteral("--disable-background-networking"),
-                        QStringLiteral("--disable-component-update"),
-                        QStringLiteral("--disable-sync"),
-                        QStringLiteral("--hide-scrollbars"),
-                        QStringLiteral("--user-data-dir=") + profile,
-                        QStringLiteral("--virtual-time-budget=%1").arg(ms),
-                        QStringLiteral("--dump-dom")};
-    if (::geteuid() == 0)
-        args << QStringLiteral("--no-sandbox");
-    args << address;
-    ProcessOptions options;
-    options.timeoutMs = 60000;
-    const ProcessResult result = RunProcess(chromium, args, options);
-    EXPECT_TRUE(result.Succeeded()) << result.standardError.toStdString();
-    return QString::fromUtf8(result.standardOutput);
+    return QString::fromUtf8(RunHeadlessChromium(
+        chromium, profile, {QStringLiteral("--virtual-time-budget=%1").arg(ms), QStringLiteral("--dump-dom")},
+        address));
 }
 
 // Written into a copy of the built page: after the time, what the page shows — its links,

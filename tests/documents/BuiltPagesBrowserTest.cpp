@@ -12,7 +12,7 @@
 #include "objects/HTMLObject.h"
 #include "objects/HyperLink.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
+#include "support/HeadlessChromium.h"
 #include "support/TestSupport.h"
 #include "text/RichTextEngine.h"
 #include "text/TextLinkMgr.h"
@@ -80,22 +80,7 @@ class BuiltPagesBrowserTest : public ::testing::Test {
     // Chromium's output for the address with the extra arguments.
     QByteArray RunChromiumAt(const QStringList& extra, const QString& address)
     {
-        QStringList args = {QStringLiteral("--headless"),
-                            QStringLiteral("--disable-gpu"),
-                            QStringLiteral("--no-first-run"),
-                            QStringLiteral("--disable-background-networking"),
-                            QStringLiteral("--disable-component-update"),
-                            QStringLiteral("--disable-sync"),
-                            QStringLiteral("--hide-scrollbars"),
-                            QStringLiteral("--user-data-dir=") + m_dir.filePath(QStringLiteral("profile"))};
-        if (::geteuid() == 0)
-            args << QStringLiteral("--no-sandbox");
-        args << extra << address;
-        ProcessOptions options;
-        options.timeoutMs = 60000;
-        const ProcessResult result = RunProcess(m_chromium, args, options);
-        EXPECT_TRUE(result.Succeeded()) << result.standardError.toStdString();
-        return result.standardOutput;
+        return RunHeadlessChromium(m_chromium, m_dir.filePath(QStringLiteral("profile")), extra, address);
     }
 
     // The page's DOM after it loaded (and after any redirect it made).

@@ -9,7 +9,7 @@
 #include "objects/HTMLObject.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
+#include "support/HeadlessChromium.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <unistd.h>
 
 using namespace special_items;
 
@@ -166,27 +165,13 @@ class SpecialItemsBrowserTest : public ::testing::Test {
         html.replace("</BODY>", probe + "</BODY>");
         const QString probed = QDir(m_out).filePath(QStringLiteral("probe%1.htm").arg(m_probes++));
         EXPECT_TRUE(WriteFile(probed, html));
-        QStringList args = {QStringLiteral("--headless"),
-                            QStringLiteral("--disable-gpu"),
-                            QStringLiteral("--no-first-run"),
-                            QStringLiteral("--disable-background-networking"),
-                            QStringLiteral("--disable-component-update"),
-                            QStringLiteral("--disable-sync"),
-                            QStringLiteral("--hide-scrollbars"),
-                            QStringLiteral("--user-data-dir=") + QDir(m_dir.path()).filePath("profile"),
-                            QStringLiteral("--virtual-time-budget=%1").arg(afterMs + 2000),
-                            QStringLiteral("--dump-dom")};
-        if (::geteuid() == 0)
-            args << QStringLiteral("--no-sandbox");
         QString address = QUrl::fromLocalFile(probed).toString();
         if (click)
             address += QStringLiteral("?click");
-        args << address;
-        ProcessOptions options;
-        options.timeoutMs = 60000;
-        const ProcessResult result = RunProcess(m_chromium, args, options);
-        EXPECT_TRUE(result.Succeeded()) << result.standardError.toStdString();
-        const QString dom = QString::fromUtf8(result.standardOutput);
+        const QString dom = QString::fromUtf8(RunHeadlessChromium(
+            m_chromium, QDir(m_dir.path()).filePath("profile"),
+            {QStringLiteral("--virtual-time-budget=%1").arg(afterMs + 2000), QStringLiteral("--dump-dom")},
+            address));
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
         EXPECT_TRUE(m.hasMatch()) << dom.right(2000).toStdString();

@@ -14,7 +14,7 @@
 #include "objects/HyperLink.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
+#include "support/HeadlessChromium.h"
 #include "support/TestSupport.h"
 #include "text/FontCatalog.h"
 #include "text/RichTextEngine.h"
@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -156,23 +155,9 @@ class TextLikenessInChromium : public ::testing::Test {
 
     QByteArray Chromium(const QStringList& extra, const QString& file)
     {
-        QStringList args = {QStringLiteral("--headless"),
-                            QStringLiteral("--disable-gpu"),
-                            QStringLiteral("--disable-background-networking"),
-                            QStringLiteral("--disable-component-update"),
-                            QStringLiteral("--disable-sync"),
-                            QStringLiteral("--no-first-run"),
-                            QStringLiteral("--hide-scrollbars"),
-                            QStringLiteral("--force-device-scale-factor=1"),
-                            QStringLiteral("--user-data-dir=") + m_dir.filePath(QStringLiteral("profile"))};
-        if (::geteuid() == 0)
-            args << QStringLiteral("--no-sandbox");
-        args << extra << QUrl::fromLocalFile(file).toString();
-        ProcessOptions options;
-        options.timeoutMs = 60000;
-        const ProcessResult result = RunProcess(m_chromium, args, options);
-        EXPECT_TRUE(result.Succeeded()) << result.standardError.toStdString();
-        return result.standardOutput;
+        return RunHeadlessChromium(m_chromium, m_dir.filePath(QStringLiteral("profile")),
+                                   QStringList{QStringLiteral("--force-device-scale-factor=1")} + extra,
+                                   QUrl::fromLocalFile(file).toString());
     }
 
     // The cases in three columns, one per face, on one page of a new site, built.
