@@ -5,8 +5,8 @@
 // and every line's baseline and left edge agree with the page's within a pixel; the share
 // of the text's rectangle that differs from the page's own picture of itself (Save Page
 // as Graphic) by more than 32 in a channel is printed per case.
-// The two pictures and their difference are kept in the temporary folder
-// (lattica-text-likeness/). The HTML 3.2 page is compared line by line where its seven
+// The two pictures and their difference are kept in the folder LATTICA_SAVE_SHOTS names,
+// when it is set. The HTML 3.2 page is compared line by line where its seven
 // sizes show the points exactly.
 #include "documents/FolioDoc.h"
 #include "documents/WebSiteDoc.h"
@@ -160,6 +160,23 @@ class TextLikenessInChromium : public ::testing::Test {
                                    QUrl::fromLocalFile(file).toString());
     }
 
+    // What the script put into the page's <pre id="..."> when it ran in Chromium on a copy
+    // of the HTML, with the page's redirect to its other version held back; a null string
+    // (and a failure) when there is none.
+    QString RunProbe(QByteArray html, const char* script, const QString& id, const QString& name)
+    {
+        html.insert(html.lastIndexOf("</BODY>"), script);
+        html.replace("location.replace(", "void(");
+        const QString probe = m_out + u'/' + name;
+        EXPECT_TRUE(WriteFile(probe, html));
+        const QString dom = QString::fromUtf8(
+            Chromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")}, probe));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("<pre id=\"%1\"[^>]*>([^<]*)</pre>").arg(id)).match(dom);
+        EXPECT_TRUE(m.hasMatch()) << dom.toStdString();
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+
     // The cases in three columns, one per face, on one page of a new site, built.
     void BuildCases(const std::vector<Case>& cases, CWebSiteDoc& site, std::vector<CTextObject*>& texts)
     {
@@ -232,18 +249,10 @@ TEST_F(TextLikenessInChromium, LinesAndInkMatchThePageViewInHtml40)
     ASSERT_FALSE(html.isEmpty());
 
     // The lines.
-    QByteArray probed = html;
-    probed.insert(probed.lastIndexOf("</BODY>"), kProbeScript);
-    probed.replace("location.replace(", "void(");
-    const QString probe = m_out + QStringLiteral("/probe.htm");
-    ASSERT_TRUE(WriteFile(probe, probed));
-    const QString dom = QString::fromUtf8(
-        Chromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")}, probe));
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("<pre id=\"probe\"[^>]*>([^<]*)</pre>")).match(dom);
-    ASSERT_TRUE(m.hasMatch()) << dom.toStdString();
+    const QString rows = RunProbe(html, kProbeScript, QStringLiteral("probe"), QStringLiteral("probe.htm"));
+    ASSERT_FALSE(rows.isNull());
     std::map<QString, std::vector<ProbedLine>> lines;
-    for (const QString& row : m.captured(1).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& row : rows.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList f = row.split(u' ');
         std::vector<ProbedLine>& l = lines[f[0]];
         for (const QString& v : f.value(1).split(u',')) {
@@ -253,7 +262,7 @@ TEST_F(TextLikenessInChromium, LinesAndInkMatchThePageViewInHtml40)
     }
 
     // The ink.
-    const QString folder = QDir::temp().filePath(QStringLiteral("lattica-text-likeness"));
+    const QString folder = m_dir.filePath(QStringLiteral("shots"));
     QDir().mkpath(folder);
     Chromium({QStringLiteral("--window-size=%1,%2").arg(pageSize.cx).arg(pageSize.cy),
               QStringLiteral("--screenshot=") + folder + QStringLiteral("/chromium.png")},
@@ -320,6 +329,11 @@ TEST_F(TextLikenessInChromium, LinesAndInkMatchThePageViewInHtml40)
         EXPECT_LT(share, 25.0);
     }
     diff.save(folder + QStringLiteral("/difference.png"));
+    if (const QString shots = qEnvironmentVariable("LATTICA_SAVE_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            QFile::copy(folder + u'/' + name, shots + QStringLiteral("/text-likeness-") + name);
+    }
     std::sort(shares.begin(), shares.end());
     const double median = shares[shares.size() / 2];
     std::printf("median differing %5.2f%%\n", median);
@@ -372,16 +386,8 @@ TEST_F(TextLikenessInChromium, DefaultTextOfANewSiteIsText)
         ASSERT_FALSE(html.isEmpty());
         // No picture but the layout's spacers.
         EXPECT_EQ(html.count("<IMG"), html.count("<IMG SRC=\"SPACER.GIF\"")) << html.constData();
-        html.insert(html.lastIndexOf("</BODY>"), script);
-        html.replace("location.replace(", "void(");
-        const QString probe = m_out + QStringLiteral("/words.htm");
-        ASSERT_TRUE(WriteFile(probe, html));
-        const QString dom = QString::fromUtf8(
-            Chromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")}, probe));
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("<pre id=\"words\">([^<]*)</pre>")).match(dom);
-        ASSERT_TRUE(m.hasMatch()) << dom.toStdString();
-        EXPECT_TRUE(m.captured(1).simplified().contains(words)) << m.captured(1).toStdString();
+        const QString shown = RunProbe(html, script, QStringLiteral("words"), QStringLiteral("words.htm"));
+        EXPECT_TRUE(shown.simplified().contains(words)) << shown.toStdString();
     }
 }
 
@@ -399,21 +405,14 @@ TEST_F(TextLikenessInChromium, LinesMatchThePageViewInHtml32WhereTheSizesAreExac
         return;
     QByteArray html = ReadFile(m_out + QStringLiteral("/index.htm"));
     ASSERT_FALSE(html.isEmpty());
-    html.insert(html.lastIndexOf("</BODY>"), kProbeScript);
-    html.replace("location.replace(", "void(");
-    const QString probe = m_out + QStringLiteral("/probe32.htm");
-    ASSERT_TRUE(WriteFile(probe, html));
-    const QString dom = QString::fromUtf8(
-        Chromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")}, probe));
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("<pre id=\"probe\"[^>]*>([^<]*)</pre>")).match(dom);
-    ASSERT_TRUE(m.hasMatch()) << dom.toStdString();
+    const QString rows = RunProbe(html, kProbeScript, QStringLiteral("probe"), QStringLiteral("probe32.htm"));
+    ASSERT_FALSE(rows.isNull());
     struct Cell {
         QPointF corner;
         std::vector<ProbedLine> lines;
     };
     std::vector<Cell> cells;
-    for (const QString& row : m.captured(1).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& row : rows.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList f = row.split(u' ');
         Cell cell;
         const QStringList corner = f[0].split(u':');
