@@ -738,6 +738,15 @@ TEST_F(SiteBuildTest, ObjectsAFileSetsAtTheEndsOfTheCoordinatesAreBoundedDrawnAn
         << site.GetErrorText().toStdString();
 }
 
+// sitetool's sample site in `site`, made with the options; a failure says why.
+void MakeSampleSite(const QString& site, const QStringList& options)
+{
+    QProcess sample;
+    sample.start(QStringLiteral(SITETOOL), QStringList{QStringLiteral("sample"), site} + options);
+    ASSERT_TRUE(sample.waitForFinished(120000));
+    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+}
+
 // sitetool's build of a sample site into `out`, run through bash with `limits` ("ulimit ..."
 // lines) first.
 QProcess* RunLimitedBuild(QProcess& tool, const QString& site, const QString& out, const QString& limits)
@@ -752,12 +761,10 @@ QProcess* RunLimitedBuild(QProcess& tool, const QString& site, const QString& ou
 TEST_F(SiteBuildTest, AFileSizeLimitFailsTheBuildWithItsReportInsteadOfEndingTheProgram)
 {
     const QString siteFile = Out(QStringLiteral("sample.lsf"));
-    QProcess sample;
-    sample.start(QStringLiteral(SITETOOL),
-                 {QStringLiteral("sample"), siteFile, QStringLiteral("--pages"), QStringLiteral("2"),
-                  QStringLiteral("--pictures"), QStringLiteral("3")});
-    ASSERT_TRUE(sample.waitForFinished(120000));
-    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    MakeSampleSite(siteFile, {QStringLiteral("--pages"), QStringLiteral("2"), QStringLiteral("--pictures"),
+                              QStringLiteral("3")});
+    if (HasFatalFailure())
+        return;
     QProcess tool;
     // 4 blocks of 512 bytes: the pictures are larger.
     RunLimitedBuild(tool, siteFile, Out(QStringLiteral("limited")), QStringLiteral("ulimit -f 4"));
@@ -773,12 +780,10 @@ TEST_F(SiteBuildTest, AFileSizeLimitFailsTheBuildWithItsReportInsteadOfEndingThe
 TEST_F(SiteBuildTest, ABuildAfterAKilledOneLeavesNoTemporaryFile)
 {
     const QString siteFile = Out(QStringLiteral("sample.lsf"));
-    QProcess sample;
-    sample.start(QStringLiteral(SITETOOL),
-                 {QStringLiteral("sample"), siteFile, QStringLiteral("--pages"), QStringLiteral("8"),
-                  QStringLiteral("--pictures"), QStringLiteral("24")});
-    ASSERT_TRUE(sample.waitForFinished(120000));
-    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    MakeSampleSite(siteFile, {QStringLiteral("--pages"), QStringLiteral("8"), QStringLiteral("--pictures"),
+                              QStringLiteral("24")});
+    if (HasFatalFailure())
+        return;
     const QString out = Out(QStringLiteral("killed"));
     const auto temps = [&out] {
         QStringList found;
@@ -813,13 +818,10 @@ TEST_F(SiteBuildTest, ABuildThatFillsTheDiskSaysTheDiskIsFull)
     if (::geteuid() != 0)
         GTEST_SKIP() << "a small file system of its own needs root";
     const QString siteFile = Out(QStringLiteral("sample.lsf"));
-    QProcess sample;
-    sample.start(QStringLiteral(SITETOOL),
-                 {QStringLiteral("sample"), siteFile, QStringLiteral("--pages"), QStringLiteral("3"),
-                  QStringLiteral("--pictures"), QStringLiteral("6"), QStringLiteral("--sounds"),
-                  QStringLiteral("1")});
-    ASSERT_TRUE(sample.waitForFinished(120000));
-    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    MakeSampleSite(siteFile, {QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--pictures"),
+                              QStringLiteral("6"), QStringLiteral("--sounds"), QStringLiteral("1")});
+    if (HasFatalFailure())
+        return;
     const QString disk = Out(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
     const auto run = [](const QString& program, const QStringList& args) {
