@@ -324,7 +324,9 @@ template <typename Pick> void RemoveUnheldTemps(int folderFd, const Pick& stale)
 
 void RemoveStaleAtomicTemps(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that is a link leads out of the build: nothing there is ours to remove.
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
     RemoveUnheldTemps(fd, [](const QString& name) { return IsAtomicTempName(name); });

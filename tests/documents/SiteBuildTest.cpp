@@ -660,6 +660,9 @@ TEST_F(SiteBuildTest, AMediaFolderThatIsALinkIsReplacedNotWrittenThrough)
     const QString elsewhere = Out(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(chosen));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
+    // A file there named as a killed build's temporary is not the build's to remove.
+    const QString theirs = elsewhere + QStringLiteral("/.notes.txt-Ab12Cd.tmp");
+    ASSERT_TRUE(WriteFile(theirs, "kept"));
     ASSERT_TRUE(QFile::link(elsewhere, chosen + QStringLiteral("/Home")));
     ASSERT_EQ(site.BuildWebSite(false, chosen), CWebSiteDoc::kBuildSucceeded)
         << site.GetErrorText().toStdString();
@@ -667,7 +670,8 @@ TEST_F(SiteBuildTest, AMediaFolderThatIsALinkIsReplacedNotWrittenThrough)
     EXPECT_FALSE(media.isSymLink());
     EXPECT_TRUE(media.isDir());
     EXPECT_FALSE(QDir(chosen + QStringLiteral("/Home")).isEmpty());
-    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(theirs).fileName()});
 }
 
 TEST_F(SiteBuildTest, ObjectsAFileSetsAtTheEndsOfTheCoordinatesAreBoundedDrawnAndBuilt)
