@@ -104,7 +104,16 @@ bool KeepsPixelPlaces(const QString& keyword)
     return !kMoving.contains(keyword);
 }
 
-int RunEffect(CLeadBitmap& bitmap, const QString& keyword, const QString& argument)
+// What the effects ask the user: the colour of COLORIZE (none when the dialog was
+// cancelled) and the settings the photo wizard finished with. A run asks each once, on its
+// first picture, and replays the answer on the others (the frames of an animation).
+struct SEffectAnswers {
+    bool colorAsked = false;
+    std::optional<COLORREF> color;
+    std::optional<photo_wizard::SPhotoSettings> photo;
+};
+
+int RunEffect(CLeadBitmap& bitmap, const QString& keyword, const QString& argument, SEffectAnswers& answers)
 {
     using B = CLeadBitmap;
     const auto chain = [](std::initializer_list<std::function<int()>> steps) {
@@ -182,8 +191,12 @@ int RunEffect(CLeadBitmap& bitmap, const QString& keyword, const QString& argume
     if (keyword == "SOLARIZE")
         return bitmap.Solarize(90);
     if (keyword == "COLORIZE") {
-        COLORREF color = 0;
-        return services::EditorShell().ChooseColor(color) ? Colorize(bitmap, color) : B::kSuccess;
+        if (!answers.colorAsked) {
+            answers.colorAsked = true;
+            if (COLORREF color = 0; services::EditorShell().ChooseColor(color))
+                answers.color = color;
+        }
+        return answers.color ? Colorize(bitmap, *answers.color) : B::kSuccess;
     }
     if (keyword == "ENHANCE_EDGES")
         return EnhanceEdges(bitmap);
@@ -196,10 +209,15 @@ int RunEffect(CLeadBitmap& bitmap, const QString& keyword, const QString& argume
     if (keyword == "SHADOW")
         return BuildShadow(bitmap);
     if (keyword == "PHOTO") {
+        if (answers.photo)
+            return photo_wizard::ApplyPhotoSettings(bitmap, *answers.photo);
         // The wizard's result is the effect's: cancelled, the picture stays as it was and
         // nothing is recorded.
         photo_wizard::SPhotoSettings settings;
-        return photo_wizard::PhotoWizard().Run(bitmap, settings);
+        const int status = photo_wizard::PhotoWizard().Run(bitmap, settings);
+        if (status == B::kSuccess)
+            answers.photo = settings;
+        return status;
     }
     // Unknown keywords change nothing.
     return B::kSuccess;
@@ -262,9 +280,8 @@ int KeepingKeyColour(CLeadBitmap& bitmap, bool keepsPlaces, const std::function<
     return status;
 }
 
-// The item's effect on one picture after another. PHOTO asks the wizard once, on the
-// first picture, and replays the settings it finished with on the others (the frames of
-// an animation); every other keyword runs as it stands on each.
+// The item's effect on one picture after another, each question asked on the first
+// picture only and its answer replayed on the others.
 class CEffectRun {
   public:
     CEffectRun(QString keyword, QString argument)
@@ -273,34 +290,23 @@ class CEffectRun {
     }
     int operator()(CLeadBitmap& bitmap)
     {
-        if (m_keyword != QLatin1String("PHOTO"))
-            return ApplyEffectToBitmap(bitmap, m_keyword, m_argument);
-        if (m_photo)
-            return KeepingKeyColour(bitmap, false,
-                                    [&] { return photo_wizard::ApplyPhotoSettings(bitmap, *m_photo); });
-        photo_wizard::SPhotoSettings settings;
-        const int status = KeepingKeyColour(
-            bitmap, false, [&] { return photo_wizard::PhotoWizard().Run(bitmap, settings); });
-        if (status == CLeadBitmap::kSuccess)
-            m_photo = settings;
-        return status;
+        if (m_keyword.isEmpty())
+            return CLeadBitmap::kSuccess;
+        return KeepingKeyColour(bitmap, KeepsPixelPlaces(m_keyword),
+                                [&] { return RunEffect(bitmap, m_keyword, m_argument, m_answers); });
     }
 
   private:
     QString m_keyword;
     QString m_argument;
-    std::optional<photo_wizard::SPhotoSettings> m_photo;
+    SEffectAnswers m_answers;
 };
 
 } // namespace
 
 int ApplyEffectToBitmap(CLeadBitmap& bitmap, QString keyword, const QString& argument)
 {
-    keyword = keyword.toUpper();
-    if (keyword.isEmpty())
-        return CLeadBitmap::kSuccess;
-    return KeepingKeyColour(bitmap, KeepsPixelPlaces(keyword),
-                            [&] { return RunEffect(bitmap, keyword, argument); });
+    return CEffectRun(keyword.toUpper(), argument)(bitmap);
 }
 
 bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at, CPageSelection* selection)
@@ -326,22 +332,24 @@ bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at, CPageSe
     const QString name = LoadString(kSpecialEffectNameId);
     // Until it is recorded, the group takes back whatever it did when it goes.
     auto group = std::make_unique<CActionGroup>(&page, name);
+    std::unique_ptr<CFolioObj> picture;
     if (text) {
-        // The text becomes its picture first, in the same step.
-        std::unique_ptr<CFolioObj> picture = text->GetAsGraphic();
+        // The text becomes its picture, in the same step.
+        picture = text->GetAsGraphic();
         target = dynamic_cast<CGraphicObject*>(picture.get());
         if (!target)
             return false;
-        if (selection)
-            selection->RemoveFromSelection(text);
-        text->EndEdit();
-        group->AddAction(std::make_unique<CReplaceObjectAction>(&page, name, text, std::move(picture)), true);
     }
     CEffectRun run(keyword, item.GetString(1));
-    if (std::unique_ptr<CLeadBitmap> bitmap = target->GetImage()) {
-        const QSize before(bitmap->Width(), bitmap->Height());
-        if (run(*bitmap) != CLeadBitmap::kSuccess)
-            return false;
+    // The effect runs (and asks what it asks) before anything on the page changes, so a
+    // cancelled one leaves the text on the page, selected and edited as it was.
+    std::unique_ptr<CLeadBitmap> bitmap = target->GetImage();
+    const QSize before = bitmap ? QSize(bitmap->Width(), bitmap->Height()) : QSize();
+    if (bitmap && run(*bitmap) != CLeadBitmap::kSuccess)
+        return false;
+    if (text)
+        group->AddAction(std::make_unique<CReplaceObjectAction>(&page, name, text, std::move(picture)), true);
+    if (bitmap) {
         const QSize after(bitmap->Width(), bitmap->Height());
         group->AddAction(std::make_unique<CImageChangeAction>(target, name, std::move(bitmap)), true);
         if (!background && before != after && !before.isEmpty()) {
@@ -368,6 +376,8 @@ bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at, CPageSe
                                    [&run](CLeadBitmap& frame) { return run(frame); }))
             return false;
     history->AddAction(std::move(group), true);
+    if (text && selection)
+        selection->RemoveFromSelection(text);
     return true;
 }
 

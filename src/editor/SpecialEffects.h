@@ -35,9 +35,10 @@ int ApplyEffectToBitmap(CLeadBitmap& bitmap, QString keyword, const QString& arg
 
 // Applies the item's effect to the picture under the page point (or the background
 // picture) as one "Special Effect" step; true when it was recorded. A text object is
-// replaced by its picture first (and leaves the selection, when one is given); an
-// animation's frames all take the effect, with a progress bar. A failed effect, and a
-// cancelled PHOTO, record nothing and leave the page as it was.
+// replaced by its picture (and leaves the selection, when one is given); an animation's
+// frames all take the effect, with a progress bar, and what the effect asks (the colour,
+// the photo settings) is asked once for all of them. A failed effect, and a cancelled
+// PHOTO, record nothing and leave the page as it was, a text still selected and edited.
 bool ApplySpecialEffect(CTransferData& item, CFolioDoc& page, CPoint at, CPageSelection* selection = nullptr);
 
 } // namespace special_effects

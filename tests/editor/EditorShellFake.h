@@ -17,6 +17,7 @@ class CFakeEditorShell : public IEditorShell {
     }
     bool ChooseColor(COLORREF& chosen) override
     {
+        ++colorsAsked;
         if (!colorChosen)
             return false;
         chosen = color;
@@ -29,4 +30,5 @@ class CFakeEditorShell : public IEditorShell {
     bool answer = true;
     bool colorChosen = false;
     COLORREF color = 0;
+    int colorsAsked = 0;
 };

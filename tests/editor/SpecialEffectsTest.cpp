@@ -1,6 +1,7 @@
 // Special effects on small made pictures: the sizes and telling pixels of each effect,
 // transparency kept, one Undo restoring picture and rectangle, a missing or unsafe
-// texture recording nothing, and the keyword list.
+// texture recording nothing, one colour question for all the frames of an animation, and
+// the keyword list.
 #include "editor/SpecialEffects.h"
 
 #include "EditorShellFake.h"
@@ -9,6 +10,7 @@
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "imaging/LeadBitmap.h"
+#include "objects/AnimationObject.h"
 #include "objects/BackgroundObject.h"
 #include "objects/GraphicObject.h"
 
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,13 @@ QImage Halves(int width, int height)
                            y >= height - 4 ? qRgb(255, 255, 255)
                            : x < width / 2 ? qRgb(200, 0, 0)
                                            : qRgb(0, 0, 200));
+    return image;
+}
+
+QImage Plain(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
     return image;
 }
 
@@ -219,6 +229,45 @@ TEST_F(EffectPageTest, MissingTexturesUnsafeNamesAndEmptySpaceRecordNothing)
     const QRgb tinted = At(*picture->GetImage(), 5, 5);
     EXPECT_EQ(qRed(tinted), 0);
     EXPECT_GT(qGreen(tinted), 0);
+}
+
+TEST_F(EffectPageTest, ColorizeOnAnAnimationAsksOnceForAllItsFrames)
+{
+    CLeadBitmapList list;
+    for (const QRgb colour : {qRgb(220, 0, 0), qRgb(0, 180, 0), qRgb(0, 0, 200)}) {
+        CLeadBitmap frame;
+        ASSERT_EQ(frame.FromImage(Plain(24, 16, colour), 24), CLeadBitmap::kSuccess);
+        ASSERT_EQ(list.InsertItem(frame), CLeadBitmap::kSuccess);
+    }
+    auto owned = std::make_unique<CAnimationObject>(CRect(200, 100, 224, 116));
+    ASSERT_TRUE(owned->SetFramesFromList(&list));
+    CAnimationObject* animation = owned.get();
+    page.AddObject(std::move(owned));
+    ASSERT_EQ(animation->GetFrameCount(), 3);
+    const auto frameAt = [&](int i) { return At(*animation->GetFrame(i)->GetImage(), 5, 5); };
+    const std::vector<QRgb> before = {frameAt(0), frameAt(1), frameAt(2)};
+    const QRgb shownBefore = At(*animation->GetImage(), 5, 5);
+
+    // Cancelled: the frames stay as they were.
+    EXPECT_TRUE(Drop("COLORIZE", CPoint(205, 105)));
+    EXPECT_EQ(shell.colorsAsked, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frameAt(i), before[static_cast<std::size_t>(i)]) << "frame " << i;
+    EXPECT_EQ(At(*animation->GetImage(), 5, 5), shownBefore);
+
+    // Chosen: the shown picture and every frame take the one colour.
+    shell.colorsAsked = 0;
+    shell.colorChosen = true;
+    shell.color = RGB(0, 255, 0);
+    ASSERT_TRUE(Drop("COLORIZE", CPoint(205, 105)));
+    EXPECT_EQ(shell.colorsAsked, 1) << "one colour dialog for the whole animation";
+    const auto green = [](QRgb c) { return qRed(c) == 0 && qBlue(c) == 0 && qGreen(c) > 0; };
+    EXPECT_TRUE(green(At(*animation->GetImage(), 5, 5)));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(green(frameAt(i))) << "frame " << i;
+    History().Undo();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frameAt(i), before[static_cast<std::size_t>(i)]) << "frame " << i;
 }
 
 TEST_F(EffectPageTest, OnEmptySpaceTheBackgroundPictureChanges)

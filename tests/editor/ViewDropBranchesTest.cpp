@@ -186,15 +186,17 @@ TEST_F(ViewDropBranchesTest, PasteAsBackgroundTakesTheClipboardPicture)
 
 TEST_F(ViewDropBranchesTest, GrayOnATextObjectAndOnAnAnimationEveryFrameTheBuildPublishes)
 {
-    const CRect textRect(20, 20, 140, 52);
-    CTextObject* text = AddText(textRect);
+    CTextObject* text = AddText(CRect(20, 20, 140, 52));
     CAnimationObject* animation = AddAnimation(CPoint(20, 100));
     ASSERT_TRUE(animation);
     const SDecodedGif before = BuiltGif(*animation, folder.path());
     ASSERT_EQ(before.frames.size(), 3u);
     EXPECT_FALSE(AllGrey(before.frames[1]));
-    page->SetModifiedFlag(false);
     view->Select(text, false);
+    // Editing fits the text to its lines.
+    view->ActivateTextEdit(text);
+    const CRect textRect = text->GetBounds(false);
+    page->SetModifiedFlag(false);
 
     EXPECT_TRUE(DropEffect("GRAY", CPoint(30, 30)));
     ASSERT_EQ(page->GetObjectList().size(), 3u);
@@ -206,6 +208,8 @@ TEST_F(ViewDropBranchesTest, GrayOnATextObjectAndOnAnAnimationEveryFrameTheBuild
     ASSERT_TRUE(grey->GetImage());
     EXPECT_TRUE(AllGrey(grey->GetImage()->Image().convertToFormat(QImage::Format_RGB32)));
     EXPECT_FALSE(view->IsSelected(text));
+    EXPECT_FALSE(view->IsEditingText(text));
+    EXPECT_EQ(view->GetEditingTextObject(), nullptr);
     EXPECT_EQ(History().GetCount(), 1);
     EXPECT_EQ(History().GetUndoName(), LoadString(155));
     EXPECT_TRUE(page->IsModified());
@@ -239,11 +243,17 @@ TEST_F(ViewDropBranchesTest, ACancelledPhotoWizardLeavesHistoryAndModifiedFlag)
 {
     // The headless wizard answers Cancel.
     CTextObject* text = AddText(CRect(20, 20, 140, 52));
+    view->Select(text, false);
+    view->ActivateTextEdit(text);
+    ASSERT_TRUE(view->IsEditingText(text));
     page->SetModifiedFlag(false);
     for (const CPoint at : {CPoint(210, 30), CPoint(30, 30)}) {
+        SCOPED_TRACE(at.x);
         EXPECT_TRUE(DropEffect("PHOTO", at));
         EXPECT_EQ(History().GetCount(), 0);
         EXPECT_FALSE(page->IsModified());
+        EXPECT_TRUE(view->IsSelected(text)) << "the text stays selected";
+        EXPECT_TRUE(view->IsEditingText(text)) << "and edited, in its editor";
     }
     EXPECT_EQ(page->GetObjectList()[1].get(), text) << "the text stays text";
     EXPECT_EQ(DeferredHeldCount(), 0u);

@@ -1357,7 +1357,8 @@ bool CFolioView::OnDrop(const QMimeData* data, DWORD /*effect*/, CPoint clientPo
                 DropLink(*item, at);
             break;
         case transfer_type::kEffect:
-            // An effect that failed or was cancelled left the page as it was.
+            // An effect that failed or was cancelled left the page, its selection and the
+            // text editing as they were.
             if (kind != 6 || !special_effects::ApplySpecialEffect(*item, *m_pDocument, at, &m_selection))
                 return true;
             break;
