@@ -2,6 +2,7 @@
 
 #include "documents/FolioDoc.h"
 #include "editor/ActionGroup.h"
+#include "editor/ArrangeCommands.h"
 #include "editor/ObjectActions.h"
 #include "editor/PageSelection.h"
 #include "editor/UndoManager.h"
@@ -72,12 +73,7 @@ void AddNewObjectsWithUndo(ITextCreationView& view, std::vector<std::unique_ptr<
     }
     // A text near the page's top or left edge shifts every object to keep the margins:
     // that shift is part of the step, so Undo puts the other objects back.
-    int dx = 0;
-    int dy = 0;
-    page->RecalcPageSize(&dx, &dy);
-    if (dx != 0 || dy != 0)
-        group->AddAction(std::make_unique<CPageGrowAction>(page, name, dx, dy), false);
-    history->AddAction(std::move(group), true);
+    arrange::StoreGroup(*page, std::move(group), true, nullptr);
     CPageSelection& selection = view.TextSelection();
     selection.DeselectAll();
     for (std::size_t i = 0; i < added.size(); ++i) {

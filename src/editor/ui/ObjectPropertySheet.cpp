@@ -2,8 +2,8 @@
 
 #include "documents/FolioDoc.h"
 #include "editor/ActionGroup.h"
+#include "editor/ArrangeCommands.h"
 #include "editor/EditorShell.h"
-#include "editor/ObjectActions.h"
 #include "editor/PageSelection.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/TransparencyColorDlg.h"
@@ -341,18 +341,10 @@ int CObjectPropertySheet::EndForObject()
     CFolioDoc* page = m_pObject ? m_pObject->GetDocument() : nullptr;
     CUndoManager* history = page ? CUndoManager::Of(*page) : nullptr;
     // What was applied stays, as one step, however the sheet was closed.
-    if (m_ownedGroup && m_ownedGroup->GetCount() > 0 && history) {
-        // An object placed past the page's edge: the page grows to hold it, and a shift
-        // that keeps the margins is part of the step.
-        int dx = 0;
-        int dy = 0;
-        page->RecalcPageSize(&dx, &dy);
-        if (dx != 0 || dy != 0)
-            m_ownedGroup->AddAction(std::make_unique<CPageGrowAction>(page, m_ownedGroup->GetName(), dx, dy),
-                                    false);
-        history->AddAction(std::move(m_ownedGroup), true);
-        page->UpdateAllViews(nullptr, view_hint::kPageSize, nullptr);
-    }
+    // An object placed past the page's edge: the page grows to hold it, and a shift that
+    // keeps the margins is part of the step.
+    if (m_ownedGroup && history)
+        arrange::StoreGroup(*page, std::move(m_ownedGroup), true, nullptr);
     m_ownedGroup.reset();
     m_pGroup = nullptr;
     return result();
