@@ -194,12 +194,17 @@ bool CObjectPropertySheet::SetActivePage(int index)
     m_bSwitching = true;
     m_tabs->setCurrentIndex(index);
     m_bSwitching = false;
-    const bool made = !GetPage(index)->IsInitialized();
-    GetPage(index)->Initialize(this);
-    if (made && isVisible())
-        FitToPages(false);
+    InitializeShownPage(*GetPage(index));
     UpdateWizardButtons();
     return true;
+}
+
+void CObjectPropertySheet::InitializeShownPage(CObjectPropertyPage& page)
+{
+    const bool made = !page.IsInitialized();
+    page.Initialize(this);
+    if (made && isVisible())
+        FitToPages(false);
 }
 
 void CObjectPropertySheet::OnTabChanged(int index)
@@ -216,12 +221,8 @@ void CObjectPropertySheet::OnTabChanged(int index)
         return;
     }
     m_nShown = index;
-    if (CObjectPropertyPage* page = GetPage(index)) {
-        const bool made = !page->IsInitialized();
-        page->Initialize(this);
-        if (made && isVisible())
-            FitToPages(false);
-    }
+    if (CObjectPropertyPage* page = GetPage(index))
+        InitializeShownPage(*page);
     UpdateWizardButtons();
 }
 

@@ -149,6 +149,8 @@ class CObjectPropertySheet : public QDialog {
     CopyDialog m_transparencyChooser;
     CopyDialog m_convertChooser;
     void OnTabChanged(int index);
+    // Makes the page ready to show; the first time, a shown sheet grows to hold it.
+    void InitializeShownPage(CObjectPropertyPage& page);
     void UpdateWizardButtons();
 
     bool m_bWizard;
