@@ -1009,10 +1009,7 @@ bool CFolioView::PasteObjects(CTransferData& item, UINT nameId, CRect* bounds)
             continue;
         // Pasted text is laid out (editing started and ended once) before it is selected.
         if (object->IsTextObject() && object->GetContentProps().IsKind(kContentText)) {
-            auto* text = static_cast<CTextObject*>(object);
-            if (!text->GetEditCtrl())
-                text->Realize(false);
-            ActivateTextEdit(text);
+            ActivateTextEdit(static_cast<CTextObject*>(object));
             EndTextEditing();
         }
         Select(object, true);
