@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -137,7 +136,7 @@ TEST_F(FolioViewTest, BackBufferHoldsThePage)
 
 // The view shows each text as its built page will: HTML text smoothed, as the browser
 // draws it; text that the build makes a keyed picture unsmoothed, as that picture is.
-// The grab is kept in the temporary folder (lattica-view-text/).
+// LATTICA_SAVE_SHOTS names a folder to keep the grab.
 TEST_F(FolioViewTest, TextIsSmoothedUnlessItBecomesAPicture)
 {
     std::vector<CTextObject*> texts;
@@ -154,8 +153,8 @@ TEST_F(FolioViewTest, TextIsSmoothedUnlessItBecomesAPicture)
     doc.AddUpdateRect(CRect(0, 0, 400, 320));
     Paint();
     const QImage shot = view->GetOffscreenBitmap().convertToFormat(QImage::Format_RGB32);
-    QDir().mkpath(QDir::temp().filePath(QStringLiteral("lattica-view-text")));
-    shot.save(QDir::temp().filePath(QStringLiteral("lattica-view-text/view.png")));
+    if (const QByteArray folder = qgetenv("LATTICA_SAVE_SHOTS"); !folder.isEmpty())
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/view-text.png"));
     // Grey between the black letters and the white page: the share of smoothed ink.
     auto greys = [&](const CTextObject& text) {
         const QRect r = text.GetPosition().ToQRect() & shot.rect();

@@ -23,7 +23,6 @@
 #include "text/ui/SpellCheckDlg.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,7 +136,8 @@ TEST_F(SpellingRunTest, TwoSelectedObjectsAreOneRunWithOneSummaryAndOneStep)
         // Ignore All in the first object holds in the second.
         Click(d, CSpellCheckDlg::kIgnoreAll);
         stops << d.WordEdit()->text();
-        d.grab().save(QDir::temp().filePath(QStringLiteral("lattica-spelling-run.png")));
+        if (const QByteArray folder = qgetenv("LATTICA_SAVE_SHOTS"); !folder.isEmpty())
+            EXPECT_TRUE(d.grab().save(QString::fromLocal8Bit(folder) + "/spelling-run.png"));
         Type(d, QStringLiteral("mat"));
         Click(d, CSpellCheckDlg::kChange);
         EXPECT_EQ(d.GetState(), CSpellCheckDlg::kFinished);
