@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -305,6 +306,8 @@ TEST(ViewDropWindow, ADropAndARightClickActivateTheWindowOfTheirView)
         QMdiSubWindow* active = area.activeSubWindow();
         return active ? static_cast<CFolioView*>(active->widget()) : nullptr;
     });
+    // The finder names this test's windows: it goes with them, however the test ends.
+    const auto removeFinder = qScopeGuard([] { services::InstallActivePageViewFinder({}); });
     ASSERT_EQ(area.activeSubWindow(), firstWindow);
 
     auto item = std::make_unique<CGraphicObject>();
@@ -316,7 +319,6 @@ TEST(ViewDropWindow, ADropAndARightClickActivateTheWindowOfTheirView)
     // A right click activates its window too.
     static_cast<CFolioView*>(firstWindow->widget())->PrepareContextMenu(CPoint(5, 5));
     EXPECT_EQ(area.activeSubWindow(), firstWindow);
-    services::InstallActivePageViewFinder({});
     area.closeAllSubWindows();
 }
 
