@@ -63,8 +63,8 @@ const std::vector<SCommand>& Commands()
         {32808, "Move &Backward\tAlt+-", "Move the selected objects backward\nMove Backward"},
         {32780, "Send to Bac&k\tAlt+[", nullptr},
         {32779, "Bring to Fron&t\tAlt+]", nullptr},
-        {32930, "Bring Forward", nullptr},
-        {32931, "Send Backward", nullptr},
+        {kBringForward, "Bring Forward", nullptr},
+        {kSendBackward, "Send Backward", nullptr},
         {32980, "Align &Left Sides\tAlt+Left", "Lines up the left sides of the selected objects\nAlign Left"},
         {32981, "Align &Right Sides\tAlt+Right",
          "Lines up the right sides of the selected objects\nAlign Right"},
@@ -166,6 +166,15 @@ const SCommand* FindCommand(UINT id)
     const auto it =
         std::find_if(commands.begin(), commands.end(), [id](const SCommand& c) { return c.id == id; });
     return it == commands.end() ? nullptr : &*it;
+}
+
+QString PlainMenuText(const char* text)
+{
+    QString words = QString::fromLatin1(text).section(QLatin1Char('\t'), 0, 0);
+    words.remove(QLatin1Char('&'));
+    while (words.endsWith(QLatin1Char('.')))
+        words.chop(1);
+    return words;
 }
 
 namespace {
@@ -307,8 +316,8 @@ const std::vector<SAccelerator>& Accelerators()
     static const std::vector<SAccelerator> table = {
         {alt | K::Key_Minus, 32808},
         // Characters 27 and 29 are typed as Ctrl+[ and Ctrl+].
-        {alt | ctrl | K::Key_BracketLeft, 32930},
-        {alt | ctrl | K::Key_BracketRight, 32931},
+        {alt | ctrl | K::Key_BracketLeft, kBringForward},
+        {alt | ctrl | K::Key_BracketRight, kSendBackward},
         {alt | K::Key_Equal, 32807},
         {ctrl | K::Key_A, 57642},
         {ctrl | shift | K::Key_A, 32929},

@@ -67,6 +67,9 @@ enum : UINT {
     kSendToBack = 32780,
     kMoveForward = 32807,
     kMoveBackward = 32808,
+    // In no menu: only their keys give them.
+    kBringForward = 32930,
+    kSendBackward = 32931,
     kPreviewWebSite = 32989,
     kHelpIndex = 57667,
     kHelp = 57670,
@@ -101,6 +104,9 @@ struct SCommand {
 const std::vector<SCommand>& Commands();
 // nullptr for an id the table does not know.
 const SCommand* FindCommand(UINT id);
+// A menu text as words: without its key, its mnemonic marks and the dots that say it
+// opens a dialog ("&Open...\tCtrl+O" is "Open").
+QString PlainMenuText(const char* text);
 
 // A menu item: a command (id), a separator (id 0, no text) or a submenu (text and items).
 struct SMenuItem {

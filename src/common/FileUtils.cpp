@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "platform/TempNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +17,6 @@
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <memory>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -109,13 +109,10 @@ int CopyOneFile(const QString& source, const QString& destination, mode_t mode)
         return errno;
     try {
         const QFileInfo target(destination);
-        paths::CTempFile temp(QLatin1Char('.') + target.fileName() + QLatin1Char('-'), QStringLiteral(".tmp"),
-                              target.absolutePath());
-        const CFileDescriptor out(::open(Native(temp.Path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (out.Get() < 0)
-            return errno;
-        // Held while it is written (see paths::RemoveStaleAtomicTemps).
-        ::flock(out.Get(), LOCK_EX | LOCK_NB);
+        // Held locked until it is renamed (see paths::RemoveStaleAtomicTemps).
+        paths::CTempFile temp(paths::TempPrefixFor(target.fileName()),
+                              QLatin1String(paths::kAtomicTempSuffix), target.absolutePath());
+        const int out = temp.Fd();
         std::vector<char> buffer(64 * 1024);
         for (;;) {
             const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
@@ -126,8 +123,7 @@ int CopyOneFile(const QString& source, const QString& destination, mode_t mode)
             if (n == 0)
                 break;
             for (ssize_t done = 0; done < n;) {
-                const ssize_t w =
-                    ::write(out.Get(), buffer.data() + done, static_cast<std::size_t>(n - done));
+                const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
                 if (w < 0 && errno == EINTR)
                     continue;
                 if (w < 0)
@@ -135,7 +131,7 @@ int CopyOneFile(const QString& source, const QString& destination, mode_t mode)
                 done += w;
             }
         }
-        if (::fchmod(out.Get(), mode & 0777) != 0)
+        if (::fchmod(out, mode & 0777) != 0)
             return errno;
         if (::rename(Native(temp.Path()).constData(), Native(destination).constData()) != 0)
             return errno;

@@ -1,7 +1,6 @@
 #include "common/ShellUtils.h"
 
 #include "platform/Clock.h"
-#include "platform/Paths.h"
 #include "platform/services.h"
 
 #include <QFileInfo>
@@ -88,17 +87,21 @@ int GetBitsPerPixel()
     return services::Display().BitsPerPixel();
 }
 
-bool CShellFuncs::GetSpecialFolderPath(QString& out, int folder, bool programFolderFallback)
+bool CShellFuncs::GetSpecialFolderPath(QString& out, int folder)
 {
     QString path;
     if (folder == kPersonal)
         path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    else if (folder == kMyPictures)
+        path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    else if (folder == kMyMusic)
+        path = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (!path.isEmpty() && QFileInfo(path).isDir()) {
         if (path.size() > 1 && path.endsWith(u'/'))
             path.chop(1);
         out = path;
         return true;
     }
-    out = programFolderFallback ? paths::ProgramFolder() : QString();
+    out.clear();
     return false;
 }

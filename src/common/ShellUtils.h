@@ -32,10 +32,11 @@ int GetBitsPerPixel();
 class CShellFuncs {
   public:
     // Shell folder numbers the program asks for.
-    static constexpr int kPersonal = 5; // the user's documents
+    static constexpr int kPersonal = 5;    // the user's documents
+    static constexpr int kMyMusic = 13;    // the user's music
+    static constexpr int kMyPictures = 39; // the user's pictures
 
-    // The path of a special folder without a trailing separator. When the folder is
-    // unknown or does not exist: the program folder with programFolderFallback, else
-    // empty. Returns whether the folder itself was found.
-    static bool GetSpecialFolderPath(QString& out, int folder, bool programFolderFallback);
+    // The path of a special folder without a trailing separator; empty when the folder is
+    // unknown or does not exist. Returns whether the folder was found.
+    static bool GetSpecialFolderPath(QString& out, int folder);
 };

@@ -51,7 +51,7 @@ CTextBuffer::~CTextBuffer()
 {
     FreeBlock();
     m_strPath.clear();
-    m_strError.clear();
+    ClearFileError();
 }
 
 void CTextBuffer::FreeBlock()
@@ -60,6 +60,12 @@ void CTextBuffer::FreeBlock()
     m_nLength = 0;
     m_nSelStart = 0;
     m_nSelEnd = 0;
+}
+
+void CTextBuffer::ClearFileError()
+{
+    m_strError.clear();
+    m_bDiskFull = false;
 }
 
 void CTextBuffer::SetFileError(const CException& e)
@@ -76,7 +82,7 @@ const char* CTextBuffer::Bytes() const
 
 bool CTextBuffer::SetText(const QString& text)
 {
-    m_strError.clear();
+    ClearFileError();
     FreeBlock();
     const std::optional<QByteArray> encoded = EncodeText(text);
     if (!encoded)
@@ -86,7 +92,7 @@ bool CTextBuffer::SetText(const QString& text)
 
 bool CTextBuffer::SetBytes(const QByteArray& bytes)
 {
-    m_strError.clear();
+    ClearFileError();
     FreeBlock();
     HGLOBAL block = GlobalAllocBlock(static_cast<std::size_t>(bytes.size()) + 1);
     if (!block)
@@ -100,7 +106,7 @@ bool CTextBuffer::SetBytes(const QByteArray& bytes)
 
 bool CTextBuffer::LoadFile(const QString& path)
 {
-    m_strError.clear();
+    ClearFileError();
     const CFileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
         SetFileError(CFileException::FromErrno(errno, path));
@@ -150,7 +156,7 @@ bool CTextBuffer::LoadFile(const QString& path)
 
 bool CTextBuffer::Save()
 {
-    m_strError.clear();
+    ClearFileError();
     if (m_strPath.isEmpty())
         return false;
     return SaveFile(m_strPath);
@@ -158,7 +164,7 @@ bool CTextBuffer::Save()
 
 bool CTextBuffer::SaveFile(const QString& path)
 {
-    m_strError.clear();
+    ClearFileError();
     if (!m_hBlock)
         return false;
     try {

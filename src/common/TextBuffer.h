@@ -77,6 +77,8 @@ class CTextBuffer : public CObject {
   private:
     void FreeBlock();
     void SetFileError(const CException& e);
+    // Forgets the last file error, its text and whether it was a full disk.
+    void ClearFileError();
     bool ReplaceSelectionBytes(const char* bytes, int count);
     bool FindNextBytes(const QByteArray& needle);
     const char* Bytes() const;

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStandardPaths>
 #include <algorithm>
 
 namespace {
@@ -85,13 +84,8 @@ void CUserPreferences::Load()
     m_whatToHighlight = profile_.GetProfileInt(kSection, QStringLiteral("WhatToHighlight"), 2);
 
     // The folder keeps its letter case: names differ by case on this file system.
+    // Else (GetLastDir) the documents folder, else the home folder; never the program folder.
     m_lastDir = ExistingFolder(profile_.GetProfileString(kSection, QStringLiteral("lastDir")));
-    // Else the documents folder, else (GetLastDir) the home folder; never the program folder.
-    if (m_lastDir.isEmpty()) {
-        QString documents;
-        if (CShellFuncs::GetSpecialFolderPath(documents, CShellFuncs::kPersonal, false))
-            m_lastDir = ExistingFolder(documents);
-    }
 
     m_mruCount = std::clamp(profile_.GetProfileInt(kSection, QStringLiteral("MRUCount"), 8), kMinRecentCount,
                             kMaxRecentCount);
@@ -149,7 +143,7 @@ bool CUserPreferences::Save()
 
 void CUserPreferences::GetLastDir(QString& out)
 {
-    if (m_lastDir.isEmpty() && !CShellFuncs::GetSpecialFolderPath(m_lastDir, CShellFuncs::kPersonal, false))
+    if (m_lastDir.isEmpty() && !CShellFuncs::GetSpecialFolderPath(m_lastDir, CShellFuncs::kPersonal))
         m_lastDir = QDir::homePath();
     out = m_lastDir;
 }
@@ -161,9 +155,9 @@ QString CUserPreferences::StartFolder(EFileFolder kind)
     const QString& last = kind == EFileFolder::Pictures ? m_lastPictureDir : m_lastMusicDir;
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
-    const QString desktop = QStandardPaths::writableLocation(
-        kind == EFileFolder::Pictures ? QStandardPaths::PicturesLocation : QStandardPaths::MusicLocation);
-    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+    QString desktop;
+    if (CShellFuncs::GetSpecialFolderPath(desktop, kind == EFileFolder::Pictures ? CShellFuncs::kMyPictures
+                                                                                 : CShellFuncs::kMyMusic))
         return desktop;
     return QDir::homePath();
 }

@@ -1,6 +1,8 @@
 // The program's one source of the current time, replaceable by tests.
 #pragma once
 
+#include "platform/ServiceSlot.h"
+
 #include <QDateTime>
 
 struct SystemTime {
@@ -50,8 +52,8 @@ private:
 // Installs a clock for the lifetime of the guard.
 class CClockOverride {
 public:
-    explicit CClockOverride(const IClock& clock) { clock_service::Install(&clock); }
-    ~CClockOverride() { clock_service::Install(nullptr); }
-    CClockOverride(const CClockOverride&) = delete;
-    CClockOverride& operator=(const CClockOverride&) = delete;
+    explicit CClockOverride(const IClock& clock) : scope_(clock_service::Install, clock) {}
+
+private:
+    CScopedService<const IClock> scope_;
 };

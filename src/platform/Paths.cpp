@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace paths {
@@ -216,10 +217,12 @@ CTempFile::CTempFile(const QString& prefix, const QString& suffix, const QString
         throw CFileException(CFileException::badPath, folder);
     const QString pattern = JoinName(dir, prefix + QStringLiteral("XXXXXX") + suffix);
     QByteArray name = QFile::encodeName(pattern);
-    const int fd = ::mkstemps(name.data(), static_cast<int>(QFile::encodeName(suffix).size()));
+    const int fd = ::mkostemps(name.data(), static_cast<int>(QFile::encodeName(suffix).size()), O_CLOEXEC);
     if (fd < 0)
         throw CFileException::FromErrno(errno, pattern);
-    ::close(fd);
+    // A new file: no one else holds it, so the lock never fails.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    fd_ = fd;
     path_ = QFile::decodeName(name);
 }
 
@@ -228,7 +231,8 @@ CTempFile::~CTempFile()
     Remove();
 }
 
-CTempFile::CTempFile(CTempFile&& other) noexcept : path_(std::move(other.path_))
+CTempFile::CTempFile(CTempFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1))
 {
     other.path_.clear();
 }
@@ -239,22 +243,33 @@ CTempFile& CTempFile::operator=(CTempFile&& other) noexcept
         Remove();
         path_ = std::move(other.path_);
         other.path_.clear();
+        fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
 }
 
 QString CTempFile::Release()
 {
+    CloseFd();
     QString path = std::move(path_);
     path_.clear();
     return path;
 }
 
+void CTempFile::CloseFd() noexcept
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
 void CTempFile::Remove() noexcept
 {
+    // The name goes first, while the lock still tells a cleanup to leave it alone.
     if (!path_.isEmpty())
         ::unlink(QFile::encodeName(path_).constData());
     path_.clear();
+    CloseFd();
 }
 
 namespace {
@@ -275,13 +290,8 @@ CUnsyncedWrites::~CUnsyncedWrites()
 CAtomicFile::CAtomicFile(const QString& target) : target_(target)
 {
     const QFileInfo info(target);
-    temp_.emplace(QLatin1Char('.') + info.fileName() + QLatin1Char('-'), QStringLiteral(".tmp"),
-                  info.absolutePath());
-    fd_ = ::open(QFile::encodeName(temp_->Path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd_ < 0)
-        throw CFileException::FromErrno(errno, target_);
-    // Held while it is written, so that a cleanup tells it from one a killed run left.
-    ::flock(fd_, LOCK_EX | LOCK_NB);
+    // Held locked until it is renamed, so that a cleanup tells it from one a killed run left.
+    temp_.emplace(TempPrefixFor(info.fileName()), QLatin1String(kAtomicTempSuffix), info.absolutePath());
 }
 
 namespace {
@@ -301,11 +311,13 @@ template <typename Pick> void RemoveUnheldTemps(int folderFd, const Pick& stale)
     std::vector<QByteArray> temps;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        struct stat info {};
-        if (name == "." || name == ".." ||
-            ::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        // The name first: a folder of many files has few temporary ones to look at.
+        if (name == "." || name == ".." || !stale(QFile::decodeName(name)))
             continue;
-        if (S_ISREG(info.st_mode) && stale(QFile::decodeName(name)))
+        if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_REG)
+            continue;
+        struct stat info {};
+        if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
             temps.push_back(name);
     }
     ::closedir(dir);
@@ -340,30 +352,19 @@ void RemoveStaleCommitTemps(const QString& target)
         ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    // The commit keeps at most 200 bytes of the target's name.
-    const QString base = QFile::decodeName(QFile::encodeName(info.fileName()).left(200));
+    const QString base = info.fileName();
     RemoveUnheldTemps(fd, [&base](const QString& name) { return IsTempNameFor(name, base, false); });
     ::close(fd);
 }
 
-CAtomicFile::~CAtomicFile()
-{
-    Close();
-}
-
-void CAtomicFile::Close() noexcept
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-}
+CAtomicFile::~CAtomicFile() = default;
 
 void CAtomicFile::Write(const char* data, std::size_t size)
 {
-    if (fd_ < 0)
+    if (!temp_)
         throw CFileException(CFileException::genericException, target_);
     while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
+        const ssize_t n = ::write(temp_->Fd(), data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -376,23 +377,19 @@ void CAtomicFile::Write(const char* data, std::size_t size)
 
 void CAtomicFile::Commit()
 {
-    if (fd_ < 0 || !temp_)
+    if (!temp_)
         throw CFileException(CFileException::genericException, target_);
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(target_);
     const mode_t mode = ::stat(targetName.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     const bool sync = g_unsyncedScopes == 0;
-    if (::fchmod(fd_, mode) != 0 || (sync && ::fsync(fd_) != 0)) {
+    // The file stays locked until it has its target's name: only then is it closed.
+    if (::fchmod(temp_->Fd(), mode) != 0 || (sync && ::fsync(temp_->Fd()) != 0) ||
+        ::rename(QFile::encodeName(temp_->Path()).constData(), targetName.constData()) != 0) {
         const int err = errno;
-        Close();
+        temp_.reset();
         throw CFileException::FromErrno(err, target_);
     }
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0)
-        throw CFileException::FromErrno(errno, target_);
-    if (::rename(QFile::encodeName(temp_->Path()).constData(), targetName.constData()) != 0)
-        throw CFileException::FromErrno(errno, target_);
     temp_->Release();
     temp_.reset();
 }

@@ -74,12 +74,18 @@ class CTempFile {
     CTempFile& operator=(const CTempFile&) = delete;
 
     const QString& Path() const { return path_; }
+    // The file, open for writing and locked (flock) from its creation on, so that a cleanup
+    // of stale temporary files never takes it for one a killed run left. Closed (and the
+    // lock let go) by Release() or when the file is removed.
+    int Fd() const { return fd_; }
     // Keeps the file: the caller owns it from now on. Returns its path.
     QString Release();
 
   private:
     void Remove() noexcept;
+    void CloseFd() noexcept;
     QString path_;
+    int fd_ = -1;
 };
 
 // A file written in place atomically: the bytes go to a temporary file beside the target;
@@ -100,10 +106,8 @@ class CAtomicFile {
     const QString& Target() const { return target_; }
 
   private:
-    void Close() noexcept;
     QString target_;
     std::optional<CTempFile> temp_;
-    int fd_ = -1;
 };
 
 // For the work that writes many files that can be made again (a site build): while one

@@ -14,6 +14,7 @@
 // the old one) and reports whether it reached the disk.
 #pragma once
 
+#include "platform/ServiceSlot.h"
 #include "platform/Types.h"
 
 #include <QByteArray>
@@ -156,8 +157,8 @@ void Install(CProfile* profile);
 // Installs a profile for the lifetime of the guard.
 class CProfileOverride {
   public:
-    explicit CProfileOverride(CProfile& profile) { profile_service::Install(&profile); }
-    ~CProfileOverride() { profile_service::Install(nullptr); }
-    CProfileOverride(const CProfileOverride&) = delete;
-    CProfileOverride& operator=(const CProfileOverride&) = delete;
+    explicit CProfileOverride(CProfile& profile) : scope_(profile_service::Install, profile) {}
+
+  private:
+    CScopedService<CProfile> scope_;
 };

@@ -64,10 +64,11 @@ template <class Service> class CScopedService {
 // The accessor answers the slot's service; the installer installs one (nullptr puts back
 // the default, or empties a slot without one). IMPLEMENT_SERVICE also makes the slot,
 // from the service and its default (none for a slot that starts empty), named after the
-// accessor.
+// accessor. The slot is constinit: it is set up before any code runs, so that a global
+// initialiser in another file may install into it at start-up.
 #define IMPLEMENT_SERVICE(accessor, installer, ...)                                                          \
     namespace {                                                                                              \
-    CServiceSlot<__VA_ARGS__> accessor##Slot;                                                                \
+    constinit CServiceSlot<__VA_ARGS__> accessor##Slot;                                                      \
     }                                                                                                        \
     decltype(accessor##Slot.Get()) accessor()                                                                \
     {                                                                                                        \

@@ -153,8 +153,7 @@ class CTemporaryFile {
     {
         const QFileInfo info(target);
         // Hidden, beside the target, so that the rename stays within one file system.
-        QByteArray base = Native(info.fileName()).left(200);
-        m_name = Native(info.absolutePath()) + "/." + base + "-XXXXXX";
+        m_name = Native(info.absolutePath()) + '/' + Native(paths::TempPrefixFor(info.fileName())) + "XXXXXX";
         if (const int err = InjectedFault(StorageStep::CreateTemporary))
             ThrowErrno(err, target, true, "cannot create a temporary file beside");
         const int fd = ::mkostemp(m_name.data(), O_CLOEXEC);
@@ -606,7 +605,10 @@ void CRootStorage::WriteTo(const QString& target)
     const bool exists = ::stat(Native(target).constData(), &existing) == 0;
     const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
 
-    paths::RemoveStaleCommitTemps(target);
+    // A file this root holds has been ours since it was opened, and the open removed the
+    // copies a killed save had left of it; no other commit can have left one since.
+    if (!m_file || target != m_path)
+        paths::RemoveStaleCommitTemps(target);
     CTemporaryFile temp(target);
     // Locked before it becomes the target, so no other program can take the new file.
     if (::flock(temp.Fd().Get(), LOCK_EX | LOCK_NB) != 0)
@@ -681,6 +683,8 @@ std::unique_ptr<CRootStorage> StgCreateDocfile(const QString& path, DWORD mode)
         if (!held->fd.Valid())
             ThrowErrno(errno, target, true, "cannot replace");
         LockOrThrow(held->fd, target);
+        // Ours now, as after an open: a copy of it that a killed save left goes.
+        paths::RemoveStaleCommitTemps(target);
     } else {
         const QByteArray folder = Native(QFileInfo(target).absolutePath());
         struct stat folderInfo {};

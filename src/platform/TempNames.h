@@ -1,19 +1,41 @@
 // The names of the temporary files that the program's atomic writes put beside their
-// targets: "." + the target's file name + "-" + six random letters or digits, then ".tmp"
-// for single files (CAtomicFile and the folder copy) and nothing for the site file's
-// commit. The name tests are header code, so that the upload library, which links
-// nothing of the program, skips them by the same rule; the cleanups live in Paths.cpp.
+// targets: TempPrefixFor(the target's file name) + six random letters or digits, then
+// ".tmp" for single files (CAtomicFile and the folder copy) and nothing for the site
+// file's commit. Every writer makes its name through TempPrefixFor. The name tests are
+// header code, so that the upload library, which links nothing of the program, skips them
+// by the same rule; the cleanups live in Paths.cpp.
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 namespace paths {
+
+// The most of the target's file name a temporary name keeps, in the file system's bytes:
+// with the dot, the "-", the random letters and ".tmp" the name stays within the 255
+// bytes a file name may have.
+inline constexpr qsizetype kTempNameTargetBytes = 200;
+// The suffix of a single file's temporary name.
+inline constexpr char kAtomicTempSuffix[] = ".tmp";
+
+// The start of every temporary name made for a target named `targetName`: "." + the name,
+// cut between characters to at most kTempNameTargetBytes bytes, + "-".
+inline QString TempPrefixFor(const QString& targetName)
+{
+    QString kept = targetName;
+    while (QFile::encodeName(kept).size() > kTempNameTargetBytes) {
+        kept.chop(1);
+        if (!kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+    }
+    return QLatin1Char('.') + kept + QLatin1Char('-');
+}
 
 // Whether the name is a hidden temporary name made for the target name `target` (any
 // target when it is empty), with or without the ".tmp" suffix as `withSuffix` says.
 inline bool IsTempNameFor(const QString& name, const QString& target, bool withSuffix)
 {
-    const QString suffix = withSuffix ? QStringLiteral(".tmp") : QString();
+    const QLatin1String suffix(withSuffix ? kAtomicTempSuffix : "");
     constexpr int kRandom = 6;
     if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix))
         return false;
@@ -26,7 +48,7 @@ inline bool IsTempNameFor(const QString& name, const QString& target, bool withS
         if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
             return false;
     }
-    return target.isEmpty() || name.mid(1, randomStart - 2) == target;
+    return target.isEmpty() || QStringView(name).left(randomStart) == TempPrefixFor(target);
 }
 
 // Whether the name is that of a single file's atomic write ("." NAME "-XXXXXX.tmp").

@@ -71,6 +71,19 @@ class ToolBarTest : public AppTest {
     CFakeText text;
 };
 
+TEST(PlainMenuTextTest, KeysMnemonicsAndDialogDotsGo)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"&Open...\tCtrl+O", "Open"},
+        {"Text &Background Color..", "Text Background Color"},
+        {"Move &Forward\tAlt+=", "Move Forward"},
+        {"Bring Forward", "Bring Forward"},
+        {"&Debug", "Debug"},
+    };
+    for (const auto& [text, words] : cases)
+        EXPECT_EQ(PlainMenuText(text), words) << text;
+}
+
 TEST_F(ToolBarTest, ButtonsInResourceOrderWithTheirTips)
 {
     ASSERT_TRUE(Start());

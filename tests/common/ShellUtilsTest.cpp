@@ -126,27 +126,35 @@ TEST(DisplayQuestions, AskTheDisplayService)
     services::InstallDisplay(nullptr);
 }
 
-TEST(SpecialFolders, DocumentsWithTheProgramFolderAsFallback)
+TEST(SpecialFolders, DocumentsPicturesAndMusic)
 {
     QTemporaryDir dir;
     CEnvGuard env;
     UseHome(env, dir.filePath("home"));
-    env.Set("LATTICA_HOME", dir.filePath("program").toLocal8Bit());
-    QDir().mkpath(dir.filePath("program"));
 
-    // No documents folder on this system.
-    QString out = "old";
-    EXPECT_FALSE(CShellFuncs::GetSpecialFolderPath(out, CShellFuncs::kPersonal, true));
-    EXPECT_EQ(out, dir.filePath("program"));
-    EXPECT_FALSE(CShellFuncs::GetSpecialFolderPath(out, CShellFuncs::kPersonal, false));
-    EXPECT_EQ(out, "");
+    const struct {
+        int folder;
+        const char* name;
+    } cases[] = {
+        {CShellFuncs::kPersonal, "Documents"},
+        {CShellFuncs::kMyPictures, "Pictures"},
+        {CShellFuncs::kMyMusic, "Music"},
+    };
+    for (const auto& c : cases) {
+        // Not on this system yet.
+        QString out = "old";
+        EXPECT_FALSE(CShellFuncs::GetSpecialFolderPath(out, c.folder)) << c.name;
+        EXPECT_EQ(out, "") << c.name;
 
-    QDir().mkpath(dir.filePath("home/Documents"));
-    EXPECT_TRUE(CShellFuncs::GetSpecialFolderPath(out, CShellFuncs::kPersonal, false));
-    EXPECT_EQ(out, dir.filePath("home/Documents"));
+        const QString folder = dir.filePath(QStringLiteral("home/") + QLatin1String(c.name));
+        QDir().mkpath(folder);
+        EXPECT_TRUE(CShellFuncs::GetSpecialFolderPath(out, c.folder)) << c.name;
+        EXPECT_EQ(out, folder) << c.name;
+    }
 
     // Folders this system does not have (Favorites).
-    EXPECT_FALSE(CShellFuncs::GetSpecialFolderPath(out, 6, false));
+    QString out = "old";
+    EXPECT_FALSE(CShellFuncs::GetSpecialFolderPath(out, 6));
     EXPECT_EQ(out, "");
 }
 

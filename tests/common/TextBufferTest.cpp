@@ -4,9 +4,18 @@
 #include "platform/StringTable.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +29,44 @@ QString Text(CTextBuffer& buffer)
 QString Latin1(const char* s)
 {
     return QString::fromLatin1(s);
+}
+
+bool WriteProcFile(const char* path, const std::string& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+// Runs `check` in a child process in which `folder` is a small file system that is full;
+// whether the check held. Nothing (the caller skips) where the system lets no user mount one.
+std::optional<bool> WithFullDisk(const QString& folder, const std::function<bool()>& check)
+{
+    constexpr int kCannotMount = 77;
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        const std::string uid = std::to_string(::getuid());
+        const std::string gid = std::to_string(::getgid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteProcFile("/proc/self/setgroups", "deny") ||
+            !WriteProcFile("/proc/self/uid_map", "0 " + uid + " 1") ||
+            !WriteProcFile("/proc/self/gid_map", "0 " + gid + " 1") ||
+            ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
+            ::_exit(kCannotMount);
+        const int fill = ::open((mountPoint + "/fill").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const char block[4096] = {};
+        while (fill >= 0 && ::write(fill, block, sizeof block) > 0) {
+        }
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == kCannotMount)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -200,6 +247,34 @@ TEST(TextBufferTest, LoadAndSave)
 
     EXPECT_FALSE(buffer.SaveFile(dir.filePath(QStringLiteral("no/such/folder.htm"))));
     EXPECT_FALSE(buffer.GetErrorText().isEmpty());
+}
+
+TEST(TextBufferTest, AFullDiskIsReportedOnlyUntilTheNextFileOperation)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString full = dir.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    const QString page = dir.filePath(QStringLiteral("page.htm"));
+    const QString onFullDisk = full + QStringLiteral("/page.htm");
+    const std::optional<bool> held = WithFullDisk(full, [&] {
+        CTextBuffer buffer;
+        if (!buffer.SetText(QStringLiteral("<p>page</p>")))
+            return false;
+        const auto failsFull = [&] {
+            return !buffer.SaveFile(onFullDisk) && buffer.IsDiskFull() && !buffer.GetErrorText().isEmpty();
+        };
+        // A save that works after a full disk reports neither.
+        if (!failsFull() || !buffer.SaveFile(page) || buffer.IsDiskFull() || !buffer.GetErrorText().isEmpty())
+            return false;
+        // Nor does a failure of another kind.
+        return failsFull() && !buffer.LoadFile(dir.filePath(QStringLiteral("missing.htm"))) &&
+               !buffer.IsDiskFull() && !buffer.GetErrorText().isEmpty() && failsFull() &&
+               buffer.SetText(QString()) && !buffer.IsDiskFull() && buffer.GetErrorText().isEmpty();
+    });
+    if (!held)
+        GTEST_SKIP() << "this system lets no user mount a small file system";
+    EXPECT_TRUE(*held);
 }
 
 TEST(TextBufferTest, SerializeAndClone)

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/Exceptions.h"
+#include "platform/TempNames.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -184,6 +185,73 @@ TEST(PathsTest, AtomicFileReplacesWholeOrNotAtAll)
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(PathsTest, TemporaryNamesKeepAtMost200BytesOfTheTargetsName)
+{
+    const QString longName = QString(250, QLatin1Char('a'));
+    // "é" takes two bytes: the name is cut before it rather than through it.
+    const QString accented = QString(199, QLatin1Char('a')) + QStringLiteral("\u00e9b");
+    const struct {
+        QString target;
+        QString prefix;
+    } cases[] = {
+        {QStringLiteral("site.lsf"), QStringLiteral(".site.lsf-")},
+        {longName, QLatin1Char('.') + QString(200, QLatin1Char('a')) + QLatin1Char('-')},
+        {accented, QLatin1Char('.') + QString(199, QLatin1Char('a')) + QLatin1Char('-')},
+    };
+    for (const auto& c : cases) {
+        const QString prefix = paths::TempPrefixFor(c.target);
+        EXPECT_EQ(prefix, c.prefix) << c.target.size();
+        EXPECT_TRUE(paths::IsTempNameFor(prefix + QStringLiteral("Ab12Cd"), c.target, false));
+        EXPECT_TRUE(paths::IsTempNameFor(prefix + QStringLiteral("Ab12Cd.tmp"), c.target, true));
+        EXPECT_TRUE(paths::IsAtomicTempName(prefix + QStringLiteral("Ab12Cd.tmp")));
+        EXPECT_FALSE(paths::IsTempNameFor(prefix + QStringLiteral("Ab12Cd.tmp"), c.target, false));
+        EXPECT_FALSE(paths::IsTempNameFor(prefix + QStringLiteral("Ab12C.tmp"), c.target, true));
+        EXPECT_FALSE(
+            paths::IsTempNameFor(prefix + QStringLiteral("Ab12Cd"), QLatin1Char('x') + c.target, false));
+    }
+
+    // A target whose name is near the longest a file system allows is written all the same.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString target = temp.filePath(longName);
+    paths::CAtomicFile file(target);
+    file.Write("new", 3);
+    file.Commit();
+    EXPECT_EQ(ReadFile(target), QByteArray("new"));
+}
+
+TEST(PathsTest, ACleanupRemovesOnlyTheTemporaryFilesNoWriterHolds)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString folder = temp.path();
+    const auto entries = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    // A killed run's file: made under the rule, then let go.
+    const QString stale =
+        paths::CTempFile(paths::TempPrefixFor(QStringLiteral("old.html")), QStringLiteral(".tmp"), folder)
+            .Release();
+    // A temporary file is held from its creation on, before its writer writes a byte.
+    const paths::CTempFile made(paths::TempPrefixFor(QStringLiteral("made.html")), QStringLiteral(".tmp"),
+                                folder);
+    paths::RemoveStaleAtomicTemps(folder);
+    EXPECT_EQ(entries(), QStringList({QFileInfo(made.Path()).fileName()}));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+
+    // A file being written survives a cleanup at every step up to its commit.
+    const QString target = temp.filePath(QStringLiteral("page.html"));
+    {
+        paths::CAtomicFile file(target);
+        paths::RemoveStaleAtomicTemps(folder);
+        file.Write("<p>", 3);
+        paths::RemoveStaleAtomicTemps(folder);
+        file.Write("</p>", 4);
+        paths::RemoveStaleAtomicTemps(folder);
+        file.Commit();
+    }
+    EXPECT_EQ(ReadFile(target), QByteArray("<p></p>"));
+    EXPECT_EQ(entries().size(), 2);
 }
 
 TEST(PathsTest, SafeFileNames)

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <functional>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,7 +277,7 @@ TEST_F(StorageTest, CommitThenReopenRoundTrips)
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("site.lsf")});
 }
 
-TEST_F(StorageTest, OpenAndCommitRemoveTheCopiesAKilledSaveLeftOfThatFileOnly)
+TEST_F(StorageTest, AnOpenRemovesTheCopiesAKilledSaveLeftOfThatFileOnly)
 {
     const QStringList expected = MakeSample(QStringLiteral("site.lsf"));
     const auto leave = [this](const char* name) {
@@ -291,9 +292,15 @@ TEST_F(StorageTest, OpenAndCommitRemoveTheCopiesAKilledSaveLeftOfThatFileOnly)
     auto root = OpenCompoundFile(Path(QStringLiteral("site.lsf")));
     EXPECT_EQ(Dump(*root), expected);
     EXPECT_EQ(FolderEntries(), QStringList({".other.lsf-Ab12Cd", ".site.lsf-notes", "site.lsf"}));
-    leave(".site.lsf-Zz9Yy8");
-    root->Commit();
-    EXPECT_EQ(FolderEntries(), QStringList({".other.lsf-Ab12Cd", ".site.lsf-notes", "site.lsf"}));
+    root.reset();
+
+    // The copy of a commit at work is held locked: an open leaves it alone.
+    QFile working(Path(QStringLiteral(".site.lsf-Zz9Yy8")));
+    ASSERT_TRUE(working.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(working.handle(), LOCK_EX | LOCK_NB), 0);
+    root = OpenCompoundFile(Path(QStringLiteral("site.lsf")));
+    EXPECT_EQ(FolderEntries(),
+              QStringList({".other.lsf-Ab12Cd", ".site.lsf-Zz9Yy8", ".site.lsf-notes", "site.lsf"}));
 }
 
 TEST_F(StorageTest, LargeStreamsRoundTrip)

@@ -17,18 +17,6 @@ namespace {
 
 using namespace app_commands;
 
-// A menu text without its mnemonic marks and its key.
-QString MenuWords(const char* text)
-{
-    QString words = QString::fromLatin1(text);
-    words =
-        words.left(words.indexOf(QLatin1Char('\t')) < 0 ? words.size() : words.indexOf(QLatin1Char('\t')));
-    words.remove(QLatin1Char('&'));
-    if (words.endsWith(QStringLiteral("..")))
-        words = words.left(words.size() - (words.endsWith(QStringLiteral("...")) ? 3 : 2));
-    return words;
-}
-
 // Where a command stands in the page window's menus, "Object > Align"; empty when in none.
 bool FindInMenu(const std::vector<SMenuItem>& items, UINT id, QStringList& path)
 {
@@ -36,7 +24,7 @@ bool FindInMenu(const std::vector<SMenuItem>& items, UINT id, QStringList& path)
         if (item.id == id)
             return true;
         if (!item.items.empty()) {
-            path.append(MenuWords(item.text));
+            path.append(PlainMenuText(item.text));
             if (FindInMenu(item.items, id, path))
                 return true;
             path.removeLast();
@@ -63,19 +51,18 @@ void WriteHelpKeys(const QDir& contentRoot)
     std::map<int, QList<SRow>> groups; // by the menu's position; keys in no menu last
     QStringList groupNames;
     for (const SMenuItem& top : menus)
-        groupNames.append(MenuWords(top.text));
+        groupNames.append(PlainMenuText(top.text));
     // Keys of no menu: those of the windows, and those of the text being typed.
     const int windowGroup = static_cast<int>(groupNames.size());
     groupNames.append(QStringLiteral("Windows and help"));
     const int textGroup = static_cast<int>(groupNames.size());
     groupNames.append(QStringLiteral("Typing in a text object"));
     const int objectGroup = static_cast<int>(groupNames.indexOf(QStringLiteral("Object")));
-    const std::map<UINT, int> menuless = {
-        {kMainToolbar, windowGroup},
-        {kStatusBar, windowGroup},
-        {kHelp, windowGroup},
-        {32930, objectGroup < 0 ? textGroup : objectGroup},  // Bring Forward
-        {32931, objectGroup < 0 ? textGroup : objectGroup}}; // Send Backward
+    const std::map<UINT, int> menuless = {{kMainToolbar, windowGroup},
+                                          {kStatusBar, windowGroup},
+                                          {kHelp, windowGroup},
+                                          {kBringForward, objectGroup < 0 ? textGroup : objectGroup},
+                                          {kSendBackward, objectGroup < 0 ? textGroup : objectGroup}};
 
     std::map<UINT, int> rowOfCommand;
     for (const SAccelerator& accelerator : Accelerators()) {
@@ -103,7 +90,7 @@ void WriteHelpKeys(const QDir& contentRoot)
             continue;
         }
         rowOfCommand[accelerator.id] = static_cast<int>(rows.size());
-        rows.append({keys, MenuWords(command->text), path.join(QStringLiteral(" &gt; "))});
+        rows.append({keys, PlainMenuText(command->text), path.join(QStringLiteral(" &gt; "))});
     }
 
     QString html;

@@ -65,11 +65,7 @@ QString ToolTip(UINT id)
         const qsizetype newline = prompt.indexOf(QLatin1Char('\n'));
         return (newline < 0 ? prompt : prompt.mid(newline + 1)).left(79);
     }
-    QString text = QString::fromLatin1(command->text).section(QLatin1Char('\t'), 0, 0);
-    text.remove(QLatin1Char('&'));
-    if (text.endsWith(QStringLiteral("...")))
-        text.chop(3);
-    return text;
+    return app_commands::PlainMenuText(command->text);
 }
 
 } // namespace toolbar_resources
