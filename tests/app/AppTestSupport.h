@@ -233,15 +233,6 @@ class BuiltContentTest : public AppTest {
                 return i;
         return -1;
     }
-    // The folder named by LATTICA_SAVE_SHOTS, made; empty when it is not set.
-    static QString ShotsFolder()
-    {
-        const QString folder = qEnvironmentVariable("LATTICA_SAVE_SHOTS");
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
-        return folder;
-    }
-
     QString content;
 
   private:

@@ -994,21 +994,14 @@ bool CMainFrame::OpenTemplate(const QString& path)
     // A site that is open is closed first, asking whether to save it.
     if (IsSiteOpen() && !CloseWebSite(false))
         return false;
-    const auto notFound = [&] {
-        CErrorDlg(this).ShowError(TextOr(kTemplateNotFoundStringId, "Lattica couldn't find the file:\n\n%s")
-                                      .replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)));
-        return false;
-    };
     if (!QFileInfo(path).isFile() || !doc_templates::FindByExtension(path) ||
-        doc_templates::FindByExtension(path)->resourceId != doc_templates::kPageTemplate)
-        return notFound();
-    auto page = std::make_unique<CFolioDoc>();
-    try {
-        if (!page->LoadFromFile(path))
-            return notFound();
-    } catch (const CException&) {
-        return notFound();
+        doc_templates::FindByExtension(path)->resourceId != doc_templates::kPageTemplate) {
+        ShowFileNotFound(path);
+        return false;
     }
+    std::unique_ptr<CFolioDoc> page = LoadPageFile(path);
+    if (!page)
+        return false;
     if (!m_site.OnNewDocument())
         return false;
     const std::optional<QString> name = MakePageName(0);
