@@ -296,15 +296,13 @@ void CMainFrame::CEditorShell::ReportError(const QString& message)
 
 QString CMainFrame::CEditorShell::GetSaveFileName(const QString& filter, const QString& defaultExtension)
 {
-    const auto kind = CUserPreferences::FolderForFilter(filter);
-    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind), filter);
+    CUserFolderFileDialog dialog(&m_frame, CUserPreferences::FolderForFilter(filter));
+    if (!filter.isEmpty())
+        dialog.setNameFilter(filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultExtension);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
-    return dialog.selectedFiles().front();
+    return dialog.Choose().value(0);
 }
 
 bool CMainFrame::CEditorShell::AskFitOnOneSheet(bool current)
@@ -328,31 +326,20 @@ bool CMainFrame::CEditorShell::ChooseColor(COLORREF& color)
 // An MFC filter ("Text|*.txt|All|*.*||") as a Qt one ("Text (*.txt);;All (*.*)").
 QString CMainFrame::CEditorShell::GetOpenFileName(const QString& filter, const QString& initialName)
 {
-    const auto kind = CUserPreferences::FolderForFilter(filter);
-    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind));
-    MatchFiltersInEitherCase(dialog);
+    CUserFolderFileDialog dialog(&m_frame, CUserPreferences::FolderForFilter(filter));
     dialog.setNameFilters(QtFileFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!initialName.contains(u'*'))
         dialog.selectFile(initialName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
-    return dialog.selectedFiles().front();
+    return dialog.Choose().value(0);
 }
 
 QStringList CMainFrame::CEditorShell::GetOpenFileNames(const QString& filter)
 {
-    const auto kind = CUserPreferences::FolderForFilter(filter);
-    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind));
-    MatchFiltersInEitherCase(dialog);
+    CUserFolderFileDialog dialog(&m_frame, CUserPreferences::FolderForFilter(filter));
     dialog.setNameFilters(QtFileFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    if (!dialog.selectedFiles().isEmpty())
-        CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
-    return dialog.selectedFiles();
+    return dialog.Choose();
 }
 
 bool CMainFrame::CEditorShell::AskOkCancel(const QString& text)
