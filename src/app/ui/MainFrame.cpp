@@ -512,11 +512,11 @@ void CMainFrame::InstallFrameHandlers()
                                             a.setCheckable(true);
                                             a.setChecked(CUserPreferences::Instance().m_playSounds != 0);
                                         }};
-    const std::pair<UINT, int> highlights[] = {{kHighlightNone, 0},
-                                               {kHighlightSounds, 1},
-                                               {kHighlightLinks, 2},
-                                               {kHighlightOverlap, 3},
-                                               {kHighlightTextGraphics, 4}};
+    const std::pair<UINT, int> highlights[] = {{kHighlightNone, highlight_mode::kNone},
+                                               {kHighlightSounds, highlight_mode::kSounds},
+                                               {kHighlightLinks, highlight_mode::kLinks},
+                                               {kHighlightOverlap, highlight_mode::kOverlapping},
+                                               {kHighlightTextGraphics, highlight_mode::kTextAsPictures}};
     for (const auto& [id, mode] : highlights) {
         m_frameHandlers[id] = {[this, mode = mode] { SetHighlightMode(mode); },
                                [this, mode = mode](QAction& a) {
@@ -1085,19 +1085,15 @@ void CMainFrame::SetHighlightMode(int mode)
 
 void CMainFrame::OnWebSiteProperties()
 {
-    // Text converted to graphics is highlighted only on a site that builds HTML 3.2 pages.
-    constexpr int kHighlightTextAsGraphics = 4;
-    const auto textAsGraphicsShown = [this] {
-        return CUserPreferences::Instance().m_whatToHighlight == kHighlightTextAsGraphics &&
-               m_site.GetBuildHTML32();
-    };
-    const bool shownBefore = textAsGraphicsShown();
+    const bool html32Before = m_site.GetBuildHTML32();
     if (ShowWebSiteProperties(m_site, this, &shell_dialogs::RunModal) != QDialog::Accepted)
         return;
     m_pageList->update();
     if (CGalleryTabSet* tabs = GalleryTabs())
         tabs->RefreshCurrent();
-    if (textAsGraphicsShown() != shownBefore)
+    // Which text becomes a picture follows the HTML 3.2 setting.
+    if (CUserPreferences::Instance().m_whatToHighlight == highlight_mode::kTextAsPictures &&
+        m_site.GetBuildHTML32() != html32Before)
         m_site.UpdateAllPages();
 }
 
