@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 void CCommandLineInfo::ParseCommandLine(const QStringList& args, const QString& startFolder)
 {
@@ -170,9 +171,18 @@ const SDocTemplate* FindByExtension(const QString& path)
     return nullptr;
 }
 
+const SDocTemplate& Template(UINT resourceId)
+{
+    const std::vector<SDocTemplate>& templates = Templates();
+    const auto it = std::find_if(templates.begin(), templates.end(),
+                                 [resourceId](const SDocTemplate& t) { return t.resourceId == resourceId; });
+    Q_ASSERT(it != templates.end());
+    return it != templates.end() ? *it : templates.front();
+}
+
 QString SiteFileFilter()
 {
-    return QStringLiteral("Web Site (*.[lL][sS][fF])");
+    return FileFilter(Template(kSiteTemplate));
 }
 
 QString FileFilter(const SDocTemplate& kind)

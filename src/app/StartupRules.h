@@ -103,6 +103,8 @@ constexpr UINT kSiteTemplate = 172;
 const std::vector<SDocTemplate>& Templates();
 // The template of a file by its extension (any letter case); nullptr when none.
 const SDocTemplate* FindByExtension(const QString& path);
+// The template of that resource id (one of the three above).
+const SDocTemplate& Template(UINT resourceId);
 // The site file dialogs' filter: ".lsf" in any letter case.
 QString SiteFileFilter();
 // A template's file dialog filter, its extension in any letter case:

@@ -15,6 +15,16 @@
 class CProfile;
 class CRecentFileList;
 
+// What the page views frame in the highlight colour (CUserPreferences::m_whatToHighlight),
+// as the profile stores it.
+namespace highlight_mode {
+constexpr int kNone = 0;
+constexpr int kSounds = 1;
+constexpr int kLinks = 2;
+constexpr int kOverlapping = 3;    // objects that overlap another
+constexpr int kTextAsPictures = 4; // text the build turns into pictures
+} // namespace highlight_mode
+
 class CUserPreferences {
   public:
     // The dock sides a docked bar stores: its alignment value on the frame's edge.
@@ -89,7 +99,7 @@ class CUserPreferences {
     int m_playSounds = 1;
     int m_thumbnailSize = 1; // 1 large gallery thumbnails, 0 small
     COLORREF m_highlightColor = RGB(255, 0, 0);
-    int m_whatToHighlight = 2; // 0 none, 1 sounds, 2 links, 3 overlapping, 4 text as pictures
+    int m_whatToHighlight = highlight_mode::kLinks;
     int m_mruCount = 8;
     int m_maximized = 1;
     CRect m_frameRect; // empty: the frame chooses

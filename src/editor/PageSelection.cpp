@@ -18,10 +18,6 @@
 
 namespace {
 
-// Highlight modes whose frames depend on other objects.
-constexpr int kHighlightOverlapping = 3;
-constexpr int kHighlightTextAsPicture = 4;
-
 bool IsPicture(const CFolioObj* object)
 {
     return object && object->IsKindOf(RUNTIME_CLASS(CGraphicObject));
@@ -38,9 +34,10 @@ CRect Normalised(const CFolioObj& object)
 bool AffectsNeighbours(const CFolioObj& object, const CFolioDoc& page)
 {
     const int mode = CUserPreferences::Instance().m_whatToHighlight;
-    if (mode == kHighlightOverlapping)
+    // The modes whose frames depend on other objects.
+    if (mode == highlight_mode::kOverlapping)
         return true;
-    if (mode != kHighlightTextAsPicture || !object.IsTextObject())
+    if (mode != highlight_mode::kTextAsPictures || !object.IsTextObject())
         return false;
     const bool html32 = page.SiteBuildsHTML32();
     return html32 || object.NeedsGraphic(!html32);

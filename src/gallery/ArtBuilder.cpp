@@ -98,13 +98,20 @@ std::unique_ptr<CGraphicObject> MakeBrowserThumbnail(const QString& path, CPoint
 
 namespace {
 
+// The object shows a copy of the picture, made a thumbnail of the cell's size.
+bool SetThumbnailPicture(CGraphicObject& object, const CLeadBitmap& picture, const CContentProps& props,
+                         CSize cell)
+{
+    std::unique_ptr<CLeadBitmap> copy = picture.Clone();
+    return copy && object.SetImage(std::move(copy)) == CGraphicObject::kSuccess &&
+           MakeThumbnailOf(object, props, cell);
+}
+
 std::unique_ptr<CGraphicObject> ThumbnailOf(const CLeadBitmap& picture, CPoint position,
                                             const CContentProps& props, CSize cell)
 {
     auto object = std::make_unique<CGraphicObject>(At(position));
-    std::unique_ptr<CLeadBitmap> copy = picture.Clone();
-    if (!copy || object->SetImage(std::move(copy)) != CGraphicObject::kSuccess ||
-        !MakeThumbnailOf(*object, props, cell))
+    if (!SetThumbnailPicture(*object, picture, props, cell))
         return nullptr;
     return object;
 }
@@ -119,9 +126,7 @@ std::unique_ptr<CGraphicObject> MakeBitmapThumbnail(const CLeadBitmap& picture, 
 
 bool SetBitmapThumbnail(CGraphicObject& object, const CLeadBitmap& picture, const CContentProps& props)
 {
-    std::unique_ptr<CLeadBitmap> copy = picture.Clone();
-    return copy && object.SetImage(std::move(copy)) == CGraphicObject::kSuccess &&
-           MakeThumbnailOf(object, props);
+    return SetThumbnailPicture(object, picture, props, CSize(kThumbnailWidth, kThumbnailHeight));
 }
 
 bool CollectBrowserImages(CFolioDoc& page, const QString& folder, const CContentProps& props,

@@ -11,6 +11,7 @@
 #include "editor/PageSelection.h"
 #include "editor/SpecialEffects.h"
 #include "editor/SpecialItemDrop.h"
+#include "editor/TextCreation.h"
 #include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "gallery/BrowserTabInfo.h"
@@ -250,9 +251,8 @@ bool ApplyFont(CTransferData& item, CPageSelection& selection, const CPoint& at)
     const int width = rect.Width() > 0 ? rect.Width() : 200;
     const int height = rect.Height() > 0 ? rect.Height() : CTextObject::kDefaultHeight;
     // On a page view the new text is selected and ready for typing.
-    if (IAlphabetText* alphabet = g_alphabet.Get();
-        alphabet && alphabet->AddTextObjectWithFont(selection, at, CSize(width, height), spec))
-        return true;
+    if (auto* view = dynamic_cast<ITextCreationView*>(selection.GetHost()))
+        return text_creation::AddTextObjectWithFont(*view, at, CSize(width, height), true, spec);
     auto text = std::make_unique<CTextObject>(CRect(at.x, at.y, at.x + width, at.y + height));
     text->SetDocument(&page);
     text->CreateEditControl(nullptr, at.x, at.y, width, height, &spec);

@@ -71,18 +71,15 @@ SwatchBitmap MakeColorChoiceBitmap(int bitmap);
 // Applies a dropped format item at the page point; true when the page changed.
 bool ApplyDroppedItem(CTransferData& item, CPageSelection& selection, const CPoint& at);
 
-// Where a graphical alphabet or a dropped font is turned into text on the page; the
-// gallery's windows install it, joined to the page view. Headless there is none: the
-// alphabet drop does nothing, and a font makes its text object on the page alone.
+// Where a graphical alphabet is turned into text on the page; the gallery's windows
+// install it, joined to the page view. Headless there is none: the alphabet drop does
+// nothing. (A dropped font makes its text through the page view that shows the selection,
+// or on the page alone without one.)
 class IAlphabetText {
   public:
     virtual ~IAlphabetText() = default;
     virtual bool AddGraphicalAlphabetText(CPageSelection& selection, const CPoint& at,
                                           const QString& folder) = 0;
-    // A new text object of the size at the point in the font, selected and in editing as
-    // one step; false when no page view shows the selection.
-    virtual bool AddTextObjectWithFont(CPageSelection& selection, const CPoint& at, CSize size,
-                                       const QString& fontSpec) = 0;
 };
 void InstallAlphabetText(IAlphabetText* alphabet);
 

@@ -52,9 +52,10 @@ void StretchWithMargin(QImage& bitmap, const QImage& picture)
     painter.drawImage(QRect(mx, my, bitmap.width() - 2 * mx, bitmap.height() - 2 * my), picture);
 }
 
-// The text centred across the width (at the left when it does not fit), its baseline at y.
 // The smallest name a sample draws, in pixels.
 constexpr int kMinNamePixels = 6;
+
+// The text centred across the width (at the left when it does not fit), its baseline at y.
 
 void DrawCentred(QPainter& painter, const QFont& font, const QString& text, int width, int baseline)
 {

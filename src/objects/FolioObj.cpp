@@ -969,19 +969,19 @@ bool CFolioObj::NeedsHighlight(int whatToHighlight) const
     if (!m_pDocument)
         return false;
     switch (whatToHighlight) {
-    case 1:
+    case highlight_mode::kSounds:
         return HasSound();
-    case 2:
+    case highlight_mode::kLinks:
         return HasHyperlinks(false) != 0;
-    case 3:
-    case 4: {
+    case highlight_mode::kOverlapping:
+    case highlight_mode::kTextAsPictures: {
         const bool text = IsTextObject();
         const bool html32 = m_pDocument->SiteBuildsHTML32();
         bool highlight = false;
         // Overlapping objects are merged into one picture for HTML 3.2 pages.
-        if (whatToHighlight == 3 || (text && html32))
+        if (whatToHighlight == highlight_mode::kOverlapping || (text && html32))
             highlight = OverlapsAnotherObject();
-        if (!highlight && whatToHighlight == 4 && text)
+        if (!highlight && whatToHighlight == highlight_mode::kTextAsPictures && text)
             highlight = NeedsGraphic(!html32);
         return highlight;
     }

@@ -10,8 +10,10 @@
 #include "app/ui/SharedDialogs.h"
 #include "app/ui/ShellDialogs.h"
 #include "common/UserPreferences.h"
+#include "editor/TransferData.h"
 #include "editor/UndoManager.h"
 #include "gallery/ui/Browser.h"
+#include "objects/EditorServices.h"
 #include "platform/Profile.h"
 #include "support/TestSupport.h"
 
@@ -22,10 +24,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
@@ -107,6 +111,47 @@ inline std::function<int(QDialog&)> TypeAndOk(const QString& name, bool check = 
         return picker.result();
     };
 }
+
+// Stands in for the window system's drag loop (which the offscreen platform does not run)
+// while it lives: the dragged data enters the target (a page view's window), moves over
+// it and is dropped at the point, through the target's own drag events.
+class CDragOntoView : public IDragDrop {
+  public:
+    CDragOntoView(QWidget& target, QPoint at) : m_target(target), m_at(at), m_previous(services::DragDrop())
+    {
+        services::InstallDragDrop(this);
+    }
+    ~CDragOntoView() override { services::InstallDragDrop(m_previous); }
+    CDragOntoView(const CDragOntoView&) = delete;
+    CDragOntoView& operator=(const CDragOntoView&) = delete;
+
+    DWORD DoDragDrop(IDataSource& source, DWORD allowed) override
+    {
+        auto* mime = dynamic_cast<CMimeDataSource*>(&source);
+        if (!mime || !(allowed & kDropEffectCopy))
+            return kDropEffectNone;
+        const std::unique_ptr<QMimeData> data = mime->Take();
+        ++drags;
+        QDragEnterEvent enter(m_at - QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&m_target, &enter);
+        QDragMoveEvent move(m_at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_target, &move);
+        if (!move.isAccepted())
+            return kDropEffectNone;
+        QDropEvent drop(QPointF(m_at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_target, &drop);
+        ++drops;
+        return kDropEffectCopy;
+    }
+    int drags = 0; // begun with data the target may be given
+    int drops = 0; // dropped on the target
+
+  private:
+    QWidget& m_target;
+    QPoint m_at;
+    IDragDrop* m_previous;
+};
 
 class CFakeHooks : public IStartupHooks {
   public:
@@ -233,15 +278,6 @@ class BuiltContentTest : public AppTest {
                 return i;
         return -1;
     }
-    // The folder named by LATTICA_SAVE_SHOTS, made; empty when it is not set.
-    static QString ShotsFolder()
-    {
-        const QString folder = qEnvironmentVariable("LATTICA_SAVE_SHOTS");
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
-        return folder;
-    }
-
     QString content;
 
   private:

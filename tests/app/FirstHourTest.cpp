@@ -266,46 +266,6 @@ TEST_F(FirstHourTest, DeletingAMaximisedPageLeavesTheNextOneMaximisedAsClosingIt
     }
 }
 
-// Stands in for the window system's drag loop (which the offscreen platform does not
-// run): the dragged data enters the page view, moves over it and is dropped at the point,
-// through the view's own drag events.
-class CDragOntoView : public IDragDrop {
-  public:
-    CDragOntoView(QWidget& target, QPoint at) : m_target(target), m_at(at)
-    {
-        m_previous = services::DragDrop();
-        services::InstallDragDrop(this);
-    }
-    ~CDragOntoView() override { services::InstallDragDrop(m_previous); }
-    CDragOntoView(const CDragOntoView&) = delete;
-    CDragOntoView& operator=(const CDragOntoView&) = delete;
-
-    DWORD DoDragDrop(IDataSource& source, DWORD allowed) override
-    {
-        auto* mime = dynamic_cast<CMimeDataSource*>(&source);
-        if (!mime || !(allowed & kDropEffectCopy))
-            return kDropEffectNone;
-        const std::unique_ptr<QMimeData> data = mime->Take();
-        ++drags;
-        QDragEnterEvent enter(m_at - QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(&m_target, &enter);
-        QDragMoveEvent move(m_at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&m_target, &move);
-        if (!move.isAccepted())
-            return kDropEffectNone;
-        QDropEvent drop(QPointF(m_at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&m_target, &drop);
-        return kDropEffectCopy;
-    }
-    int drags = 0;
-
-  private:
-    QWidget& m_target;
-    QPoint m_at;
-    IDragDrop* m_previous = nullptr;
-};
-
 // The Text gallery as the user drags from it: the button goes down on a font's sample and
 // the drag ends over the page.
 using FirstHourGalleryTest = BuiltContentTest;

@@ -185,40 +185,6 @@ TEST_F(MyStuffTabTest, TheDefaultPageShowsAndDroppedFilesAreAdded)
               Picture(QStringLiteral("Sun"), qRgb(250, 210, 0)));
 }
 
-// In place of the frame's drag while it lives: the drag's data lands on the page view's
-// window as the drop events of a real drag would bring it.
-class CDragOntoView : public IDragDrop {
-  public:
-    CDragOntoView(QWidget* target, QPoint at) : m_target(target), m_at(at), m_previous(services::DragDrop())
-    {
-        services::InstallDragDrop(this);
-    }
-    ~CDragOntoView() override { services::InstallDragDrop(m_previous); }
-    DWORD DoDragDrop(IDataSource& source, DWORD) override
-    {
-        const std::unique_ptr<QMimeData> data = dynamic_cast<CMimeDataSource&>(source).Take();
-        QDragEnterEvent enter(m_at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
-                              Qt::NoModifier);
-        QCoreApplication::sendEvent(m_target, &enter);
-        QDragMoveEvent move(m_at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(m_target, &move);
-        if (!move.isAccepted())
-            return kDropEffectNone;
-        QDropEvent drop(QPointF(m_at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
-                        Qt::NoModifier);
-        QCoreApplication::sendEvent(m_target, &drop);
-        ++drops;
-        return kDropEffectCopy;
-    }
-    int drops = 0;
-
-  private:
-    QWidget* m_target;
-    QPoint m_at;
-    IDragDrop* m_previous;
-};
-
 // Two pictures of a page pasted into My Stuff become one group item; the tab's own drag
 // of it onto a page places both, as they lay, at the drop point in one step.
 TEST_F(MyStuffTabTest, AGroupDraggedOntoAPageBringsItsPicturesToTheDropPoint)
@@ -260,7 +226,7 @@ TEST_F(MyStuffTabTest, AGroupDraggedOntoAPageBringsItsPicturesToTheDropPoint)
     QGuiApplication::clipboard()->clear();
 
     const QPoint at(150, 120);
-    CDragOntoView drag(view->viewport(), at);
+    CDragOntoView drag(*view->viewport(), at);
     browser->Host().BeginDrag(0, -1);
     Settle();
     EXPECT_EQ(drag.drops, 1);

@@ -6,6 +6,7 @@
 #include "app/AppCommands.h"
 #include "documents/FolioDoc.h"
 #include "documents/WebSiteDoc.h"
+#include "editor/PageSelection.h"
 #include "editor/ui/ObjectPropertySheet.h"
 
 #include <QPushButton>
@@ -19,7 +20,7 @@ namespace {
 // Counts the page's "page rectangle changed" notices.
 class CHintCounter : public IFolioDocView {
   public:
-    void OnUpdate(IFolioDocView*, long hint, CObject*) override { pageHints += hint == 1; }
+    void OnUpdate(IFolioDocView*, long hint, CObject*) override { pageHints += hint == view_hint::kPageRect; }
     int pageHints = 0;
 };
 
@@ -65,10 +66,12 @@ TEST_F(SitePropertiesCommandTest, TheHtml32SettingRedrawsPagesOnlyWhereTheHighli
         bool redrawn;
     };
     const SStep steps[] = {
-        {4, "radio1081", false, true, false}, // Cancel changes nothing
-        {4, "radio1081", true, false, true},  // HTML 3.2 off: the highlighting goes
-        {4, "radio1082", true, true, true},   // and comes back
-        {2, "radio1081", true, false, false}, // links highlighted: nothing to redraw
+        {highlight_mode::kTextAsPictures, "radio1081", false, true, false}, // Cancel changes nothing
+        {highlight_mode::kTextAsPictures, "radio1081", true, false,
+         true}, // HTML 3.2 off: the highlighting goes
+        {highlight_mode::kTextAsPictures, "radio1082", true, true, true},  // and comes back
+        {highlight_mode::kTextAsPictures, "radio1082", true, true, false}, // HTML 3.2 kept: as it was
+        {highlight_mode::kLinks, "radio1081", true, false, false}, // links highlighted: nothing to redraw
     };
     for (const SStep& step : steps) {
         CUserPreferences::Instance().m_whatToHighlight = step.highlight;

@@ -126,10 +126,6 @@ class CFakeAlphabet : public gallery_items::IAlphabetText {
         selection.GetDocument()->AddObject(std::move(picture));
         return true;
     }
-    bool AddTextObjectWithFont(CPageSelection&, const CPoint&, CSize, const QString&) override
-    {
-        return false;
-    }
     QStringList folders;
 };
 

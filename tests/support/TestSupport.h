@@ -1,5 +1,5 @@
 // Small helpers shared by the tests of every area: environment variables set for one
-// test, and whole files written and read.
+// test, whole files written and read, and the folder that keeps test pictures.
 #pragma once
 
 #include <QByteArray>
@@ -67,4 +67,14 @@ inline QByteArray ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The folder named by LATTICA_SAVE_SHOTS, made; empty when it is not set. Test pictures are
+// kept only there.
+inline QString ShotsFolder()
+{
+    const QString folder = qEnvironmentVariable("LATTICA_SAVE_SHOTS");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return folder;
 }

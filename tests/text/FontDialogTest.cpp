@@ -1,8 +1,9 @@
 // The Font dialog over a selection's format: what it opens with (nothing chosen for a
 // mixed part, sizes 8 to 72, no effects), and that its result holds only what the user
-// changed. Its look is grabbed into the temporary folder (lattica-font-dialog.png).
+// changed. Its look is grabbed into LATTICA_SAVE_SHOTS, when set (lattica-font-dialog.png).
 #include "text/ui/FOFontDialog.h"
 
+#include "support/TestSupport.h"
 #include "text/FontCatalog.h"
 
 #include <QCheckBox>
@@ -52,8 +53,10 @@ TEST_F(FontDialogTest, AMixedFaceOpensWithNoFaceChosenButTheSizeAndStyle)
     EXPECT_TRUE(dialog.Buttons()->button(QDialogButtonBox::Ok)->isEnabled());
     // Left alone, nothing changes.
     EXPECT_EQ(dialog.GetResult().GetMask(), 0u);
-    dialog.show();
-    dialog.grab().save(QDir::temp().filePath(QStringLiteral("lattica-font-dialog.png")));
+    if (const QString shots = ShotsFolder(); !shots.isEmpty()) {
+        dialog.show();
+        EXPECT_TRUE(dialog.grab().save(QDir(shots).filePath(QStringLiteral("lattica-font-dialog.png"))));
+    }
 }
 
 TEST_F(FontDialogTest, MixedSizeAndStyleOpenWithNothingChosen)

@@ -1,9 +1,11 @@
 // A realised text object drawn offscreen at 96 and 300 dpi: its ink lies in the engine's
 // line boxes at the object's corner; HTML text is smoothed as a browser draws it, text
 // that becomes a keyed picture unsmoothed (pure text colour, no fringe).
-// The pictures are kept in the temporary folder (lattica-text-drawing/) to be looked at.
+// The pictures are kept in LATTICA_SAVE_SHOTS, when set, to be looked at (text-*.png).
 #include "text/RichTextEngine.h"
 #include "text/TextObject.h"
+
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QImage>
@@ -48,9 +50,9 @@ TEST_P(TextDrawing, InkLiesInTheLineBoxesAtTheObjectsCorner)
         painter.scale(scale, scale);
         object.Draw(painter, nullptr, true);
     }
-    const QString folder = QDir::temp().filePath(QStringLiteral("lattica-text-drawing"));
-    QDir().mkpath(folder);
-    image.save(folder + QStringLiteral("/text-%1.png").arg(QLatin1String(GetParam().name)));
+    if (const QString shots = ShotsFolder(); !shots.isEmpty())
+        EXPECT_TRUE(image.save(
+            QDir(shots).filePath(QStringLiteral("text-%1.png").arg(QLatin1String(GetParam().name)))));
 
     std::vector<QRect> boxes;
     for (int line = 0; line < e.GetLineCount(); ++line) {

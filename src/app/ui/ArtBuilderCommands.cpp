@@ -47,14 +47,11 @@ QString ChooseFolder(QWidget* parent, const QString& title)
 
 QString ChoosePictureFile(QWidget* parent, bool save)
 {
-    QFileDialog dialog(parent);
-    MatchFiltersInEitherCase(dialog);
+    CUserFolderFileDialog dialog(parent, CUserPreferences::EFileFolder::Pictures);
     dialog.setNameFilters(PictureFileFilters());
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (shell_dialogs::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().front();
+    return dialog.Choose(&shell_dialogs::RunModal).value(0);
 }
 
 // The sub-folder of that name in any case; the name joined on when there is none.

@@ -296,15 +296,13 @@ void CMainFrame::CEditorShell::ReportError(const QString& message)
 
 QString CMainFrame::CEditorShell::GetSaveFileName(const QString& filter, const QString& defaultExtension)
 {
-    const auto kind = CUserPreferences::FolderForFilter(filter);
-    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind), filter);
+    CUserFolderFileDialog dialog(&m_frame, CUserPreferences::FolderForFilter(filter));
+    if (!filter.isEmpty())
+        dialog.setNameFilter(filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultExtension);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
-    return dialog.selectedFiles().front();
+    return dialog.Choose().value(0);
 }
 
 bool CMainFrame::CEditorShell::AskFitOnOneSheet(bool current)
@@ -328,31 +326,20 @@ bool CMainFrame::CEditorShell::ChooseColor(COLORREF& color)
 // An MFC filter ("Text|*.txt|All|*.*||") as a Qt one ("Text (*.txt);;All (*.*)").
 QString CMainFrame::CEditorShell::GetOpenFileName(const QString& filter, const QString& initialName)
 {
-    const auto kind = CUserPreferences::FolderForFilter(filter);
-    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind));
-    MatchFiltersInEitherCase(dialog);
+    CUserFolderFileDialog dialog(&m_frame, CUserPreferences::FolderForFilter(filter));
     dialog.setNameFilters(QtFileFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!initialName.contains(u'*'))
         dialog.selectFile(initialName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
-    return dialog.selectedFiles().front();
+    return dialog.Choose().value(0);
 }
 
 QStringList CMainFrame::CEditorShell::GetOpenFileNames(const QString& filter)
 {
-    const auto kind = CUserPreferences::FolderForFilter(filter);
-    QFileDialog dialog(&m_frame, QString(), CUserPreferences::Instance().StartFolder(kind));
-    MatchFiltersInEitherCase(dialog);
+    CUserFolderFileDialog dialog(&m_frame, CUserPreferences::FolderForFilter(filter));
     dialog.setNameFilters(QtFileFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    if (!dialog.selectedFiles().isEmpty())
-        CUserPreferences::Instance().RememberFolder(kind, dialog.selectedFiles().front());
-    return dialog.selectedFiles();
+    return dialog.Choose();
 }
 
 bool CMainFrame::CEditorShell::AskOkCancel(const QString& text)
@@ -525,11 +512,11 @@ void CMainFrame::InstallFrameHandlers()
                                             a.setCheckable(true);
                                             a.setChecked(CUserPreferences::Instance().m_playSounds != 0);
                                         }};
-    const std::pair<UINT, int> highlights[] = {{kHighlightNone, 0},
-                                               {kHighlightSounds, 1},
-                                               {kHighlightLinks, 2},
-                                               {kHighlightOverlap, 3},
-                                               {kHighlightTextGraphics, 4}};
+    const std::pair<UINT, int> highlights[] = {{kHighlightNone, highlight_mode::kNone},
+                                               {kHighlightSounds, highlight_mode::kSounds},
+                                               {kHighlightLinks, highlight_mode::kLinks},
+                                               {kHighlightOverlap, highlight_mode::kOverlapping},
+                                               {kHighlightTextGraphics, highlight_mode::kTextAsPictures}};
     for (const auto& [id, mode] : highlights) {
         m_frameHandlers[id] = {[this, mode = mode] { SetHighlightMode(mode); },
                                [this, mode = mode](QAction& a) {
@@ -994,21 +981,14 @@ bool CMainFrame::OpenTemplate(const QString& path)
     // A site that is open is closed first, asking whether to save it.
     if (IsSiteOpen() && !CloseWebSite(false))
         return false;
-    const auto notFound = [&] {
-        CErrorDlg(this).ShowError(TextOr(kTemplateNotFoundStringId, "Lattica couldn't find the file:\n\n%s")
-                                      .replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)));
-        return false;
-    };
     if (!QFileInfo(path).isFile() || !doc_templates::FindByExtension(path) ||
-        doc_templates::FindByExtension(path)->resourceId != doc_templates::kPageTemplate)
-        return notFound();
-    auto page = std::make_unique<CFolioDoc>();
-    try {
-        if (!page->LoadFromFile(path))
-            return notFound();
-    } catch (const CException&) {
-        return notFound();
+        doc_templates::FindByExtension(path)->resourceId != doc_templates::kPageTemplate) {
+        ShowFileNotFound(path);
+        return false;
     }
+    std::unique_ptr<CFolioDoc> page = LoadPageFile(path);
+    if (!page)
+        return false;
     if (!m_site.OnNewDocument())
         return false;
     const std::optional<QString> name = MakePageName(0);
@@ -1105,19 +1085,15 @@ void CMainFrame::SetHighlightMode(int mode)
 
 void CMainFrame::OnWebSiteProperties()
 {
-    // Text converted to graphics is highlighted only on a site that builds HTML 3.2 pages.
-    constexpr int kHighlightTextAsGraphics = 4;
-    const auto textAsGraphicsShown = [this] {
-        return CUserPreferences::Instance().m_whatToHighlight == kHighlightTextAsGraphics &&
-               m_site.GetBuildHTML32();
-    };
-    const bool shownBefore = textAsGraphicsShown();
+    const bool html32Before = m_site.GetBuildHTML32();
     if (ShowWebSiteProperties(m_site, this, &shell_dialogs::RunModal) != QDialog::Accepted)
         return;
     m_pageList->update();
     if (CGalleryTabSet* tabs = GalleryTabs())
         tabs->RefreshCurrent();
-    if (textAsGraphicsShown() != shownBefore)
+    // Which text becomes a picture follows the HTML 3.2 setting.
+    if (CUserPreferences::Instance().m_whatToHighlight == highlight_mode::kTextAsPictures &&
+        m_site.GetBuildHTML32() != html32Before)
         m_site.UpdateAllPages();
 }
 

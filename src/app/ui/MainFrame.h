@@ -124,17 +124,24 @@ class CMainFrame : public QMainWindow,
     // ---- Page files outside the site (MainFramePageFiles.cpp) ----
     // Debug > Load Browser/Wizard: File Open over the page and site files.
     void OnDebugLoadBrowser();
+    // "Lattica couldn't find the file" (string 177) with the path.
+    void ShowFileNotFound(const QString& path);
+    // The page file read into a new page; nullptr when it cannot be, after showing why:
+    // that there is no such file, else the reading's own message.
+    std::unique_ptr<CFolioDoc> LoadPageFile(const QString& path);
     // The page file in a window of its own, outside the site; the frame holds the page
-    // until its window has gone. nullptr when the file cannot be read.
+    // until its view has gone. nullptr when the file cannot be read (the reason is shown).
     CFolioDoc* OpenLoosePage(const QString& path);
     bool IsLoosePage(const CFolioDoc* page) const;
-    // A loose page's window closes: a changed page asks whether to save it first. False
-    // when the window stays (Cancel, or the save did not happen).
+    // A loose page's window closes: a changed page asks whether to save it first into the
+    // file it came from. False when the window stays (Cancel, or the save did not happen).
     bool CloseLoosePage(CFolioDoc& page);
     // Debug > Save Page as PageWizard: the page alone into a ".pgv" file chosen by the
     // user (through CFolioDoc::SaveToFile). False when cancelled or when it failed (the
     // error is shown).
     bool SavePageAsWizard(CFolioDoc& page);
+    // The page into that file; false when it failed (the error is shown).
+    bool WritePageFile(CFolioDoc& page, const QString& path);
     // ---- The Links gallery's list of the site's pages and anchors (MainFrameLinks.cpp) ----
     // The Links gallery's commands, or nullptr without the gallery.
     CLinkCommands* LinkCommands() const;
@@ -340,8 +347,12 @@ class CMainFrame : public QMainWindow,
 
     CFolioApp& m_app;
     CWebSiteDoc m_site;
-    // Pages opened outside the site, each while its window lasts.
-    std::vector<std::unique_ptr<CFolioDoc>> m_loosePages;
+    // Pages opened outside the site, each while its view lasts, with the file it came from.
+    struct SLoosePage {
+        std::unique_ptr<CFolioDoc> page;
+        QString path;
+    };
+    std::vector<SLoosePage> m_loosePages;
     CSize m_screen;
     QMdiArea* m_mdi;
     CDockedBarHost* m_barHost;

@@ -57,8 +57,6 @@ void CMainFrame::OnDebugLoadBrowser()
             return;
         OpenWebSite(path);
     } else if (!OpenLoosePage(path)) {
-        CErrorDlg(this).ShowError(TextOr(kTemplateNotFoundStringId, "Lattica couldn't find the file:\n\n%s")
-                                      .replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)));
         return;
     }
     // A page that came up shows its text as stored and nothing selected.
@@ -69,29 +67,48 @@ void CMainFrame::OnDebugLoadBrowser()
     }
 }
 
-CFolioDoc* CMainFrame::OpenLoosePage(const QString& path)
+void CMainFrame::ShowFileNotFound(const QString& path)
+{
+    CErrorDlg(this).ShowError(TextOr(kTemplateNotFoundStringId, "Lattica couldn't find the file:\n\n%s")
+                                  .replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)));
+}
+
+std::unique_ptr<CFolioDoc> CMainFrame::LoadPageFile(const QString& path)
 {
     auto page = std::make_unique<CFolioDoc>();
     try {
-        if (!QFileInfo(path).isFile() || !page->LoadFromFile(path))
-            return nullptr;
-    } catch (const CException&) {
+        if (QFileInfo(path).isFile() && page->LoadFromFile(path))
+            return page;
+    } catch (const CException& e) {
+        // Found but not readable: the reading says what is wrong with it.
+        CErrorDlg(this).ShowError(e.GetErrorMessage());
         return nullptr;
     }
+    ShowFileNotFound(path);
+    return nullptr;
+}
+
+CFolioDoc* CMainFrame::OpenLoosePage(const QString& path)
+{
+    std::unique_ptr<CFolioDoc> page = LoadPageFile(path);
+    if (!page)
+        return nullptr;
     page->SetTitle(QFileInfo(path).fileName());
     CFolioDoc* raw = page.get();
-    m_loosePages.push_back(std::move(page));
-    auto* window = dynamic_cast<QObject*>(OpenPageWindow(*raw));
-    // The page goes once its window (and the view in it) has gone.
-    connect(window, &QObject::destroyed, this,
-            [this, raw] { std::erase_if(m_loosePages, [raw](const auto& p) { return p.get() == raw; }); });
+    m_loosePages.push_back({std::move(page), path});
+    auto* window = dynamic_cast<CChildFrame*>(OpenPageWindow(*raw));
+    // The page goes once its view has gone: the window tells of its going before its
+    // children (the view among them) are deleted.
+    connect(window->GetView(), &QObject::destroyed, this, [this, raw] {
+        std::erase_if(m_loosePages, [raw](const SLoosePage& p) { return p.page.get() == raw; });
+    });
     return raw;
 }
 
 bool CMainFrame::IsLoosePage(const CFolioDoc* page) const
 {
     return std::any_of(m_loosePages.begin(), m_loosePages.end(),
-                       [page](const auto& p) { return p.get() == page; });
+                       [page](const SLoosePage& p) { return p.page.get() == page; });
 }
 
 bool CMainFrame::CloseLoosePage(CFolioDoc& page)
@@ -101,31 +118,45 @@ bool CMainFrame::CloseLoosePage(CFolioDoc& page)
     const QMessageBox::StandardButton answer = shell_dialogs::MessageBox(
         this, QStringLiteral("Save changes to %1?").arg(page.GetTitleText()), QMessageBox::Warning,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes)
+    if (answer != QMessageBox::Yes)
+        return answer == QMessageBox::No;
+    // Saved where it came from; a page without a file asks where.
+    const auto loose = std::find_if(m_loosePages.begin(), m_loosePages.end(),
+                                    [&page](const SLoosePage& p) { return p.page.get() == &page; });
+    if (loose == m_loosePages.end() || loose->path.isEmpty())
         return SavePageAsWizard(page);
-    return answer == QMessageBox::No;
+    return WritePageFile(page, loose->path);
 }
 
 bool CMainFrame::SavePageAsWizard(CFolioDoc& page)
 {
-    const QString filter = doc_templates::AllFileFilters().value(0);
-    QFileDialog dialog(this, TextOr(kSaveAsTitleId, "Save As"), GetLastDir(), filter);
+    const SDocTemplate& kind = doc_templates::Template(doc_templates::kPageTemplate);
+    const QString extension = QString::fromLatin1(kind.extension);
+    QFileDialog dialog(this, TextOr(kSaveAsTitleId, "Save As"), GetLastDir(),
+                       doc_templates::FileFilter(kind));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pgv"));
+    dialog.setDefaultSuffix(extension.mid(1));
     if (shell_dialogs::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     QString path = dialog.selectedFiles().front();
-    if (!path.endsWith(QLatin1String(".pgv"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pgv");
+    if (!path.endsWith(extension, Qt::CaseInsensitive))
+        path += extension;
+    if (!WritePageFile(page, path))
+        return false;
+    SetLastDir(path, true);
+    return true;
+}
+
+bool CMainFrame::WritePageFile(CFolioDoc& page, const QString& path)
+{
     try {
         page.SaveToFile(path);
     } catch (const CException& e) {
         CErrorDlg(this).ShowError(e.GetErrorMessage());
         return false;
     }
-    SetLastDir(path, true);
     // A page of the site stays changed until the site is saved.
     if (!page.GetSite())
         page.SetModifiedFlag(false);

@@ -45,20 +45,30 @@ void MatchFiltersInEitherCase(QFileDialog& dialog)
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 }
 
+CUserFolderFileDialog::CUserFolderFileDialog(QWidget* parent, CUserPreferences::EFileFolder kind)
+    : QFileDialog(parent, QString(), CUserPreferences::Instance().StartFolder(kind)), m_kind(kind)
+{
+    MatchFiltersInEitherCase(*this);
+}
+
+QStringList CUserFolderFileDialog::Choose(const std::function<int(QDialog&)>& run)
+{
+    if ((run ? run(*this) : exec()) != QDialog::Accepted)
+        return {};
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty())
+        CUserPreferences::Instance().RememberFolder(m_kind, chosen.front());
+    return chosen;
+}
+
 QStringList CPictureFileDialogChooser::ChoosePictureFiles(bool multiple)
 {
     // In the pictures folder, then where a picture was last taken from.
-    CUserPreferences& preferences = CUserPreferences::Instance();
-    QFileDialog dialog(m_parent, QString(), preferences.StartFolder(CUserPreferences::EFileFolder::Pictures));
+    CUserFolderFileDialog dialog(m_parent, CUserPreferences::EFileFolder::Pictures);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    MatchFiltersInEitherCase(dialog);
     dialog.setNameFilters(PictureFileFilters());
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    if (!dialog.selectedFiles().isEmpty())
-        preferences.RememberFolder(CUserPreferences::EFileFolder::Pictures, dialog.selectedFiles().front());
-    return dialog.selectedFiles();
+    return dialog.Choose();
 }
 
 int ChooseScanSource(QWidget* parent, const QStringList& names, const QStringList& descriptions)

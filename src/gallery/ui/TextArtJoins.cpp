@@ -34,15 +34,6 @@ bool CAlphabetTextJoin::AddGraphicalAlphabetText(CPageSelection& selection, cons
     return text_creation::AddGraphicalAlphabetText(*view, at, folder, dialogs);
 }
 
-bool CAlphabetTextJoin::AddTextObjectWithFont(CPageSelection& selection, const CPoint& at, CSize size,
-                                              const QString& fontSpec)
-{
-    auto* view = dynamic_cast<CFolioView*>(selection.GetHost());
-    if (!view)
-        return false;
-    return text_creation::AddTextObjectWithFont(*view, at, size, true, fontSpec);
-}
-
 namespace text_art_joins {
 
 QImage RenderPlaceholder()

@@ -1,7 +1,6 @@
 // What the Text gallery's items do on a page, joined to the page editor: a decorative
 // alphabet dropped on a page asks for a message and places its picture (the view's
-// Graphical Alphabet), a font dropped on the page becomes a text object in editing, a font
-// dropped into the edited text gives it its face; and the
+// Graphical Alphabet), a font dropped into the edited text gives it its face; and the
 // placeholder picture of a decorative font without a picture of its own.
 #pragma once
 
@@ -9,8 +8,7 @@
 
 class ITextCreationDialogs;
 
-// The alphabet and font drops of the page views: the view that shows the selection places
-// the text.
+// The alphabet drop of the page views: the view that shows the selection places the text.
 class CAlphabetTextJoin : public gallery_items::IAlphabetText {
   public:
     // dialogs: where the message is asked (not owned); nullptr asks with the real dialog
@@ -18,8 +16,6 @@ class CAlphabetTextJoin : public gallery_items::IAlphabetText {
     explicit CAlphabetTextJoin(ITextCreationDialogs* dialogs = nullptr) : m_pDialogs(dialogs) {}
     bool AddGraphicalAlphabetText(CPageSelection& selection, const CPoint& at,
                                   const QString& folder) override;
-    bool AddTextObjectWithFont(CPageSelection& selection, const CPoint& at, CSize size,
-                               const QString& fontSpec) override;
 
   private:
     ITextCreationDialogs* m_pDialogs;
