@@ -412,6 +412,7 @@ void CRichTextEngine::SetDefaultCharFormat(const CHARFORMAT& cf)
     q.setProperty(kLinkEffect, false);
     MergeInto(q, cf);
     m_defaultFormat = FromQt(q);
+    ++m_revision;
     QFont font = m_doc->defaultFont();
     font.setFamilies(EngineFamilies(m_defaultFormat.face.isEmpty() ? QStringLiteral("Times New Roman")
                                                                    : m_defaultFormat.face));
@@ -639,6 +640,7 @@ void CRichTextEngine::ReplaceSel(const QString& text)
 
 void CRichTextEngine::OnContentsChange(int position, int removed, int added)
 {
+    ++m_revision;
     m_lineCount = -1;
     m_bRunsValid = false;
     if (m_silent > 0)

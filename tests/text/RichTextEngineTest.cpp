@@ -179,7 +179,13 @@ TEST(RichTextEngine, ChangeReportsOncePerEditAndNeverForFormats)
     CHARFORMAT bold;
     bold.dwMask = CFM_BOLD;
     bold.dwEffects = CFE_BOLD;
+    // The revision counts the format changes the callback does not hear of.
+    const std::uint64_t plain = e.GetRevision();
     e.SetSelectionCharFormat(bold);
+    EXPECT_GT(e.GetRevision(), plain);
+    const std::uint64_t bolded = e.GetRevision();
+    e.SetDefaultCharFormat(bold);
+    EXPECT_GT(e.GetRevision(), bolded);
     // An edit through a view of the document: Delete of one character.
     QTextCursor c(&e.Document());
     c.setPosition(1);
