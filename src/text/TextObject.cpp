@@ -187,9 +187,7 @@ int CTextObject::CreateEditControl(IFolioView* view, int x, int y, int width, in
     CHARFORMAT cf;
     cf.dwMask = CFM_SIZE | CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     cf.bCharSet = DEFAULT_CHARSET;
-    // A face of the font list carries its family even from a font spec without one.
-    cf.bPitchAndFamily =
-        BYTE(ListedFamily(entry.GetFace(), FamilyFromPitchAndFamily(entry.GetPitchAndFamily())) << 4);
+    cf.bPitchAndFamily = entry.GetPitchAndFamily();
     cf.szFaceName = entry.GetFace();
     cf.dwEffects = 0; // new text is neither bold, italic nor underlined
     cf.yHeight = kDefaultSizeTwips;
