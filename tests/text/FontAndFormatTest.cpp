@@ -316,14 +316,17 @@ TEST(TextRunStyle, FillsComparesAndWritesCss)
     pf.dwMask = PFM_STARTINDENT | PFM_OFFSET;
     pf.dxStartIndent = 360;
     pf.dxOffset = -360;
-    EXPECT_TRUE(CTextRunStyle(cf, &pf, 0)
-                    .GetCSS(nullptr, nullptr)
-                    .contains(QStringLiteral("margin-left:0px;text-indent:24px;")));
+    // A paragraph DIV's declarations and a SPAN's.
+    EXPECT_EQ(CTextRunStyle(cf, &pf, 0).GetParagraphCSS(),
+              QStringLiteral("text-align:left;margin-left:0px;text-indent:24px;"));
     pf.dxStartIndent = 0;
     pf.dxOffset = 360;
-    EXPECT_TRUE(CTextRunStyle(cf, &pf, 0)
-                    .GetCSS(nullptr, nullptr)
-                    .contains(QStringLiteral("margin-left:24px;text-indent:-24px;")));
+    EXPECT_EQ(CTextRunStyle(cf, &pf, 0).GetParagraphCSS(),
+              QStringLiteral("text-align:left;margin-left:24px;text-indent:-24px;"));
+    EXPECT_EQ(
+        s.GetCharacterCSS(),
+        QStringLiteral("font-family:Arial,Liberation Sans,sans-serif;font-weight:bold;font-style:normal;"
+                       "font-size:12px;text-decoration:none;color:black;"));
     EXPECT_EQ(s.Compare(CTextRunStyle(cf, &pf, 1)),
               CTextRunStyle::kDiffersInParagraph | CTextRunStyle::kDiffersInLink);
 
