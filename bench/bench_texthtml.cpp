@@ -5,6 +5,7 @@
 // over 10,000 correct words (the system's English dictionary) takes under 1 s. The
 // suggestions for one misspelled word, which each stop asks for while the user reads it,
 // are measured on their own.
+#include "BenchMain.h"
 #include "documents/FolioDoc.h"
 #include "objects/HTMLStream.h"
 #include "objects/HTMLWriter.h"
@@ -119,8 +120,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -23,27 +23,36 @@ constexpr BYTE kVariablePitch = 2;
 
 const char* const kAliases[] = {"Serif", "Sans Serif", "Monospace", "Sans", "Mono"};
 
-// The web fonts of the font list: their generic family, and the installed face with the
-// same metrics that stands in for them here (none for a font without one).
+// The web fonts of the font list: their group, their generic family, and the installed
+// face with the same metrics that stands in for them here (none for a font without one).
 struct WebFont {
     const char* face;
+    CFontEntry::Group group;
     int family;
     const char* standIn;
 };
-constexpr WebFont kWebFonts[] = {{"Times New Roman", 1, "Liberation Serif"},
-                                 {"Arial", 2, "Liberation Sans"},
-                                 {"Courier New", 3, "Liberation Mono"},
-                                 {"Helvetica", 2, "Liberation Sans"},
-                                 {"Arial Black", 2, nullptr},
-                                 {"Impact", 2, nullptr},
-                                 {"Verdana", 2, nullptr}};
+constexpr WebFont kWebFonts[] = {{"Times New Roman", CFontEntry::kWebSafe, 1, "Liberation Serif"},
+                                 {"Arial", CFontEntry::kWebSafe, 2, "Liberation Sans"},
+                                 {"Courier New", CFontEntry::kWebSafe, 3, "Liberation Mono"},
+                                 {"Helvetica", CFontEntry::kReasonablySafe, 2, "Liberation Sans"},
+                                 {"Arial Black", CFontEntry::kReasonablySafe, 2, nullptr},
+                                 {"Impact", CFontEntry::kReasonablySafe, 2, nullptr},
+                                 {"Verdana", CFontEntry::kReasonablySafe, 2, nullptr}};
 
-const WebFont* FindWebFont(const QString& face)
+// The web font of a face, ignoring case unless the case must match.
+const WebFont* FindWebFont(const QString& face, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
 {
     for (const WebFont& w : kWebFonts)
-        if (face.compare(QLatin1String(w.face), Qt::CaseInsensitive) == 0)
+        if (face.compare(QLatin1String(w.face), cs) == 0)
             return &w;
     return nullptr;
+}
+
+// Whether the face is, written exactly so, one of the web fonts of the group.
+bool IsWebFontOfGroup(const QString& face, CFontEntry::Group group)
+{
+    const WebFont* w = FindWebFont(face, Qt::CaseSensitive);
+    return w && w->group == group;
 }
 
 std::unique_ptr<CFontCatalog>& Program()
@@ -80,12 +89,12 @@ QString GetGenericFamilyName(int family, const QString& prefix)
 
 bool IsWebSafeFont(const QString& face)
 {
-    return face == u"Times New Roman" || face == u"Arial" || face == u"Courier New";
+    return IsWebFontOfGroup(face, CFontEntry::kWebSafe);
 }
 
 bool IsReasonablySafeFont(const QString& face)
 {
-    return face == u"Arial Black" || face == u"Impact" || face == u"Helvetica" || face == u"Verdana";
+    return IsWebFontOfGroup(face, CFontEntry::kReasonablySafe);
 }
 
 int ListedFamily(const QString& face, int family)
@@ -154,7 +163,9 @@ COLORREF CFontEntry::GetGroupColor() const
 
 BYTE CFontEntry::GetPitchAndFamily() const
 {
-    return m_nFamilyInUse >= 1 && m_nFamilyInUse <= 5 ? BYTE(m_nFamilyInUse << 4) : 0;
+    // A face of the font list carries its family even from a font spec without one.
+    const int family = ListedFamily(m_strFace, m_nFamilyInUse);
+    return family >= 1 && family <= 5 ? BYTE(family << 4) : 0;
 }
 
 // ---------------------------------------------------------------------------------------

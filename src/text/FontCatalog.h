@@ -11,7 +11,7 @@
 // The catalogue is built on first use from the system's fonts: Latin families that scale
 // smoothly, without symbol fonts, without fontconfig's generic aliases ("Serif", "Sans
 // Serif", "Monospace") and with faces under 32 characters; and the web fonts that
-// that have an installed stand-in with the same metrics (Times New Roman, Arial, Courier
+// have an installed stand-in with the same metrics (Times New Roman, Arial, Courier
 // New and Helvetica: Liberation Serif, Sans, Mono and Sans). The generic family comes from
 // the font's PANOSE classification; the web fonts of the list have theirs whatever the
 // system says. Tests inject their own list.
@@ -42,6 +42,7 @@ class CFontEntry {
     // The list colour of the group (a group outside 0..2 gets group 3's).
     COLORREF GetGroupColor() const;
     // The family in use as a pitch-and-family byte (0x10 .. 0x50, else 0); pitch bits 0.
+    // A web font of the list without a family in use has its listed family.
     BYTE GetPitchAndFamily() const;
 
     bool operator==(const CFontEntry&) const = default;
@@ -59,6 +60,9 @@ int FamilyFromPitchAndFamily(BYTE pitchAndFamily);
 // "serif", "sans-serif", "monospace", "cursive", "fantasy" for 1..5, prefixed; only the
 // prefix for family 0, and nothing for a family outside 0..5.
 QString GetGenericFamilyName(int family, const QString& prefix = QString());
+// Whether a face, written exactly as the font list writes it, is one of its web-safe
+// fonts (Times New Roman, Arial, Courier New) or of its reasonably safe ones (Helvetica,
+// Arial Black, Impact, Verdana).
 bool IsWebSafeFont(const QString& face);
 bool IsReasonablySafeFont(const QString& face);
 // The generic family of a face: the given one, or for 0 the family the font list gives

@@ -135,7 +135,8 @@ CRichTextEngine::CRichTextEngine() : m_doc(std::make_unique<QTextDocument>())
     font.setPixelSize(PixelSizeOf(m_defaultFormat.sizeTwips));
     font.setHintingPreference(QFont::PreferVerticalHinting);
     m_doc->setDefaultFont(font);
-    // Advances as the font designs them, unhinted, as a browser lays text out.
+    // Advances as the font designs them, as a browser lays text out: the font above is
+    // hinted vertically only.
     m_doc->setUseDesignMetrics(true);
     QObject::connect(m_doc.get(), &QTextDocument::contentsChange, m_doc.get(),
                      [this](int p, int r, int a) { OnContentsChange(p, r, a); });
@@ -412,6 +413,7 @@ void CRichTextEngine::SetDefaultCharFormat(const CHARFORMAT& cf)
     q.setProperty(kLinkEffect, false);
     MergeInto(q, cf);
     m_defaultFormat = FromQt(q);
+    ++m_revision;
     QFont font = m_doc->defaultFont();
     font.setFamilies(EngineFamilies(m_defaultFormat.face.isEmpty() ? QStringLiteral("Times New Roman")
                                                                    : m_defaultFormat.face));
@@ -639,6 +641,7 @@ void CRichTextEngine::ReplaceSel(const QString& text)
 
 void CRichTextEngine::OnContentsChange(int position, int removed, int added)
 {
+    ++m_revision;
     m_lineCount = -1;
     m_bRunsValid = false;
     if (m_silent > 0)
@@ -1139,6 +1142,8 @@ void CRichTextEngine::Paint(QPainter& painter, CPoint origin, const CRect& clip,
         m_doc->setDefaultFont(font);
         m_lineCount = -1;
     }
+    // Lines are drawn at the pitch fitted to the text as it is now.
+    EnsureLines();
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, smooth);
     painter.setRenderHint(QPainter::Antialiasing, false);

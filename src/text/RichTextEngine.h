@@ -15,9 +15,10 @@
 // over the whole range.
 //
 // Every edit of the text, by the engine's own calls or through a view of the document,
-// reports once (position, removed, added) to the change callback, format changes never;
-// size requests (the height the text needs at the formatting rectangle's width) go to
-// the resize callback while ENM_REQUESTRESIZE is in the event mask.
+// reports once (position, removed, added) to the change callback, format changes never
+// (the revision counts both); size requests (the height the text needs at the formatting
+// rectangle's width) go to the resize callback while ENM_REQUESTRESIZE is in the event
+// mask.
 #pragma once
 
 #include "platform/Geometry.h"
@@ -29,6 +30,7 @@
 #include <QPointF>
 #include <QString>
 #include <QTextLayout>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -102,6 +104,9 @@ class CRichTextEngine {
     // The paragraph format of the paragraphs the selection touches (uniform mask).
     void GetParaFormat(PARAFORMAT& pf) const;
     void SetParaFormat(const PARAFORMAT& pf);
+    // Grows with every change of the text or of its formats, those the change callback
+    // never hears of too: what a reader derived from the formats holds while it stays.
+    std::uint64_t GetRevision() const { return m_revision; }
 
     // ---- Lines and positions (in the formatting rectangle's coordinates) ----
 
@@ -219,6 +224,7 @@ class CRichTextEngine {
     ChangeCallback m_onChange;
     ResizeCallback m_onResize;
     int m_silent = 0;
+    std::uint64_t m_revision = 0;
     // The text as the last change report left it, to tell text edits from format changes.
     QString m_text;
     std::vector<std::unique_ptr<Item>> m_items;

@@ -67,7 +67,7 @@ void CTextObject::ReadRunStyle(int cp, CTextRunStyle& style) const
     style.Set(cf, &m_outputPara, link ? 1 : 0);
 }
 
-bool CTextObject::TrimOutputLine(int& start, int& end) const
+bool CTextObject::TrimOutputLine(int& start, int& end, int& hardBlanksFrom) const
 {
     const int length = static_cast<int>(m_outputText.size());
     end = std::min(end, length);
@@ -77,22 +77,21 @@ bool CTextObject::TrimOutputLine(int& start, int& end) const
         ++start;
     while (end > start && IsBlank(m_outputText[end - 1]))
         --end;
-    m_nHardBlanksFrom = end;
+    hardBlanksFrom = end;
     if (endsParagraph && end > start) {
         // The engine centres and right-aligns the last line of a paragraph with the blanks
         // before its mark, which a browser would drop: they are written as hard spaces.
-        CTextRunStyle style;
-        ReadRunStyle(start, style);
-        if (style.m_nAlignment == PFA_RIGHT || style.m_nAlignment == PFA_CENTER)
+        const WORD align = m_outputPara.wAlignment;
+        if (align == PFA_RIGHT || align == PFA_CENTER)
             while (end < length && m_outputText[end] == u' ')
                 ++end;
     }
     return endsParagraph;
 }
 
-char32_t CTextObject::HardBlank(int cp, char32_t c) const
+char32_t CTextObject::HardBlank(int cp, char32_t c, int hardBlanksFrom)
 {
-    return c == u' ' && cp >= m_nHardBlanksFrom ? char32_t(0xA0) : c;
+    return c == u' ' && cp >= hardBlanksFrom ? char32_t(0xA0) : c;
 }
 
 char32_t CTextObject::OutputCharAt(int cp, int& positions) const
@@ -130,7 +129,7 @@ void CTextObject::WriteHTML32Content(CHTMLStream& out, const QString& mediaFolde
     if (!PrepareTextForOutput())
         return;
     if (NeedsGraphic(false)) {
-        if (std::unique_ptr<CFolioObj> picture = GetAsGraphic()) {
+        if (std::unique_ptr<CFolioObj> picture = GetOutputPicture()) {
             picture->WriteHTML32Content(out, mediaFolder, mediaAddress, objectNumber);
             return;
         }
@@ -177,7 +176,8 @@ void CTextObject::WriteHTML32Content(CHTMLStream& out, const QString& mediaFolde
 
 bool CTextObject::WriteLine32(CHTMLStream& out, int start, int end)
 {
-    const bool endsParagraph = TrimOutputLine(start, end);
+    int hardBlanksFrom = 0;
+    const bool endsParagraph = TrimOutputLine(start, end, hardBlanksFrom);
     WriteIndent(out);
     CRichTextEngine& engine = *m_pEditCtrl;
     for (int cp = start; cp < end;) {
@@ -212,7 +212,7 @@ bool CTextObject::WriteLine32(CHTMLStream& out, int start, int end)
         if (c == u'\t')
             WriteSpacer(out, engine.PosFromChar(cp + 1).x - engine.PosFromChar(cp).x, 1);
         else if (c != 0)
-            WriteHTMLChar(out, HardBlank(cp, c));
+            WriteHTMLChar(out, HardBlank(cp, c, hardBlanksFrom));
         cp += positions;
     }
     WriteBreak(out);

@@ -88,7 +88,7 @@ void CTextObject::WriteHTML40Content(CHTMLStream& out, const QString& mediaFolde
     if (!PrepareTextForOutput())
         return;
     if (NeedsGraphic(true)) {
-        if (std::unique_ptr<CFolioObj> picture = GetAsGraphic()) {
+        if (std::unique_ptr<CFolioObj> picture = GetOutputPicture()) {
             picture->WriteHTML40Content(out, mediaFolder, mediaAddress, objectNumber);
             return;
         }
@@ -143,7 +143,8 @@ void CTextObject::WriteHTML40Content(CHTMLStream& out, const QString& mediaFolde
 
 bool CTextObject::WriteLine40(CHTMLStream& out, int start, int end)
 {
-    const bool endsParagraph = TrimOutputLine(start, end);
+    int hardBlanksFrom = 0;
+    const bool endsParagraph = TrimOutputLine(start, end, hardBlanksFrom);
     WriteIndent(out);
     bool afterTab = false;
     // The run's SPAN: placed after a tab, in the run's own font.
@@ -184,7 +185,7 @@ bool CTextObject::WriteLine40(CHTMLStream& out, int start, int end)
                                 LineStyle40(cp, true));
             afterTab = true;
         } else if (c != 0) {
-            WriteHTMLChar(out, HardBlank(cp, c));
+            WriteHTMLChar(out, HardBlank(cp, c, hardBlanksFrom));
         }
         cp += positions;
     }

@@ -162,6 +162,7 @@ int CTextObject::CreateEditControl(IFolioView* view, int x, int y, int width, in
     if (view)
         m_pEditingView = view;
     m_pEditCtrl = std::make_unique<CRichTextEngine>();
+    m_graphicVerdicts = {};
     m_pRichTextDoc = std::make_unique<CMyRichTextDoc>(this);
     if (!m_pLinkMgr) {
         m_pLinkMgr = std::make_unique<CTextLinkMgr>();
@@ -186,9 +187,7 @@ int CTextObject::CreateEditControl(IFolioView* view, int x, int y, int width, in
     CHARFORMAT cf;
     cf.dwMask = CFM_SIZE | CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     cf.bCharSet = DEFAULT_CHARSET;
-    // A face of the font list carries its family even from a font spec without one.
-    cf.bPitchAndFamily =
-        BYTE(ListedFamily(entry.GetFace(), FamilyFromPitchAndFamily(entry.GetPitchAndFamily())) << 4);
+    cf.bPitchAndFamily = entry.GetPitchAndFamily();
     cf.szFaceName = entry.GetFace();
     cf.dwEffects = 0; // new text is neither bold, italic nor underlined
     cf.yHeight = kDefaultSizeTwips;
@@ -651,9 +650,10 @@ void CTextObject::Draw(QPainter& painter, const CRect* clip, bool keepCache)
         }
         // The text is drawn over what lies below: nothing but its ink covers the page,
         // which is what drawing through the key colour's mask gives. HTML text is smoothed
-        // as a browser draws it; text the build makes a keyed picture is drawn as that
-        // picture will be, unsmoothed.
-        m_pEditCtrl->Paint(painter, text.TopLeft(), text, !NeedsGraphic(true));
+        // as a browser draws it; text the build of its page makes a keyed picture is drawn
+        // as that picture will be, unsmoothed.
+        const bool html32 = GetPage() && GetPage()->SiteBuildsHTML32();
+        m_pEditCtrl->Paint(painter, text.TopLeft(), text, !NeedsGraphic(!html32));
     }
     CFolioObj::Draw(painter, clip, keepCache);
 }

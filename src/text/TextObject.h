@@ -31,7 +31,10 @@
 #include "text/TextRecords.h"
 
 #include <QByteArray>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CMyRichTextDoc;
@@ -181,7 +184,7 @@ class CTextObject : public CFolioObj {
     bool NeedsGraphic(bool html40) const override;
     // The text drawn as it draws itself into a picture of the object's size on the
     // transparent colour, with its links as an image map; no view is needed. Null when
-    // the picture cannot be made.
+    // the picture cannot be made, a picture larger than any picture may be among them.
     std::unique_ptr<CFolioObj> GetAsGraphic() override;
     // The style text of a paragraph DIV: the run's full CSS and the paragraph's height.
     QString GetParagraphStyle40(int line, const CTextRunStyle& paragraph) const;
@@ -277,14 +280,20 @@ class CTextObject : public CFolioObj {
     // per line by BeginOutputLine).
     void BeginOutputLine(int start);
     void ReadRunStyle(int cp, CTextRunStyle& style) const;
-    // Trims the line's white space; true when the line ends its paragraph.
-    bool TrimOutputLine(int& start, int& end) const;
+    // Whether the object is larger than any picture may be (an empty one is not).
+    bool IsTooLargeForPicture() const;
+    // The picture a built page shows for the text; a CMemoryException, which the build
+    // reports, when the text is larger than any picture may be.
+    std::unique_ptr<CFolioObj> GetOutputPicture();
+    // Trims the line's white space (the line's paragraph format read first); true when the
+    // line ends its paragraph. hardBlanksFrom: where the kept blanks at its end begin.
+    bool TrimOutputLine(int& start, int& end, int& hardBlanksFrom) const;
     // The character at cp and how many positions it takes (2 for a surrogate pair); 0 for
     // one that writes nothing.
     char32_t OutputCharAt(int cp, int& positions) const;
-    // A space among the blanks kept at the end of a centred or right-aligned line is
-    // written as a hard space; any other character as it is.
-    char32_t HardBlank(int cp, char32_t c) const;
+    // A space among the blanks kept at the end of a centred or right-aligned line (from
+    // hardBlanksFrom on) is written as a hard space; any other character as it is.
+    static char32_t HardBlank(int cp, char32_t c, int hardBlanksFrom);
     bool WriteLine32(CHTMLStream& out, int start, int end);
     void CloseParagraph32(CHTMLStream& out);
     bool WriteLine40(CHTMLStream& out, int start, int end);
@@ -330,14 +339,16 @@ class CTextObject : public CFolioObj {
     bool m_bAnchorOpen = false;
     bool m_bDivOpen = false;
     CTextFormat m_wholeTextFormat{0};
+    // What the characters of the text say to NeedsGraphic on HTML 3.2 [0] and HTML 4.0 [1]
+    // pages, while the engine is at the revision read with them.
+    mutable std::array<std::optional<bool>, 2> m_graphicVerdicts;
+    mutable std::uint64_t m_graphicVerdictRevision = 0;
     QByteArray m_rtfBlock;
     bool m_bHasRtfBlock = false;
     int m_nRtfLength = 0;
     IFolioView* m_pEditingView = nullptr; // not owned
     // Scratch of the text writers: the text and the current line's paragraph format.
     QString m_outputText;
-    // Where the kept blanks of the line being written begin.
-    mutable int m_nHardBlanksFrom = 0;
     PARAFORMAT m_outputPara;
 
     std::unique_ptr<CTextSnapshot> m_pRecordBefore;

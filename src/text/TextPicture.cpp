@@ -22,19 +22,10 @@ namespace {
 // 96 dots per inch in dots per metre: the page's resolution.
 constexpr int kDotsPerMetre96 = 3780;
 
-} // namespace
-
-bool CTextObject::NeedsGraphic(bool html40) const
+// Whether a character's run cannot be shown as HTML text (html40 false: on an HTML 3.2
+// page).
+bool HasUnrepresentableRun(const CRichTextEngine& engine, bool html40)
 {
-    if (m_nRenderMode == kRenderPicture)
-        return true;
-    // Reading the formats needs the laid-out text; realising changes no content.
-    auto* self = const_cast<CTextObject*>(this);
-    if (m_bHasRtfBlock)
-        self->Realize(m_pEditCtrl != nullptr);
-    if (!m_pEditCtrl)
-        return false;
-    const CRichTextEngine& engine = *m_pEditCtrl;
     const int length = engine.GetTextLength();
     CTextRunStyle run;
     CTextRunStyle next;
@@ -59,6 +50,45 @@ bool CTextObject::NeedsGraphic(bool html40) const
     return false;
 }
 
+} // namespace
+
+bool CTextObject::NeedsGraphic(bool html40) const
+{
+    if (m_nRenderMode == kRenderPicture)
+        return true;
+    // Reading the formats needs the laid-out text; realising changes no content.
+    auto* self = const_cast<CTextObject*>(this);
+    if (m_bHasRtfBlock)
+        self->Realize(m_pEditCtrl != nullptr);
+    if (!m_pEditCtrl)
+        return false;
+    const CRichTextEngine& engine = *m_pEditCtrl;
+    // The verdict holds until the text or a format changes.
+    if (m_graphicVerdictRevision != engine.GetRevision()) {
+        m_graphicVerdicts = {};
+        m_graphicVerdictRevision = engine.GetRevision();
+    }
+    std::optional<bool>& verdict = m_graphicVerdicts[html40 ? 1 : 0];
+    if (!verdict)
+        verdict = HasUnrepresentableRun(engine, html40);
+    return *verdict;
+}
+
+bool CTextObject::IsTooLargeForPicture() const
+{
+    // A picture is never sized by what a file says beyond what any picture may be.
+    CRect rect = GetPosition();
+    rect.NormalizeRect();
+    return !rect.IsRectEmpty() && !imaging::SizeAllowed(rect.Width(), rect.Height());
+}
+
+std::unique_ptr<CFolioObj> CTextObject::GetOutputPicture()
+{
+    if (IsTooLargeForPicture())
+        throw CMemoryException();
+    return GetAsGraphic();
+}
+
 std::unique_ptr<CFolioObj> CTextObject::GetAsGraphic()
 {
     if (m_bHasRtfBlock)
@@ -67,11 +97,8 @@ std::unique_ptr<CFolioObj> CTextObject::GetAsGraphic()
         return nullptr;
     CRect rect = GetPosition();
     rect.NormalizeRect();
-    if (rect.IsRectEmpty())
+    if (rect.IsRectEmpty() || IsTooLargeForPicture())
         return nullptr;
-    // A picture is never sized by what a file says beyond what any picture may be.
-    if (!imaging::SizeAllowed(rect.Width(), rect.Height()))
-        throw CMemoryException();
     QImage bitmap(rect.Width(), rect.Height(), QImage::Format_RGB32);
     if (bitmap.isNull())
         return nullptr;

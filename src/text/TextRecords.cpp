@@ -199,36 +199,3 @@ QString CTextRunStyle::GetCharacterCSS() const
     out += QStringLiteral("text-decoration:") + QLatin1String(m_nUnderline ? "underline" : "none") + u';';
     return out + QStringLiteral("color:") + m_color.GetHTMLText() + u';';
 }
-
-QString CTextRunStyle::GetCSS(const CTextRunStyle* x, const CTextRunStyle* y) const
-{
-    const QString face = GetFaceText();
-    const QString fontFamily = QStringLiteral("font-family:") + face + u';';
-    const QString weight = QStringLiteral("font-weight:") + QLatin1String(m_nBold ? "bold" : "normal") + u';';
-    const QString style =
-        QStringLiteral("font-style:") + QLatin1String(m_nItalic ? "italic" : "normal") + u';';
-    const QString size =
-        QStringLiteral("font-size:") + QString::number(PointsToPixelsY(m_nSize)) + QLatin1String("px;");
-    const QString decoration =
-        QStringLiteral("text-decoration:") + QLatin1String(m_nUnderline ? "underline" : "none") + u';';
-    const QString color = QStringLiteral("color:") + m_color.GetHTMLText() + u';';
-    if (!y)
-        return GetParagraphCSS() + GetCharacterCSS();
-    if (!x)
-        return QString();
-    auto differs = [&](auto member) { return this->*member != x->*member || this->*member != y->*member; };
-    QString out;
-    if (!face.isEmpty() && (differs(&CTextRunStyle::m_strFace) || differs(&CTextRunStyle::m_nFamily)))
-        out += fontFamily;
-    if (differs(&CTextRunStyle::m_nBold))
-        out += weight;
-    if (differs(&CTextRunStyle::m_nItalic))
-        out += style;
-    if (differs(&CTextRunStyle::m_nSize))
-        out += size;
-    if (differs(&CTextRunStyle::m_nUnderline))
-        out += decoration;
-    if (m_color.GetColor() != x->m_color.GetColor() || m_color.GetColor() != y->m_color.GetColor())
-        out += color;
-    return out;
-}

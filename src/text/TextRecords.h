@@ -76,9 +76,6 @@ class CTextRunStyle {
     // The HTML 3.2 tags that switch FONT, B, I and U from the previous run to this one.
     QString GetHTML32Start(CHTML32OpenTags& open, const CTextRunStyle* paragraph,
                            const CTextRunStyle* previous) const;
-    // The full CSS of the run without y, the declarations that differ from x or y with both,
-    // nothing with y alone.
-    QString GetCSS(const CTextRunStyle* x, const CTextRunStyle* y) const;
     // The declarations of the whole paragraph: alignment and indents.
     QString GetParagraphCSS() const;
     // Every declaration of the characters: face, weight, style, size, decoration, colour.

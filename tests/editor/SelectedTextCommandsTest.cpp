@@ -184,15 +184,16 @@ TEST_F(SpellingRunTest, ChangeAllHoldsForTheRunAndDoneEndsIt)
     EXPECT_EQ(second->GetEditCtrl()->GetText(), QStringLiteral("a catt and blah"));
 }
 
-TEST_F(SpellingRunTest, OneObjectReadsInTheSingular)
+TEST_F(SpellingRunTest, OneObjectIsCountedInTheMessageAsItIs)
 {
     CTextObject* only = AddText(CRect(40, 40, 240, 72), QStringLiteral("the cat"));
     view->Select(only, false);
     answer = [](CSpellCheckDlg& d) { Click(d, CSpellCheckDlg::kStart); };
     view->OnCheckSpelling();
     ASSERT_EQ(summaries.size(), 1);
-    EXPECT_EQ(summaries.front(), QStringLiteral("The spelling check is complete.\r\n1 text object checked, 0 "
-                                                "errors detected, 0 words changed."));
+    EXPECT_EQ(summaries.front(),
+              QStringLiteral("The spelling check is complete.\r\n1 text objects checked, 0 "
+                             "errors detected, 0 words changed."));
     EXPECT_EQ(CUndoManager::Of(*doc)->GetCount(), 0);
 }
 

@@ -1,7 +1,7 @@
 // Special effects on small made pictures: the sizes and telling pixels of each effect,
 // transparency kept, one Undo restoring picture and rectangle, a missing or unsafe
-// texture recording nothing, one colour question for all the frames of an animation, and
-// the keyword list.
+// texture or a text too large for a picture recording nothing, one colour question for all
+// the frames of an animation, and the keyword list.
 #include "editor/SpecialEffects.h"
 
 #include "EditorShellFake.h"
@@ -13,6 +13,8 @@
 #include "objects/AnimationObject.h"
 #include "objects/BackgroundObject.h"
 #include "objects/GraphicObject.h"
+#include "text/RichTextEngine.h"
+#include "text/TextObject.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,21 @@ TEST_F(EffectPageTest, ColorizeOnAnAnimationAsksOnceForAllItsFrames)
     History().Undo();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(frameAt(i), before[static_cast<std::size_t>(i)]) << "frame " << i;
+}
+
+TEST_F(EffectPageTest, ATextLargerThanAnyPictureStaysAsItIs)
+{
+    auto made = std::make_unique<CTextObject>(CRect(10, 150, 20010, 190));
+    made->CreateEditControl(nullptr, 10, 150, 20000, 40, nullptr);
+    made->GetEditCtrl()->StreamInText(QStringLiteral("wide"));
+    made->MoveTo(CRect(10, 150, 20010, 190));
+    CFolioObj* text = made.get();
+    page.AddObject(std::move(made));
+    bool applied = true;
+    EXPECT_NO_THROW(applied = Drop("GRAY", CPoint(20, 160)));
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(History().GetCount(), 0);
+    EXPECT_EQ(page.ObjectAt(CPoint(20, 160), false), text);
 }
 
 TEST_F(EffectPageTest, OnEmptySpaceTheBackgroundPictureChanges)

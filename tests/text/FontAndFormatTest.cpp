@@ -43,6 +43,18 @@ TEST(FontSpec, ParsesDigitsWithFallBacks)
     EXPECT_EQ(FormatFontSpec(CFontEntry(QStringLiteral("Times New Roman"), 0x12)),
               QStringLiteral("01111Times New Roman"));
     EXPECT_EQ(FormatFontSpec(ParseFontSpec(QStringLiteral("03222Verdana"))), QStringLiteral("03222Verdana"));
+    // A web font of the list has its family even where the spec gives none; the spec's
+    // digits stay as they were.
+    struct Family {
+        const char* spec;
+        BYTE pitchAndFamily;
+    };
+    for (const Family f : {Family{"01000Arial", 0x20}, Family{"01000courier new", 0x30},
+                           Family{"01050Arial", 0x50}, Family{"01000Lattica Display", 0}}) {
+        const CFontEntry e = ParseFontSpec(QLatin1String(f.spec));
+        EXPECT_EQ(e.GetPitchAndFamily(), f.pitchAndFamily) << f.spec;
+        EXPECT_EQ(FormatFontSpec(e), QLatin1String(f.spec));
+    }
 }
 
 TEST(FontEntry, ClassifiesFamiliesAndGroups)
@@ -57,6 +69,9 @@ TEST(FontEntry, ClassifiesFamiliesAndGroups)
         {"arial", 0x22, 2, 2, RGB(192, 128, 0)},       {"Verdana", 0x22, 1, 2, RGB(0, 0, 128)},
         {"Comic", 0x42, 2, 4, RGB(192, 128, 0)},       {"Odd", 0x02, 3, 0, RGB(128, 0, 0)},
         {"Fancy", 0x52, 2, 5, RGB(192, 128, 0)},       {"Mono", 0x31, 2, 3, RGB(192, 128, 0)},
+        {"Courier New", 0x31, 0, 3, RGB(0, 0, 0)},     {"Helvetica", 0x22, 1, 2, RGB(0, 0, 128)},
+        {"Impact", 0x22, 1, 2, RGB(0, 0, 128)},        {"Arial Black", 0x22, 1, 2, RGB(0, 0, 128)},
+        {"verdana", 0x22, 2, 2, RGB(192, 128, 0)},
     };
     for (const Case& c : cases) {
         const CFontEntry e(QLatin1String(c.face), c.pitchAndFamily);
@@ -301,14 +316,17 @@ TEST(TextRunStyle, FillsComparesAndWritesCss)
     pf.dwMask = PFM_STARTINDENT | PFM_OFFSET;
     pf.dxStartIndent = 360;
     pf.dxOffset = -360;
-    EXPECT_TRUE(CTextRunStyle(cf, &pf, 0)
-                    .GetCSS(nullptr, nullptr)
-                    .contains(QStringLiteral("margin-left:0px;text-indent:24px;")));
+    // A paragraph DIV's declarations and a SPAN's.
+    EXPECT_EQ(CTextRunStyle(cf, &pf, 0).GetParagraphCSS(),
+              QStringLiteral("text-align:left;margin-left:0px;text-indent:24px;"));
     pf.dxStartIndent = 0;
     pf.dxOffset = 360;
-    EXPECT_TRUE(CTextRunStyle(cf, &pf, 0)
-                    .GetCSS(nullptr, nullptr)
-                    .contains(QStringLiteral("margin-left:24px;text-indent:-24px;")));
+    EXPECT_EQ(CTextRunStyle(cf, &pf, 0).GetParagraphCSS(),
+              QStringLiteral("text-align:left;margin-left:24px;text-indent:-24px;"));
+    EXPECT_EQ(
+        s.GetCharacterCSS(),
+        QStringLiteral("font-family:Arial,Liberation Sans,sans-serif;font-weight:bold;font-style:normal;"
+                       "font-size:12px;text-decoration:none;color:black;"));
     EXPECT_EQ(s.Compare(CTextRunStyle(cf, &pf, 1)),
               CTextRunStyle::kDiffersInParagraph | CTextRunStyle::kDiffersInLink);
 

@@ -3,6 +3,8 @@
 #include "text/RichTextEngine.h"
 #include "text/RtfReader.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -179,7 +181,13 @@ TEST(RichTextEngine, ChangeReportsOncePerEditAndNeverForFormats)
     CHARFORMAT bold;
     bold.dwMask = CFM_BOLD;
     bold.dwEffects = CFE_BOLD;
+    // The revision counts the format changes the callback does not hear of.
+    const std::uint64_t plain = e.GetRevision();
     e.SetSelectionCharFormat(bold);
+    EXPECT_GT(e.GetRevision(), plain);
+    const std::uint64_t bolded = e.GetRevision();
+    e.SetDefaultCharFormat(bold);
+    EXPECT_GT(e.GetRevision(), bolded);
     // An edit through a view of the document: Delete of one character.
     QTextCursor c(&e.Document());
     c.setPosition(1);
@@ -189,6 +197,30 @@ TEST(RichTextEngine, ChangeReportsOncePerEditAndNeverForFormats)
     EXPECT_EQ(reports[1], (std::array<int, 3>{1, 1, 0}));
     EXPECT_EQ(e.GetText(), QStringLiteral("hllo there\rmore"));
     EXPECT_TRUE(e.GetModify());
+}
+
+TEST(RichTextEngine, PaintingFitsTheLinePitchToTheTextAsItIs)
+{
+    const auto painted = [](const CRichTextEngine& e) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        e.Paint(painter, CPoint(0, 0), CRect(0, 0, 300, 200), false);
+        return image;
+    };
+    CRichTextEngine e;
+    e.SetRect(CRect(0, 0, 300, 200));
+    e.StreamInRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs20 one\\line two\\line three}");
+    ASSERT_EQ(e.GetLineCount(), 3);
+    // Larger letters need another pitch; nothing asks for the lines before the text is drawn.
+    CHARFORMAT large;
+    large.dwMask = CFM_SIZE;
+    large.yHeight = 24 * 20;
+    e.SetCharFormat(0, -1, large);
+    const QImage first = painted(e);
+    ASSERT_EQ(e.GetLineCount(), 3);
+    EXPECT_EQ(painted(e), first);
 }
 
 TEST(RichTextEngine, SizeRequestOnlyWithItsEventBit)

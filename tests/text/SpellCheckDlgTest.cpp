@@ -96,7 +96,7 @@ TEST_F(SpellCheckDialog, AWordWaitsChangeFollowsTheChosenSuggestionAndTheSummary
     EXPECT_EQ(hookCalls, 1);
     EXPECT_EQ(text->GetEditCtrl()->GetText(), QStringLiteral("the cat sat on the mat"));
     EXPECT_EQ(d->GetState(), CSpellCheckDlg::kFinished);
-    EXPECT_EQ(summary, QStringLiteral("The spelling check is complete.\r\n1 text object checked, 1 errors "
+    EXPECT_EQ(summary, QStringLiteral("The spelling check is complete.\r\n1 text objects checked, 1 errors "
                                       "detected, 1 words changed."));
     EXPECT_TRUE(On(*d, CSpellCheckDlg::kDone));
     EXPECT_FALSE(On(*d, CSpellCheckDlg::kChange));
@@ -134,7 +134,7 @@ TEST_F(SpellCheckDialog, ADoubledWordOffersDeleteIgnoreAndDone)
     EXPECT_EQ(text->GetEditCtrl()->GetText(), QStringLiteral("the cat sat  on the mat"));
     EXPECT_EQ(d->GetState(), CSpellCheckDlg::kFinished);
     EXPECT_TRUE(
-        summary.contains(QStringLiteral("1 text object checked, 1 errors detected, 1 words changed.")));
+        summary.contains(QStringLiteral("1 text objects checked, 1 errors detected, 1 words changed.")));
 }
 
 TEST_F(SpellCheckDialog, AddKeepsTheWordForLaterRuns)

@@ -9,6 +9,7 @@
 #include "objects/HyperLink.h"
 #include "objects/LinkMap.h"
 #include "platform/ColorRef.h"
+#include "platform/Exceptions.h"
 #include "text/RichTextEngine.h"
 #include "text/TextLinkMgr.h"
 #include "text/TextObject.h"
@@ -77,6 +78,32 @@ TEST(NeedsGraphic, AStoredTextIsRealisedFirst)
     EXPECT_TRUE(stored->NeedsGraphic(true));
 }
 
+TEST(NeedsGraphic, FollowsTheFormatsTheRenderModeAndThePage)
+{
+    auto text = MakeText("\\f1\\fs24 plain");
+    EXPECT_FALSE(text->NeedsGraphic(false));
+    EXPECT_FALSE(text->NeedsGraphic(true));
+    // Format changes, which the change report never hears of.
+    CHARFORMAT large;
+    large.dwMask = CFM_SIZE;
+    large.yHeight = 40 * 20;
+    text->GetEditCtrl()->SetCharFormat(0, 1, large);
+    EXPECT_TRUE(text->NeedsGraphic(false));
+    EXPECT_FALSE(text->NeedsGraphic(true));
+    CHARFORMAT symbols;
+    symbols.dwMask = CFM_FACE;
+    symbols.szFaceName = QStringLiteral("Lattica Symbols");
+    symbols.bPitchAndFamily = 0;
+    text->GetEditCtrl()->SetCharFormat(2, 3, symbols);
+    EXPECT_TRUE(text->NeedsGraphic(true));
+    text->GetEditCtrl()->StreamInRtf(kFonts + "\\f1\\fs24 plain again}");
+    EXPECT_FALSE(text->NeedsGraphic(false));
+    text->SetRenderMode(CTextObject::kRenderPicture);
+    EXPECT_TRUE(text->NeedsGraphic(true));
+    text->SetRenderMode(CTextObject::kRenderAuto);
+    EXPECT_FALSE(text->NeedsGraphic(true));
+}
+
 class TextPicture : public ::testing::Test {
   protected:
     // The picture as the page's HTML 3.2 content writes it, read back by Qt.
@@ -136,6 +163,28 @@ TEST_F(TextPicture, WithoutFillIsTransparentAroundTheLettersAndShowsTheTextAsDra
         }
     EXPECT_GT(ink, 100);
     EXPECT_GT(clear, ink);
+}
+
+TEST_F(TextPicture, OnAnHTML32PageLargeTextIsDrawnAsItsPicture)
+{
+    // Above 36 points: HTML text on an HTML 4.0 page, a keyed picture on an HTML 3.2 one.
+    CFolioDoc page;
+    page.SetSiteBuildsHTML32(true);
+    auto made = MakeText("\\f1\\fs80 Large");
+    CTextObject* text = made.get();
+    page.AddObject(std::move(made));
+    ASSERT_TRUE(text->NeedsGraphic(false));
+    const QImage picture = Written(*text);
+    const QImage drawn = Drawn(*text);
+    ASSERT_EQ(picture.size(), drawn.size());
+    int differing = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const QRgb shown = qAlpha(p) == 0 ? qRgb(255, 255, 255) : qRgb(qRed(p), qGreen(p), qBlue(p));
+            differing += shown != drawn.pixel(x, y) ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(TextPicture, FillShowsAndTheKeyColourIsTheObjects)
@@ -220,6 +269,21 @@ TEST_F(TextPicture, IsMadeWithoutAnyViewForATextThatWasNeverShown)
     EXPECT_EQ(picture->GetPosition(), stored->GetPosition());
     EXPECT_EQ(picture->GetTransparencyMode(), 1);
     EXPECT_EQ(picture->GetTransparentColor(), stored->GetTransparentColor());
+}
+
+TEST_F(TextPicture, LargerThanAnyPictureIsNoPictureAndOutOfMemoryOnABuiltPage)
+{
+    // Wider than any picture may be, in a face that HTML cannot show.
+    auto text = MakeText("\\f2\\fs24 wide");
+    text->MoveTo(CRect(0, 0, 20000, 40));
+    std::unique_ptr<CFolioObj> picture;
+    EXPECT_NO_THROW(picture = text->GetAsGraphic());
+    EXPECT_FALSE(picture);
+    ResetHTMLIndent();
+    CHTMLStream out;
+    EXPECT_THROW(text->WriteHTML32Content(out, media.path(), QStringLiteral("m/"), 3), CMemoryException);
+    EXPECT_THROW(text->WriteHTML40Content(out, media.path(), QStringLiteral("m/"), 3), CMemoryException);
+    EXPECT_TRUE(QDir(media.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

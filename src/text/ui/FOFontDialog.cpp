@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>

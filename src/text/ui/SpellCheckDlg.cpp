@@ -21,9 +21,6 @@ constexpr int kMaxSuggestions = 16;
 QString Summary(int objects, int errors, int changed)
 {
     QString text = LoadString(CSpellCheckDlg::kSummary);
-    // One object reads in the singular: "1 text object checked".
-    if (objects == 1)
-        text.replace(QStringLiteral("%lu text objects"), QStringLiteral("%lu text object"));
     for (const int n : {objects, errors, changed}) {
         const qsizetype at = text.indexOf(QStringLiteral("%lu"));
         if (at < 0)
