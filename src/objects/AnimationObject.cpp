@@ -30,9 +30,6 @@ CAnimationFrame::CAnimationFrame(const CRect& position) : CGraphicObject(positio
 
 void CAnimationFrame::Serialize(CArchive& ar)
 {
-    if (ar.IsLoading())
-        if (auto* document = ar.GetDocumentAs<IObjectPage>())
-            SetDocument(document);
     CGraphicObject::Serialize(ar);
     if (ar.IsStoring())
         ar << m_delay;
@@ -191,9 +188,6 @@ bool CAnimationObject::LoadFromFile(const QString& path, int, int)
 
 void CAnimationObject::Serialize(CArchive& ar)
 {
-    if (ar.IsLoading())
-        if (auto* document = ar.GetDocumentAs<IObjectPage>())
-            SetDocument(document);
     CGraphicObject::Serialize(ar);
     if (ar.IsStoring()) {
         ar << static_cast<LONG>(m_kind) << static_cast<LONG>(m_loop);

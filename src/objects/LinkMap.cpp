@@ -42,10 +42,6 @@ CLinkMap::~CLinkMap()
 void CLinkMap::Serialize(CArchive& ar)
 {
     CFolioObj::Serialize(ar);
-    if (ar.IsLoading()) {
-        if (auto* page = ar.GetDocumentAs<IObjectPage>())
-            SetDocument(page);
-    }
     m_pHotSpots->Serialize(ar);
     // The stored page may say otherwise: hot spots never move the page's edges.
     m_pHotSpots->SetAutoResize(false);
