@@ -104,13 +104,11 @@ void CollectOutsideAttachedFiles(const CFolioDoc& page, const IPageSite& site, Q
         if (!fragment)
             continue;
         for (const QString& stored : fragment->GetAttachedFiles()) {
-            QString source = stored;
-            ExpandPortablePath(source);
-            const QString canonical = QFileInfo(source).canonicalFilePath();
-            // A missing file fails the build by its name anyway.
-            if (canonical.isEmpty() || site.MayCopyAttachedFile(canonical) || found.contains(canonical))
+            const CHTMLObject::CAttachedSource file = CHTMLObject::ResolveAttachedFile(stored);
+            // A file that cannot be copied fails the build by its name anyway.
+            if (file.error != 0 || site.MayCopyAttachedFile(file.canonical) || found.contains(file.canonical))
                 continue;
-            found.append(canonical);
+            found.append(file.canonical);
         }
     }
 }
@@ -304,11 +302,11 @@ void CWebSiteDoc::AskForOutsideAttachedFiles()
             CollectOutsideAttachedFiles(*entry->m_pDocument, *this, outside);
             continue;
         }
-        // A page without a window is read for this look and dropped again.
+        // A page without a window is read for this look and dropped again; its fragments'
+        // files are all it is read for, so its text is not laid out.
         try {
             if (m_pStorage)
-                if (std::unique_ptr<CFolioDoc> page =
-                        LoadPageWindowless(*m_pStorage, entry->m_strStorageName)) {
+                if (std::unique_ptr<CFolioDoc> page = ReadPageStream(*m_pStorage, entry->m_strStorageName)) {
                     CollectOutsideAttachedFiles(*page, *this, outside);
                     page->CloseWithoutSite();
                 }
@@ -379,9 +377,7 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
         // The names hold still while the pages are written.
         m_buildNames = MakePageShortNames();
         // The user is asked at most once, before anything is written.
-        const bool siteModified = m_bModified;
         AskForOutsideAttachedFiles();
-        m_bModified = siteModified;
 
         SetBuildProgressText(LoadString(kIdsCreatingDirectory) + folder, QString(), QString());
         if (!PrepareOutputFolder(folder)) {

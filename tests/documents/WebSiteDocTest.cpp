@@ -1116,6 +1116,10 @@ TEST_F(WebSiteDocTest, AttachedFilesFromOtherPlacesAreCopiedOnlyWhenTheUserSaysS
     };
     attach(Page(site, 0), {own, secret, data});
     attach(Page(site, 1), {other, Path(QStringLiteral("sites/key"))});
+    // A page without a window is looked at as well.
+    Page(site, 1).SetModifiedFlag(true);
+    ASSERT_TRUE(site.ClosePageWindow(&Page(site, 1)));
+    ASSERT_FALSE(site.IsPageOpen(1));
     const QString out = Path(QStringLiteral("out"));
     const auto copied = [&] {
         QStringList names;
@@ -1148,4 +1152,31 @@ TEST_F(WebSiteDocTest, AttachedFilesFromOtherPlacesAreCopiedOnlyWhenTheUserSaysS
     // What the user allowed stays allowed while the site is open.
     ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded);
     EXPECT_EQ(m_shell.questions.size(), 2);
+}
+
+TEST_F(WebSiteDocTest, AnAttachedFolderFailsTheBuildByItsNameWithoutAQuestion)
+{
+    const paths::CUserFolderOverride users(Path(QStringLiteral("users")));
+    const QString folder = Path(QStringLiteral("home/folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("sites"))));
+    CWebSiteDoc site;
+    MakeSite(site, 2);
+    SaveAs(site, Path(QStringLiteral("sites/site.lsf")));
+    auto fragment = std::make_unique<CHTMLObject>(CRect(10, 10, 10, 10));
+    fragment->GetAttachedFiles() = {folder};
+    Page(site, 1).AddObject(std::move(fragment));
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open page" : "page without a window");
+        if (!open) {
+            Page(site, 1).SetModifiedFlag(true);
+            ASSERT_TRUE(site.ClosePageWindow(&Page(site, 1)));
+        }
+        m_shell.questions.clear();
+        m_shell.replaceAnswer = true;
+        ASSERT_EQ(site.BuildWebSite(false, Path(QStringLiteral("out"))), CWebSiteDoc::kBuildFailed);
+        EXPECT_TRUE(m_shell.questions.isEmpty()) << m_shell.questions.join(u'\n').toStdString();
+        EXPECT_TRUE(site.GetErrorText().contains(QStringLiteral("\"folder\"")))
+            << site.GetErrorText().toStdString();
+    }
 }
