@@ -583,10 +583,30 @@ TEST_F(WebSiteDocTest, FilesThatAreNotSitesFailToOpen)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("plain text, not a compound file");
     }
+    // A site whose header names a sector size no compound file has.
+    const QString badHeader = Path(QStringLiteral("header.lsf"));
+    {
+        CWebSiteDoc site;
+        MakeSite(site, 1);
+        SaveAs(site, badHeader);
+        ASSERT_TRUE(site.OnCloseDocument());
+        QByteArray bytes = FileBytes(badHeader);
+        ASSERT_GT(bytes.size(), 0x1E);
+        bytes[0x1E] = 20;
+        QFile file(badHeader);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    m_shell.errors.clear();
+    m_shell.proposed.clear();
+    m_shell.recent.clear();
     const QByteArray foreignBytes = FileBytes(foreign);
     // Another program's file is named as such, in words; a damaged site is not.
-    const std::pair<QString, bool> cases[] = {
-        {foreign, true}, {damaged, false}, {text, true}, {Path(QStringLiteral("missing.lsf")), false}};
+    const std::pair<QString, bool> cases[] = {{foreign, true},
+                                              {damaged, false},
+                                              {text, true},
+                                              {badHeader, false},
+                                              {Path(QStringLiteral("missing.lsf")), false}};
     for (const auto& [path, notASite] : cases) {
         SCOPED_TRACE(path.toStdString());
         m_shell.errors.clear();
