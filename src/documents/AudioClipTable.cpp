@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -153,8 +154,7 @@ int CAudioClipTable::Build(CFolioDoc& page, const QString& mediaFolder, const QS
     Reset();
     m_bObjectSounds = 0;
     m_strError.clear();
-    UINT failure = 0;
-    QString diskFull;
+    std::optional<QString> error;
     try {
         CollectSounds(page);
         MakeClips(mediaFolder, mediaAddress);
@@ -162,21 +162,18 @@ int CAudioClipTable::Build(CFolioDoc& page, const QString& mediaFolder, const QS
         m_groups.clear();
         throw;
     } catch (const CMemoryException&) {
-        failure = kIdsAudioMemory;
+        error = LoadString(kIdsAudioMemory);
     } catch (const std::bad_alloc&) {
-        failure = kIdsAudioMemory;
+        error = LoadString(kIdsAudioMemory);
     } catch (const CFileException& e) {
-        failure = kIdsAudioFiles;
-        // A full disk is said as such.
-        if (e.m_cause == CFileException::diskFull)
-            diskFull = e.GetErrorMessage();
+        error = BuildFileError(e, LoadString(kIdsAudioFiles));
     } catch (const CException&) {
-        failure = kIdsAudioFailed;
+        error = LoadString(kIdsAudioFailed);
     }
     m_groups.clear();
-    if (failure == 0)
+    if (!error)
         return 0;
-    m_strError = diskFull.isEmpty() ? LoadString(failure) : diskFull;
+    m_strError = *error;
     return 1;
 }
 

@@ -27,6 +27,7 @@
 
 class CAudioClipTable;
 class CBackgroundObject;
+class CFileException;
 class CFolioObj;
 class CGraphicObject;
 class CHTMLStream;
@@ -39,6 +40,11 @@ class CRichTextEngine;
 class CSoundObject;
 class CTextObject;
 class QPainter;
+
+// What a build step that failed on a file says: a full disk as such (nothing but room
+// helps, and the message names the file), cut to the length a build error keeps; any
+// other failure says the step's own `stepMessage`.
+QString BuildFileError(const CFileException& e, const QString& stepMessage);
 
 // One CSS class of a page's HTML 4.0 file.
 struct CStyleClass {

@@ -101,6 +101,11 @@ QString RedirectScriptPath(UINT fileId)
 
 } // namespace
 
+QString BuildFileError(const CFileException& e, const QString& stepMessage)
+{
+    return e.m_cause == CFileException::diskFull ? e.GetErrorMessage().left(kMaxErrorLength) : stepMessage;
+}
+
 // ---------------------------------------------------------------------------------------
 // Style classes
 
@@ -367,8 +372,7 @@ void CFolioDoc::BuildImageTable(const QString& mediaFolder, const QString& media
     // Each distinct picture of the page gets one group and one file; entry i of the table
     // belongs to group i.
     std::vector<std::unique_ptr<CImageGroup>> groups;
-    UINT failure = 0;
-    QString diskFull;
+    std::optional<QString> error;
     try {
         m_pBackground->ResetImageTableIndex();
         for (const auto& object : m_objects)
@@ -399,19 +403,16 @@ void CFolioDoc::BuildImageTable(const QString& mediaFolder, const QString& media
     } catch (const CUserException&) {
         throw;
     } catch (const CMemoryException&) {
-        failure = kIdsImageTableMemory;
+        error = LoadString(kIdsImageTableMemory);
     } catch (const std::bad_alloc&) {
-        failure = kIdsImageTableMemory;
+        error = LoadString(kIdsImageTableMemory);
     } catch (const CFileException& e) {
-        failure = kIdsImageTableFiles;
-        // A full disk is said as such: nothing else the user can do helps.
-        if (e.m_cause == CFileException::diskFull)
-            diskFull = e.GetErrorMessage().left(kMaxErrorLength);
+        error = BuildFileError(e, LoadString(kIdsImageTableFiles));
     } catch (const CException&) {
-        failure = kIdsImageTableFailed;
+        error = LoadString(kIdsImageTableFailed);
     }
-    if (failure != 0) {
-        m_strError = diskFull.isEmpty() ? LoadString(failure) : diskFull;
+    if (error) {
+        m_strError = *error;
         throw CUserException();
     }
 }

@@ -24,7 +24,6 @@
 #include <QSet>
 
 #include <cerrno>
-#include <sys/statvfs.h>
 
 using site_services::CInterfaceSoundsOff;
 using site_services::CWaitCursor;
@@ -73,33 +72,24 @@ bool IsInside(const QString& path, const QString& root)
     return canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
-// Whether the disk of the folder has next to no room left (under 1 MiB), so that a write
-// that failed there most likely failed for want of room.
-bool IsDiskAlmostFull(const QString& folder)
-{
-    constexpr unsigned long long kRoom = 1024 * 1024;
-    struct statvfs info {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
-        return false;
-    return static_cast<unsigned long long>(info.f_bavail) * info.f_frsize < kRoom;
-}
-
-// Copies a file over the target, put in place whole. A full disk is told in `diskFull`.
-bool CopyFileReplacing(const QString& source, const QString& target, QString& diskFull)
+// Copies a file over the target, put in place whole. False with the reason in `detail`: a
+// full disk as such, else `failure`.
+bool CopyFileReplacing(const QString& source, const QString& target, const QString& failure, QString& detail)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (in.open(QIODevice::ReadOnly))
+        bytes = in.readAll();
+    if (!in.isOpen() || in.error() != QFileDevice::NoError) {
+        detail = failure;
         return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return false;
+    }
     try {
         paths::CAtomicFile out(target);
         out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         out.Commit();
     } catch (const CFileException& e) {
-        if (e.m_cause == CFileException::diskFull)
-            diskFull = e.GetErrorMessage();
+        detail = BuildFileError(e, failure);
         return false;
     }
     return true;
@@ -114,13 +104,11 @@ void CollectOutsideAttachedFiles(const CFolioDoc& page, const IPageSite& site, Q
         if (!fragment)
             continue;
         for (const QString& stored : fragment->GetAttachedFiles()) {
-            QString source = stored;
-            ExpandPortablePath(source);
-            const QString canonical = QFileInfo(source).canonicalFilePath();
-            // A missing file fails the build by its name anyway.
-            if (canonical.isEmpty() || site.MayCopyAttachedFile(canonical) || found.contains(canonical))
+            const CHTMLObject::CAttachedSource file = CHTMLObject::ResolveAttachedFile(stored);
+            // A file that cannot be copied fails the build by its name anyway.
+            if (file.error != 0 || site.MayCopyAttachedFile(file.canonical) || found.contains(file.canonical))
                 continue;
-            found.append(canonical);
+            found.append(file.canonical);
         }
     }
 }
@@ -314,11 +302,11 @@ void CWebSiteDoc::AskForOutsideAttachedFiles()
             CollectOutsideAttachedFiles(*entry->m_pDocument, *this, outside);
             continue;
         }
-        // A page without a window is read for this look and dropped again.
+        // A page without a window is read for this look and dropped again; its fragments'
+        // files are all it is read for, so its text is not laid out.
         try {
             if (m_pStorage)
-                if (std::unique_ptr<CFolioDoc> page =
-                        LoadPageWindowless(*m_pStorage, entry->m_strStorageName)) {
+                if (std::unique_ptr<CFolioDoc> page = ReadPageStream(*m_pStorage, entry->m_strStorageName)) {
                     CollectOutsideAttachedFiles(*page, *this, outside);
                     page->CloseWithoutSite();
                 }
@@ -389,9 +377,7 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
         // The names hold still while the pages are written.
         m_buildNames = MakePageShortNames();
         // The user is asked at most once, before anything is written.
-        const bool siteModified = m_bModified;
         AskForOutsideAttachedFiles();
-        m_bModified = siteModified;
 
         SetBuildProgressText(LoadString(kIdsCreatingDirectory) + folder, QString(), QString());
         if (!PrepareOutputFolder(folder)) {
@@ -424,10 +410,8 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
 
         if (!failed) {
             SetBuildProgressText(LoadString(kIdsCopyingSupport), QString(), QString());
-            QString diskFull;
             if (!CopyFileReplacing(JoinPath(GetProgramPath(kIdsResource), kIdsSpacerFile),
-                                   JoinPath(folder, kIdsSpacerFile), diskFull)) {
-                detail = diskFull.isEmpty() ? LoadString(kIdsSpacerError) : diskFull;
+                                   JoinPath(folder, kIdsSpacerFile), LoadString(kIdsSpacerError), detail)) {
                 failed = true;
             } else {
                 failed = IsBuildCancelled();
@@ -436,7 +420,8 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
         if (!failed && hasAudio &&
             !CopyFolderTree(JoinPath(GetProgramPath(kIdsResource), kIdsPlayerFolder, kIdsClassesFolder),
                             folder)) {
-            detail = LoadString(kIdsClassesError);
+            const CFileException cause = CFileException::FromErrno(errno, folder);
+            detail = BuildFileError(cause, LoadString(kIdsClassesError));
             failed = true;
         }
         if (!failed) {
@@ -452,10 +437,6 @@ int CWebSiteDoc::BuildWebSite(bool longExtension, const QString& folder)
     }
     m_bLongExtension = 0;
 
-    // Some steps lose the cause of a failed write (a picture's codec, the sound converter):
-    // a failure on a disk with no room left says the disk is full.
-    if (failed && !m_bBuildCancelled && IsDiskAlmostFull(folder))
-        detail = CFileException::FromErrno(ENOSPC, folder).GetErrorMessage();
     if (failed)
         m_strErrorText = m_bBuildCancelled ? LoadString(kIdsCancelled) : LoadString(kIdsBuildError) + detail;
     EndBuildProgress();

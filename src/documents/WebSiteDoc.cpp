@@ -666,12 +666,14 @@ bool CWebSiteDoc::OnOpenDocument(const QString& path)
     SetModifiedFlag(true);
 
     bool opened = false;
+    bool noSite = false;
     try {
         // Read-write, else read-only when writing is refused.
         m_pStorage = OpenCompoundFile(path);
         // A compound file without a site record is someone else's file: not a site, and
         // never to be saved into.
-        if (!LoadFromStorage(*m_pStorage))
+        noSite = !LoadFromStorage(*m_pStorage);
+        if (noSite)
             throw COleException(STG_E_INVALIDHEADER, QStringLiteral("the file holds no web site"));
         m_strPathName = QFileInfo(path).absoluteFilePath();
         opened = true;
@@ -681,13 +683,17 @@ bool CWebSiteDoc::OnOpenDocument(const QString& path)
         ResetDefaults();
         m_strPathName.clear();
         SetModifiedFlag(false);
-        // Bytes that are no compound file, or a compound file without a site, are some
-        // other program's file: say so in words rather than by a storage status.
+        // Bytes that do not even begin as a compound file, or a compound file without a
+        // site, are some other program's file: say so in words rather than by a storage
+        // status. A compound file whose header is damaged is said to be damaged.
         const auto* ole = dynamic_cast<const COleException*>(&e);
-        ReportFailure(kFailedToOpenStringId, path,
-                      ole && ole->m_sc == STG_E_INVALIDHEADER
-                          ? QStringLiteral("The file is not a Lattica site file.")
-                          : e.GetErrorMessage());
+        const bool badHeader = !noSite && ole && ole->m_sc == STG_E_INVALIDHEADER;
+        QString detail = e.GetErrorMessage();
+        if (noSite || (badHeader && !BeginsAsCompoundFile(path)))
+            detail = LoadString(kNotASiteFileStringId);
+        else if (badHeader)
+            detail = COleException(STG_E_DOCFILECORRUPT, ole->m_detail).GetErrorMessage();
+        ReportFailure(kFailedToOpenStringId, path, detail);
     }
     if (opened)
         Shell().AddToRecentFileList(m_strPathName);

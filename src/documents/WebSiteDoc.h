@@ -81,6 +81,7 @@ class CWebSiteDoc : public IArchiveDocument, public IPageSite {
     static constexpr UINT kFailedToSaveStringId = 0xF102;
     static constexpr UINT kReplaceFileStringId = 61710;
     static constexpr UINT kPageNotWrittenStringId = 61711;
+    static constexpr UINT kNotASiteFileStringId = 61727;
 
     // Defaults of a new site.
     static constexpr int kDefaultMinWidth = 576;

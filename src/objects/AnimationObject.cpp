@@ -371,8 +371,9 @@ void CAnimationObject::WriteImageFiles(QString& path, QString& name, bool scaleT
 
     name += QStringLiteral(".GIF");
     path = JoinPath(path, name);
+    // The codec does not say why a write failed.
     if (list->Save(path, CLeadBitmap::kFormatGif, 8, 0, &options) != CLeadBitmap::kSuccess)
-        throw CFileException(CFileException::genericException, QString(), -1);
+        throw CFileException::FromLostCause(path);
 }
 
 // ---- Copies ----

@@ -123,8 +123,9 @@ void CGraphicObject::WriteImageFiles(QString& path, QString& name, bool scaleToD
         target(".GIF");
         status = WriteGIF(*bitmap, path);
     }
+    // The codec does not say why a write failed.
     if (status != kSuccess)
-        throw CFileException(CFileException::genericException, QString(), -1);
+        throw CFileException::FromLostCause(path);
 }
 
 int CGraphicObject::WriteGIF(CLeadBitmap& bitmap, const QString& path) const

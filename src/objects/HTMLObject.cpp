@@ -146,31 +146,45 @@ void CHTMLObject::WriteContent(CHTMLStream& out, const QString& mediaFolder)
     CopyAttachedFiles(mediaFolder);
 }
 
+CHTMLObject::CAttachedSource CHTMLObject::ResolveAttachedFile(const QString& stored)
+{
+    CAttachedSource file;
+    file.name = AttachedFileName(stored);
+    if (file.name.isEmpty()) {
+        file.error = EINVAL;
+        return file;
+    }
+    QString source = stored;
+    ExpandPortablePath(source);
+    const QFileInfo info(source);
+    if (!info.exists())
+        file.error = ENOENT;
+    else if (!info.isFile())
+        file.error = EINVAL;
+    else
+        file.canonical = info.canonicalFilePath();
+    return file;
+}
+
 void CHTMLObject::CopyAttachedFiles(const QString& folder) const
 {
     for (const QString& stored : m_files) {
-        QString source = stored;
-        ExpandPortablePath(source);
-        const QString name = AttachedFileName(stored);
-        if (name.isEmpty())
+        const CAttachedSource source = ResolveAttachedFile(stored);
+        if (source.name.isEmpty())
             throw CFileException(CFileException::badPath, stored, EINVAL);
-        const QFileInfo info(source);
-        if (!info.exists())
-            throw CFileException::FromErrno(ENOENT, name);
-        // A FIFO or a device would block the build or never end.
-        if (!info.isFile())
-            throw CFileException::FromErrno(EINVAL, name);
+        if (source.error != 0)
+            throw CFileException::FromErrno(source.error, source.name);
         // A path from a site file may name any file of the user's (say one under ~/.ssh):
         // only the places attached files come from, or what the user allowed, are copied.
-        const QString canonical = info.canonicalFilePath();
         const IObjectPage* page = GetPage();
-        if (!(page ? page->MayCopyAttachedFile(canonical)
-                   : IObjectPage::IsAttachedFilePlace(canonical, QString())))
+        if (!(page ? page->MayCopyAttachedFile(source.canonical)
+                   : IObjectPage::IsAttachedFilePlace(source.canonical, QString())))
             continue;
+        const QString& name = source.name;
         const QString target = JoinPath(folder, name);
         if ((QFileInfo::exists(target) || QFileInfo(target).isSymLink()) && !QFile::remove(target))
             throw CFileException::FromErrno(EACCES, name);
-        QFile file(source);
+        QFile file(source.canonical);
         if (!file.copy(target))
             throw CFileException::FromErrno(file.error() == QFileDevice::OpenError ? EACCES : EIO, name);
         // The copy belongs to the user, whatever the source's permissions were.

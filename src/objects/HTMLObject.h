@@ -50,6 +50,19 @@ class CHTMLObject : public CGraphicObject {
     QStringList& GetAttachedFiles() { return m_files; }
     const QStringList& GetAttachedFiles() const { return m_files; }
 
+    // One attached file as the build takes it: its name in the media folder and the
+    // canonical path of its source. `error` is 0, or the errno why it cannot be copied:
+    // EINVAL for a stored path without a file name (then `name` is empty) or a source that
+    // is no plain file (a FIFO or a device would block the build or never end), ENOENT for
+    // a missing source.
+    struct CAttachedSource {
+        QString name;
+        QString canonical;
+        int error = 0;
+    };
+    // The attached file stored as `stored` (a portable path).
+    static CAttachedSource ResolveAttachedFile(const QString& stored);
+
     // Copies every attached file into the folder, replacing files of the same name (so of
     // two files with one name the later wins), the copies writable by the user. Throws
     // CFileException naming the file when one is missing, is not a regular file or cannot

@@ -208,8 +208,9 @@ void CSoundObject::ConvertToAu(QString& destinationFolder, QString& title, DWORD
     const QString auName = name + QStringLiteral(".AU");
     const QString wavPath = work.filePath(wavName);
     const QString auPath = work.filePath(auName);
+    // Neither the WAV's writer nor the converter says why a write failed.
     if (WriteWavFile(wavPath) != kWriteOk)
-        ThrowConversionFailed();
+        throw CFileException::FromLostCause(wavPath);
 
     // 8000 samples a second, one channel, 8-bit u-law: what the page's clip player takes.
     QStringList args = QStringLiteral("-r 8000 -c 1 -e u-law -b 8").split(u' ');
@@ -228,17 +229,17 @@ void CSoundObject::ConvertToAu(QString& destinationFolder, QString& title, DWORD
         throw CUserException();
     // Only a converter that ran to its end and said so leaves a whole clip.
     if (!result.Succeeded())
-        ThrowConversionFailed();
+        throw CFileException::FromLostCause(auPath);
 
     const QFileInfo clip(auPath);
     if (!clip.isFile() || clip.size() <= 0 ||
         static_cast<quint64>(clip.size()) > std::numeric_limits<DWORD>::max())
-        ThrowConversionFailed();
+        throw CFileException::FromLostCause(auPath);
     const auto clipSize = static_cast<DWORD>(clip.size());
 
     const QString target = QDir(destinationFolder).filePath(auName);
     if (!MoveFileInto(auPath, target))
-        ThrowConversionFailed();
+        throw CFileException::FromLostCause(target);
     destinationFolder = target;
     title = auName;
     size = clipSize;

@@ -105,11 +105,10 @@ class CReader {
 
 void CReader::ReadHeader()
 {
-    static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (m_source.Size() < kHeaderSize)
         throw COleException(STG_E_INVALIDHEADER, QStringLiteral("too short for a compound file"));
     m_source.ReadAt(0, m_header, kHeaderSize);
-    if (std::memcmp(m_header, kSignature, sizeof kSignature) != 0)
+    if (!StartsWithSignature(m_header, kHeaderSize))
         throw COleException(STG_E_INVALIDHEADER, QStringLiteral("not a compound file"));
     if (Get16(m_header + 0x1C) != 0xFFFE)
         throw COleException(STG_E_INVALIDHEADER, QStringLiteral("unknown byte order"));
@@ -430,6 +429,12 @@ void WriteChildren(GsfOutfile* dir, const Node& node, GsfOutput* sink)
 QString FoldName(const QString& name)
 {
     return name.toCaseFolded();
+}
+
+bool StartsWithSignature(const char* bytes, std::size_t size)
+{
+    static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    return size >= sizeof kSignature && std::memcmp(bytes, kSignature, sizeof kSignature) == 0;
 }
 
 void CMemorySource::ReadAt(std::uint64_t offset, char* to, std::size_t count) const

@@ -59,6 +59,9 @@ class CMemorySource : public ISource {
     std::size_t m_size;
 };
 
+// Whether the bytes begin with the signature every compound file begins with.
+bool StartsWithSignature(const char* bytes, std::size_t size);
+
 // Reads the whole tree. Throws COleException: STG_E_INVALIDHEADER for bytes that are not a
 // compound file, STG_E_DOCFILECORRUPT for a damaged one, STG_E_INSUFFICIENTMEMORY when
 // memory runs out, and whatever the source throws.

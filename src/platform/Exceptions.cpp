@@ -2,8 +2,12 @@
 
 #include "platform/Storage.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
+#include <sys/statvfs.h>
 
 const char* CException::what() const noexcept
 {
@@ -60,6 +64,17 @@ CFileException::Cause CFileException::CauseFromErrno(int err)
 CFileException CFileException::FromErrno(int err, const QString& path)
 {
     return CFileException(CauseFromErrno(err), path, err);
+}
+
+CFileException CFileException::FromLostCause(const QString& path)
+{
+    constexpr unsigned long long kRoom = 1024 * 1024;
+    struct statvfs info {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::statvfs(folder.constData(), &info) == 0 &&
+        static_cast<unsigned long long>(info.f_bavail) * info.f_frsize < kRoom)
+        return FromErrno(ENOSPC, path);
+    return CFileException(genericException, path);
 }
 
 QString CFileException::GetErrorMessage() const

@@ -27,6 +27,10 @@ public:
     // The cause that best describes an errno value.
     static Cause CauseFromErrno(int err);
     static CFileException FromErrno(int err, const QString& path);
+    // For a write of `path` that failed without saying why (a picture codec's, the sound
+    // converter's): on a disk with next to no room left (under 1 MiB) the write most likely
+    // failed for want of room and the disk is said to be full, else the failure is generic.
+    static CFileException FromLostCause(const QString& path);
 
     Cause m_cause;
     QString m_strFileName;

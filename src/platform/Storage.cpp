@@ -5,6 +5,7 @@
 #include "platform/CompoundFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -763,6 +764,15 @@ std::unique_ptr<CRootStorage> OpenCompoundFile(const QString& path)
             throw;
     }
     return StgOpenStorage(path, STGM_READ | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+}
+
+bool BeginsAsCompoundFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(8);
+    return compound_file::StartsWithSignature(head.constData(), static_cast<std::size_t>(head.size()));
 }
 
 std::unique_ptr<CRootStorage> OpenCompoundFileFromMemory(const QByteArray& bytes)

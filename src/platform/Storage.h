@@ -209,6 +209,10 @@ std::unique_ptr<CRootStorage> StgOpenStorage(const QString& path, DWORD mode);
 // Opens the file read-write, and read-only when writing is refused (EACCES, EROFS, EPERM).
 std::unique_ptr<CRootStorage> OpenCompoundFile(const QString& path);
 
+// Whether the file begins as every compound file does, damaged or not; false for a file
+// that cannot be read.
+bool BeginsAsCompoundFile(const QString& path);
+
 // Reads a compound file from memory into an unnamed root.
 std::unique_ptr<CRootStorage> OpenCompoundFileFromMemory(const QByteArray& bytes);
 

@@ -353,17 +353,12 @@ TEST_F(WebExtrasTabTest, EachItemDroppedOnAPageDoesWhatItsKeywordSays)
     QByteArray html = ReadFile(built);
     ASSERT_FALSE(html.isEmpty()) << built.toStdString();
     const auto probe = [&](int afterMs) {
-        QByteArray probed = html;
-        probed.replace("</BODY>", QByteArray("<SCRIPT>window.PROBE_AFTER = ") + QByteArray::number(afterMs) +
-                                      ";</SCRIPT>\r\n" + kProbeScript + "</BODY>");
-        const QString file = QDir(out).filePath(QStringLiteral("probe%1.htm").arg(afterMs));
-        EXPECT_TRUE(WriteFile(file, probed));
-        const QString dom = DumpDom(chromium, Path(QStringLiteral("profile")),
-                                    QUrl::fromLocalFile(file).toString(), afterMs + 2000);
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
-        EXPECT_TRUE(m.hasMatch()) << dom.right(2000).toStdString();
-        return m.captured(1).split(u'\n', Qt::SkipEmptyParts);
+        const QByteArray script = QByteArray("<SCRIPT>window.PROBE_AFTER = ") + QByteArray::number(afterMs) +
+                                  ";</SCRIPT>\r\n" + kProbeScript;
+        return RunDomProbe(chromium, Path(QStringLiteral("profile")), html, script, QStringLiteral("probe"),
+                           QDir(out).filePath(QStringLiteral("probe%1.htm").arg(afterMs)),
+                           {QStringLiteral("--virtual-time-budget=%1").arg(afterMs + 2000)})
+            .split(u'\n', Qt::SkipEmptyParts);
     };
     const QStringList early = probe(1000);
     const QStringList later = probe(10500);

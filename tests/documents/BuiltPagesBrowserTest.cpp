@@ -98,14 +98,7 @@ class BuiltPagesBrowserTest : public ::testing::Test {
         QStringList list;
         for (const auto& [x, y] : points)
             list << QStringLiteral("[%1,%2]").arg(x).arg(y);
-        QByteArray html = ReadFile(file);
-        // An HTML 3.2 page stays itself rather than going over to its HTML 4.0 version.
-        html.replace("location.replace(", "void(");
-        const qsizetype body = html.lastIndexOf("</BODY>");
-        EXPECT_GT(body, 0) << file.toStdString();
-        if (body <= 0)
-            return {};
-        html.insert(body, QStringLiteral(R"js(<SCRIPT>
+        const QByteArray script = QStringLiteral(R"js(<SCRIPT>
 window.addEventListener("load", function () {
   var img = document.querySelector("img:not([src$='SPACER.GIF'])");
   var c = document.createElement("canvas");
@@ -128,19 +121,21 @@ window.addEventListener("load", function () {
 });
 </SCRIPT>
 )js")
-                              .arg(list.join(u','))
-                              .toLatin1());
-        const QString probe = QFileInfo(file).absolutePath() + QStringLiteral("/probe.htm");
-        EXPECT_TRUE(WriteFile(probe, html));
+                                      .arg(list.join(u','))
+                                      .toLatin1();
         // Pictures from the page's own folder may be read back.
-        const QString dom = QString::fromUtf8(
-            RunChromium({QStringLiteral("--allow-file-access-from-files"),
-                         QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")},
-                        probe));
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
-        EXPECT_TRUE(match.hasMatch()) << dom.toStdString();
-        return match.hasMatch() ? match.captured(1).split(u' ') : QStringList();
+        const QString seen = RunProbe(
+            ReadFile(file), script, QFileInfo(file).absolutePath() + QStringLiteral("/probe.htm"),
+            {QStringLiteral("--allow-file-access-from-files"), QStringLiteral("--virtual-time-budget=5000")});
+        return seen.isNull() ? QStringList() : seen.split(u' ');
+    }
+
+    // What the script put into the <pre id="probe"> of the page's probe copy `probeFile`.
+    QString RunProbe(const QByteArray& html, const QByteArray& script, const QString& probeFile,
+                     const QStringList& extra = {QStringLiteral("--virtual-time-budget=5000")})
+    {
+        return RunDomProbe(m_chromium, m_dir.filePath(QStringLiteral("profile")), html, script,
+                           QStringLiteral("probe"), probeFile, extra);
     }
 
     QString m_chromium;
@@ -157,18 +152,9 @@ TEST_F(BuiltPagesBrowserTest, EveryBlockAndPictureStandsOnItsObjectsRectangle)
     for (const char* page : {"Homex.htm", "Galleryx.htm", "About_usx.htm"}) {
         // A copy of the page with the probe, beside it so that its pictures are found.
         const QString original = m_out + u'/' + QLatin1String(page);
-        QByteArray html = ReadFile(original);
-        const qsizetype body = html.lastIndexOf("</BODY>");
-        ASSERT_GT(body, 0) << page;
-        html.insert(body, kProbeScript);
-        const QString probe = m_out + QStringLiteral("/probe.htm");
-        ASSERT_TRUE(WriteFile(probe, html));
-
-        const QString dom = DumpDom(probe);
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
-        ASSERT_TRUE(match.hasMatch()) << page << "\n" << dom.toStdString();
-        const QStringList lines = match.captured(1).split(u'\n', Qt::SkipEmptyParts);
+        const QString seen = RunProbe(ReadFile(original), kProbeScript, m_out + QStringLiteral("/probe.htm"));
+        ASSERT_FALSE(seen.isNull()) << page;
+        const QStringList lines = seen.split(u'\n', Qt::SkipEmptyParts);
         int blocks = 0;
         for (const QString& line : lines) {
             const QStringList f = line.split(u' ');
@@ -264,12 +250,7 @@ namespace {
 // redirect to its other version is taken out of the copy.
 QStringList PictureBoxes(const QString& page, const std::function<QString(const QString&)>& dumpDom)
 {
-    QByteArray html = ReadFile(page);
-    html.replace("location.replace(", "void(");
-    const qsizetype body = html.lastIndexOf("</BODY>");
-    if (body <= 0)
-        return {QStringLiteral("no body")};
-    html.insert(body, R"(<SCRIPT>
+    const QByteArray script = R"(<SCRIPT>
 window.addEventListener("load", function () {
   var lines = [];
   document.querySelectorAll("img").forEach(function (e) {
@@ -288,15 +269,14 @@ window.addEventListener("load", function () {
   document.body.appendChild(pre);
 });
 </SCRIPT>
-)");
+)";
     const QString probe = QFileInfo(page).dir().filePath(QStringLiteral("probe.htm"));
-    if (!WriteFile(probe, html))
-        return {QStringLiteral("unwritable")};
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dumpDom(probe));
-    if (!match.hasMatch())
+    if (!WriteDomProbe(ReadFile(page), script, probe))
         return {QStringLiteral("no probe")};
-    QStringList boxes = match.captured(1).split(u'\n', Qt::SkipEmptyParts);
+    const QString seen = DomProbeText(dumpDom(probe), QStringLiteral("probe"));
+    if (seen.isNull())
+        return {QStringLiteral("no probe")};
+    QStringList boxes = seen.split(u'\n', Qt::SkipEmptyParts);
     boxes.sort();
     return boxes;
 }
@@ -360,13 +340,8 @@ window.addEventListener("load", function () {
 TEST_F(BuiltPagesBrowserTest, ClickingASoundingObjectPlaysItsClip)
 {
     for (const char* page : {"Homex.htm", "index.htm"}) {
-        QByteArray html = ReadFile(m_out + u'/' + QLatin1String(page));
-        html.replace("location.replace(", "void(");
-        const qsizetype body = html.lastIndexOf("</BODY>");
-        ASSERT_GT(body, 0) << page;
-        html.insert(body, kSoundProbe);
         const QString probe = m_out + QStringLiteral("/sound.htm");
-        ASSERT_TRUE(WriteFile(probe, html));
+        ASSERT_TRUE(WriteDomProbe(ReadFile(m_out + u'/' + QLatin1String(page)), kSoundProbe, probe)) << page;
         const QStringList args = {QStringLiteral("--autoplay-policy=no-user-gesture-required"),
                                   QStringLiteral("--virtual-time-budget=10000"),
                                   QStringLiteral("--dump-dom")};
@@ -381,12 +356,10 @@ TEST_F(BuiltPagesBrowserTest, ClickingASoundingObjectPlaysItsClip)
         QThread::msleep(500);
         for (const QString& address : {QUrl::fromLocalFile(probe).toString(),
                                        QStringLiteral("http://127.0.0.1:%1/sound.htm").arg(port)}) {
-            const QString dom = QString::fromUtf8(RunChromiumAt(args, address));
-            const QRegularExpressionMatch match =
-                QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
-            ASSERT_TRUE(match.hasMatch()) << page << " " << address.toStdString() << "\n"
-                                          << dom.toStdString();
-            EXPECT_EQ(match.captured(1), QStringLiteral("playing Home/SND0000.WAV errors=0"))
+            const QString seen =
+                DomProbeText(QString::fromUtf8(RunChromiumAt(args, address)), QStringLiteral("probe"));
+            ASSERT_FALSE(seen.isNull()) << page << " " << address.toStdString();
+            EXPECT_EQ(seen, QStringLiteral("playing Home/SND0000.WAV errors=0"))
                 << page << " " << address.toStdString();
         }
         server.kill();
@@ -468,11 +441,7 @@ TEST_F(BuiltPagesBrowserTest, AnAnchorsSpacerStandsAtItsPlaceBesideThePicture)
 
     // The HTML 3.2 table page.
     for (const char* file : {"index.htm"}) {
-        QByteArray html = ReadFile(out + u'/' + QLatin1String(file));
-        html.replace("location.replace(", "void(");
-        const qsizetype body = html.lastIndexOf("</BODY>");
-        ASSERT_GT(body, 0) << file;
-        html.insert(body, R"js(<SCRIPT>
+        const QByteArray script = R"js(<SCRIPT>
 window.addEventListener("load", function () {
   var picture = document.querySelector("img:not([src='SPACER.GIF'])").getBoundingClientRect();
   var spacer = document.querySelector("a[name=Low] img").getBoundingClientRect();
@@ -482,13 +451,11 @@ window.addEventListener("load", function () {
   document.body.appendChild(pre);
 });
 </SCRIPT>
-)js");
-        const QString probe = out + QStringLiteral("/probe.htm");
-        ASSERT_TRUE(WriteFile(probe, html));
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(DumpDom(probe));
-        ASSERT_TRUE(match.hasMatch()) << file;
-        EXPECT_EQ(match.captured(1), QStringLiteral("40 30 120 80")) << file;
+)js";
+        EXPECT_EQ(
+            RunProbe(ReadFile(out + u'/' + QLatin1String(file)), script, out + QStringLiteral("/probe.htm")),
+            QStringLiteral("40 30 120 80"))
+            << file;
     }
 }
 
@@ -526,11 +493,9 @@ TEST_F(BuiltPagesBrowserTest, AnAnimationAndAnHTMLFragmentOnAnHTML40Page)
         << site.GetErrorText().toStdString();
 
     const QString built = out + QStringLiteral("/Movingx.htm");
-    QByteArray html = ReadFile(built);
+    const QByteArray html = ReadFile(built);
     ASSERT_FALSE(html.isEmpty()) << "no HTML 4.0 page";
-    const qsizetype body = html.lastIndexOf("</BODY>");
-    ASSERT_GT(body, 0);
-    html.insert(body, R"(<SCRIPT>
+    const QByteArray probeScript = R"(<SCRIPT>
 window.addEventListener("load", function () {
   var img = document.querySelector("img");
   var r = img.getBoundingClientRect();
@@ -542,14 +507,11 @@ window.addEventListener("load", function () {
   document.body.appendChild(pre);
 });
 </SCRIPT>
-)");
-    const QString probe = out + QStringLiteral("/probe.htm");
-    ASSERT_TRUE(WriteFile(probe, html));
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(DumpDom(probe));
-    ASSERT_TRUE(match.hasMatch());
-    const QStringList f = match.captured(1).split(u' ');
-    ASSERT_EQ(f.size(), 7) << match.captured(1).toStdString();
+)";
+    const QString seen = RunProbe(html, probeScript, out + QStringLiteral("/probe.htm"));
+    ASSERT_FALSE(seen.isNull());
+    const QStringList f = seen.split(u' ');
+    ASSERT_EQ(f.size(), 7) << seen.toStdString();
     EXPECT_EQ(f[0], name);
     EXPECT_EQ(f[1].toDouble(), 30);
     EXPECT_EQ(f[2].toDouble(), 40);
@@ -619,10 +581,6 @@ TEST_F(BuiltPagesBrowserTest, EveryTextASiteFileCarriesIntoThePagesShowsAsTextAn
     text->GetLinkMgr()->AddLinkRange(at, at + static_cast<int>(linkText.size()), std::move(textLink), false);
     page->AddObject(std::move(text));
 
-    const QString out = m_dir.filePath(QStringLiteral("hostile"));
-    ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
-        << site.GetErrorText().toStdString();
-
     const char* const kProbe = R"(<SCRIPT>
 window.addEventListener("load", function () {
   var hits = Object.keys(window).filter(function (k) { return k.indexOf("hit_") === 0; });
@@ -654,19 +612,10 @@ window.addEventListener("load", function () {
         ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded)
             << site.GetErrorText().toStdString();
         const QString file = out + u'/' + site.GetPageFileName(site.GetPageStorageName(0), 0);
-        QByteArray html = ReadFile(file);
-        const qsizetype body = html.lastIndexOf("</BODY>");
-        ASSERT_GT(body, 0);
-        html.insert(body, kProbe);
-        const QString probe = out + QStringLiteral("/probe.htm");
-        ASSERT_TRUE(WriteFile(probe, html));
-        const QString dom = DumpDom(probe);
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
-        ASSERT_TRUE(match.hasMatch()) << dom.toStdString();
+        QString probed = RunProbe(ReadFile(file), kProbe, out + QStringLiteral("/probe.htm"));
+        ASSERT_FALSE(probed.isNull());
         // The DOM dump writes the JSON's quotes and ampersands as entities.
-        const QString json = match.captured(1)
-                                 .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        const QString json = probed.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
                                  .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
                                  .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
                                  .replace(QStringLiteral("&amp;"), QStringLiteral("&"));

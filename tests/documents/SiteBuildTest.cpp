@@ -16,6 +16,7 @@
 #include "objects/DrawRect.h"
 #include "objects/FolioObj.h"
 #include "objects/GraphicObject.h"
+#include "objects/HTMLObject.h"
 #include "objects/HTMLStream.h"
 #include "objects/HyperLink.h"
 #include "objects/PageBounds.h"
@@ -821,11 +822,6 @@ TEST_F(SiteBuildTest, ABuildThatFillsTheDiskSaysTheDiskIsFull)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a small file system of its own needs root";
-    const QString siteFile = Out(QStringLiteral("sample.lsf"));
-    MakeSampleSite(siteFile, {QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--pictures"),
-                              QStringLiteral("6"), QStringLiteral("--sounds"), QStringLiteral("1")});
-    if (HasFatalFailure())
-        return;
     const QString disk = Out(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
     const auto run = [](const QString& program, const QStringList& args) {
@@ -833,27 +829,65 @@ TEST_F(SiteBuildTest, ABuildThatFillsTheDiskSaysTheDiskIsFull)
         p.start(program, args);
         return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
-    // Disks that fill up at each step of the build in turn, and one with room.
+    const auto mount = [&](int kib) {
+        return run(QStringLiteral("mount"),
+                   {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                    QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), disk});
+    };
+    // Disks that fill up at each step of the build in turn, some with more room than a
+    // nearly full disk has (so each step must say itself that the disk is full), and one
+    // with room for the small site.
+    struct Sample {
+        QStringList options;
+        std::vector<int> kibs;
+    };
+    const Sample samples[] = {
+        {{QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--pictures"), QStringLiteral("6"),
+          QStringLiteral("--sounds"), QStringLiteral("1")},
+         {4, 8, 12, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 1024}},
+        {{QStringLiteral("--pages"), QStringLiteral("16"), QStringLiteral("--pictures"),
+          QStringLiteral("320"), QStringLiteral("--sounds"), QStringLiteral("4")},
+         {1100, 1300, 1536, 1800, 2048, 2300, 2600}},
+    };
     int full = 0;
-    for (const int kib : {4, 8, 12, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 1024}) {
-        SCOPED_TRACE(kib);
-        if (!run(QStringLiteral("mount"),
-                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                  QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), disk}))
-            GTEST_SKIP() << "no tmpfs can be mounted here";
-        QProcess tool;
-        tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        tool.start(QStringLiteral(SITETOOL),
-                   {QStringLiteral("build"), siteFile, disk + QStringLiteral("/out")});
-        tool.waitForFinished(120000);
-        const QString said = QString::fromUtf8(tool.readAllStandardError());
-        EXPECT_TRUE(run(QStringLiteral("umount"), {disk}));
-        if (tool.exitCode() == 0)
-            continue;
-        ++full;
-        EXPECT_TRUE(said.contains(QStringLiteral("The disk is full"))) << said.toStdString();
+    int fullAbove1MiB = 0;
+    for (const Sample& sample : samples) {
+        const QString siteFile = Out(QStringLiteral("sample%1.lsf").arg(sample.kibs.front()));
+        MakeSampleSite(siteFile, sample.options);
+        if (HasFatalFailure())
+            return;
+        for (const int kib : sample.kibs) {
+            SCOPED_TRACE(kib);
+            if (!mount(kib))
+                GTEST_SKIP() << "no tmpfs can be mounted here";
+            QProcess tool;
+            tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+            tool.start(QStringLiteral(SITETOOL),
+                       {QStringLiteral("build"), siteFile, disk + QStringLiteral("/out")});
+            tool.waitForFinished(120000);
+            const QString said = QString::fromUtf8(tool.readAllStandardError());
+            EXPECT_TRUE(run(QStringLiteral("umount"), {disk}));
+            if (tool.exitCode() == 0)
+                continue;
+            ++full;
+            fullAbove1MiB += kib > 1024 ? 1 : 0;
+            EXPECT_TRUE(said.contains(QStringLiteral("The disk is full"))) << said.toStdString();
+        }
     }
-    EXPECT_GT(full, 5);
+    EXPECT_GT(full, 10);
+    EXPECT_GT(fullAbove1MiB, 4);
+
+    // On a nearly full disk a failure that is not for want of room says what it is.
+    ASSERT_TRUE(mount(1024));
+    EXPECT_TRUE(WriteFile(disk + QStringLiteral("/filler"), QByteArray(800 * 1024, 'x')));
+    CFolioDoc* page = AddPage(QStringLiteral("Home"));
+    auto fragment = std::make_unique<CHTMLObject>(CRect(10, 10, 10, 10));
+    fragment->GetAttachedFiles() = {Out(QStringLiteral("missing.js"))};
+    page->AddObject(std::move(fragment));
+    EXPECT_EQ(site.BuildWebSite(false, disk + QStringLiteral("/near")), CWebSiteDoc::kBuildFailed);
+    EXPECT_TRUE(run(QStringLiteral("umount"), {disk}));
+    EXPECT_TRUE(site.GetErrorText().contains(QStringLiteral("The file could not be found: \"missing.js\"")))
+        << site.GetErrorText().toStdString();
 }
 
 TEST_F(SiteBuildTest, NothingIsWrittenIntoTheProgramFolder)

@@ -159,12 +159,10 @@ class SpecialItemsBrowserTest : public ::testing::Test {
     // The probe's lines, by object name, after the page ran for the time (ms).
     std::map<QString, QStringList> Probe(int afterMs, bool click = false)
     {
-        QByteArray html = ReadFile(m_page);
         const QByteArray probe = QByteArray("<SCRIPT>window.PROBE_AFTER = ") + QByteArray::number(afterMs) +
                                  ";</SCRIPT>\r\n" + kProbeScript;
-        html.replace("</BODY>", probe + "</BODY>");
         const QString probed = QDir(m_out).filePath(QStringLiteral("probe%1.htm").arg(m_probes++));
-        EXPECT_TRUE(WriteFile(probed, html));
+        WriteDomProbe(ReadFile(m_page), probe, probed);
         QString address = QUrl::fromLocalFile(probed).toString();
         if (click)
             address += QStringLiteral("?click");
@@ -172,11 +170,9 @@ class SpecialItemsBrowserTest : public ::testing::Test {
             m_chromium, QDir(m_dir.path()).filePath("profile"),
             {QStringLiteral("--virtual-time-budget=%1").arg(afterMs + 2000), QStringLiteral("--dump-dom")},
             address));
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
-        EXPECT_TRUE(m.hasMatch()) << dom.right(2000).toStdString();
         std::map<QString, QStringList> lines;
-        for (const QString& line : m.captured(1).split(u'\n', Qt::SkipEmptyParts)) {
+        for (const QString& line :
+             DomProbeText(dom, QStringLiteral("probe")).split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList fields = line.split(u' ');
             lines[fields.value(0)] = fields.mid(1);
         }

@@ -163,18 +163,11 @@ class TextLikenessInChromium : public ::testing::Test {
     // What the script put into the page's <pre id="..."> when it ran in Chromium on a copy
     // of the HTML, with the page's redirect to its other version held back; a null string
     // (and a failure) when there is none.
-    QString RunProbe(QByteArray html, const char* script, const QString& id, const QString& name)
+    QString RunProbe(const QByteArray& html, const char* script, const QString& id, const QString& name)
     {
-        html.insert(html.lastIndexOf("</BODY>"), script);
-        html.replace("location.replace(", "void(");
-        const QString probe = m_out + u'/' + name;
-        EXPECT_TRUE(WriteFile(probe, html));
-        const QString dom = QString::fromUtf8(
-            Chromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")}, probe));
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("<pre id=\"%1\"[^>]*>([^<]*)</pre>").arg(id)).match(dom);
-        EXPECT_TRUE(m.hasMatch()) << dom.toStdString();
-        return m.hasMatch() ? m.captured(1) : QString();
+        return RunDomProbe(
+            m_chromium, m_dir.filePath(QStringLiteral("profile")), html, script, id, m_out + u'/' + name,
+            {QStringLiteral("--force-device-scale-factor=1"), QStringLiteral("--virtual-time-budget=5000")});
     }
 
     // The cases in three columns, one per face, on one page of a new site, built.

@@ -151,21 +151,12 @@ class TextPagesInChromium : public ::testing::Test {
     // The probe's paragraphs of the page, by object name.
     std::vector<std::pair<QString, Paragraph>> Probe(const QString& page)
     {
-        QByteArray html = ReadFile(m_out + u'/' + page);
-        const qsizetype body = html.lastIndexOf("</BODY>");
-        EXPECT_GT(body, 0) << page.toStdString();
-        html.insert(body, kProbeScript);
-        // The copy stays on its own version: no redirect to the other.
-        html.replace("location.replace(", "void(");
-        const QString probe = m_out + QStringLiteral("/probe.htm");
-        EXPECT_TRUE(WriteFile(probe, html));
-        const QString dom = QString::fromUtf8(
-            Chromium({QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom")}, probe));
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
-        EXPECT_TRUE(m.hasMatch()) << dom.toStdString();
+        const QString seen = RunDomProbe(
+            m_chromium, m_dir.filePath(QStringLiteral("profile")), ReadFile(m_out + u'/' + page),
+            kProbeScript, QStringLiteral("probe"), m_out + QStringLiteral("/probe.htm"),
+            {QStringLiteral("--force-device-scale-factor=1"), QStringLiteral("--virtual-time-budget=5000")});
         std::vector<std::pair<QString, Paragraph>> out;
-        for (const QString& row : m.captured(1).split(u'\n', Qt::SkipEmptyParts)) {
+        for (const QString& row : seen.split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList f = row.split(u' ');
             if (f.size() < 3)
                 continue;

@@ -583,10 +583,30 @@ TEST_F(WebSiteDocTest, FilesThatAreNotSitesFailToOpen)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("plain text, not a compound file");
     }
+    // A site whose header names a sector size no compound file has.
+    const QString badHeader = Path(QStringLiteral("header.lsf"));
+    {
+        CWebSiteDoc site;
+        MakeSite(site, 1);
+        SaveAs(site, badHeader);
+        ASSERT_TRUE(site.OnCloseDocument());
+        QByteArray bytes = FileBytes(badHeader);
+        ASSERT_GT(bytes.size(), 0x1E);
+        bytes[0x1E] = 20;
+        QFile file(badHeader);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    m_shell.errors.clear();
+    m_shell.proposed.clear();
+    m_shell.recent.clear();
     const QByteArray foreignBytes = FileBytes(foreign);
     // Another program's file is named as such, in words; a damaged site is not.
-    const std::pair<QString, bool> cases[] = {
-        {foreign, true}, {damaged, false}, {text, true}, {Path(QStringLiteral("missing.lsf")), false}};
+    const std::pair<QString, bool> cases[] = {{foreign, true},
+                                              {damaged, false},
+                                              {text, true},
+                                              {badHeader, false},
+                                              {Path(QStringLiteral("missing.lsf")), false}};
     for (const auto& [path, notASite] : cases) {
         SCOPED_TRACE(path.toStdString());
         m_shell.errors.clear();
@@ -1116,6 +1136,10 @@ TEST_F(WebSiteDocTest, AttachedFilesFromOtherPlacesAreCopiedOnlyWhenTheUserSaysS
     };
     attach(Page(site, 0), {own, secret, data});
     attach(Page(site, 1), {other, Path(QStringLiteral("sites/key"))});
+    // A page without a window is looked at as well.
+    Page(site, 1).SetModifiedFlag(true);
+    ASSERT_TRUE(site.ClosePageWindow(&Page(site, 1)));
+    ASSERT_FALSE(site.IsPageOpen(1));
     const QString out = Path(QStringLiteral("out"));
     const auto copied = [&] {
         QStringList names;
@@ -1148,4 +1172,31 @@ TEST_F(WebSiteDocTest, AttachedFilesFromOtherPlacesAreCopiedOnlyWhenTheUserSaysS
     // What the user allowed stays allowed while the site is open.
     ASSERT_EQ(site.BuildWebSite(false, out), CWebSiteDoc::kBuildSucceeded);
     EXPECT_EQ(m_shell.questions.size(), 2);
+}
+
+TEST_F(WebSiteDocTest, AnAttachedFolderFailsTheBuildByItsNameWithoutAQuestion)
+{
+    const paths::CUserFolderOverride users(Path(QStringLiteral("users")));
+    const QString folder = Path(QStringLiteral("home/folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("sites"))));
+    CWebSiteDoc site;
+    MakeSite(site, 2);
+    SaveAs(site, Path(QStringLiteral("sites/site.lsf")));
+    auto fragment = std::make_unique<CHTMLObject>(CRect(10, 10, 10, 10));
+    fragment->GetAttachedFiles() = {folder};
+    Page(site, 1).AddObject(std::move(fragment));
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open page" : "page without a window");
+        if (!open) {
+            Page(site, 1).SetModifiedFlag(true);
+            ASSERT_TRUE(site.ClosePageWindow(&Page(site, 1)));
+        }
+        m_shell.questions.clear();
+        m_shell.replaceAnswer = true;
+        ASSERT_EQ(site.BuildWebSite(false, Path(QStringLiteral("out"))), CWebSiteDoc::kBuildFailed);
+        EXPECT_TRUE(m_shell.questions.isEmpty()) << m_shell.questions.join(u'\n').toStdString();
+        EXPECT_TRUE(site.GetErrorText().contains(QStringLiteral("\"folder\"")))
+            << site.GetErrorText().toStdString();
+    }
 }

@@ -9,7 +9,6 @@
 #include "documents/ui/ColorSwatch.h"
 
 #include <QDialog>
-#include <QFrame>
 #include <QWidget>
 #include <functional>
 
