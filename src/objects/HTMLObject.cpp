@@ -85,9 +85,6 @@ QImage CHTMLObject::MakePlaceholder()
 
 void CHTMLObject::Serialize(CArchive& ar)
 {
-    if (ar.IsLoading())
-        if (auto* document = ar.GetDocumentAs<IObjectPage>())
-            SetDocument(document);
     CGraphicObject::Serialize(ar);
     if (ar.IsStoring()) {
         ar << m_code;
