@@ -8,6 +8,7 @@
 // Counters: pages_per_s, peak_MB (the peak resident memory during the build above what the
 // open site held), files (what the build wrote). Built files are not flushed to disk one
 // by one, so the time is the build's own.
+#include "BenchMain.h"
 #include "SiteSample.h"
 
 #include "documents/WebSiteDoc.h"
@@ -161,8 +162,5 @@ int main(int argc, char** argv)
     // unless the caller names another.
     if (!std::getenv("LATTICA_HOME"))
         setenv("LATTICA_HOME", LATTICA_BENCH_HOME, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

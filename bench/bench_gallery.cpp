@@ -4,6 +4,7 @@
 //                    counters give the mean and the worst switch in milliseconds;
 //   CreateAllTabs  - every tab of the shipped content made again, with its pictures and sizes.
 // Targets: a switch at most 100 ms; making the tabs at most 100 ms.
+#include "BenchMain.h"
 #include "app/ui/DockedBar.h"
 #include "app/ui/GalleryBar.h"
 #include "common/UserPreferences.h"
@@ -129,8 +130,5 @@ int main(int argc, char** argv)
         qputenv("LATTICA_HOME", LATTICA_BENCH_HOME);
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 //                 buffer is brought up to date and the window painted; counters: the
 //                 worst move (ms);
 //   DragRelease - the release that records the 200 rectangle changes as one step.
+#include "BenchMain.h"
 #include "documents/FolioDoc.h"
 #include "editor/UndoManager.h"
 #include "editor/ui/FolioView.h"
@@ -149,11 +150,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv);
     PageHolder().reset();
-    return 0;
+    return status;
 }

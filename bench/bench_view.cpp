@@ -7,6 +7,7 @@
 //   MoveOneObjectPaint- the same followed by the paint of the window (the buffer copied
 //                       out over the whole client area).
 // Counter: objects on the page; the pending area drawn per iteration (pixels).
+#include "BenchMain.h"
 #include "documents/FolioDoc.h"
 #include "editor/ui/FolioView.h"
 #include "objects/DrawRect.h"
@@ -146,11 +147,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv);
     PageHolder().reset();
-    return 0;
+    return status;
 }

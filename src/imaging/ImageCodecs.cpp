@@ -35,6 +35,25 @@ QImage::Format StorageFormat(int bitsPerPixel)
     return QImage::Format_RGB32;
 }
 
+int DepthOfFormat(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return 1;
+    case QImage::Format_Indexed8:
+        return 8;
+    case QImage::Format_RGB16:
+    case QImage::Format_RGB555:
+    case QImage::Format_RGB444:
+        return 16;
+    case QImage::Format_Invalid:
+        return 24;
+    default:
+        return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha ? 32 : 24;
+    }
+}
+
 int TransparentIndex(const CLeadBitmap& bitmap)
 {
     if (!bitmap.IsTransparent() || bitmap.PaletteSize() == 0)

@@ -24,6 +24,9 @@ bool SizeAllowed(long long width, long long height);
 
 // Storage format for a depth: Indexed8, RGB32 or ARGB32.
 QImage::Format StorageFormat(int bitsPerPixel);
+// The depth a picture of the format is taken at: 1 for one-bit, 8 for palette and 16 for
+// 16-bit formats, 32 for those with alpha and 24 for the rest.
+int DepthOfFormat(QImage::Format format);
 
 // The palette entry a transparent palette bitmap's key names, for the writers' transparent
 // index: the entry of an index-form key, the first entry holding a colour key exactly;

@@ -452,26 +452,7 @@ int CLeadBitmap::FromImage(QImage source, int bitsPerPixel)
         return kErrorNoBitmap;
     if (!imaging::SizeAllowed(source.width(), source.height()))
         return kErrorImageTooLarge;
-    int bpp = bitsPerPixel;
-    if (bpp == 0) {
-        switch (source.format()) {
-        case QImage::Format_Mono:
-        case QImage::Format_MonoLSB:
-            bpp = 1;
-            break;
-        case QImage::Format_Indexed8:
-            bpp = 8;
-            break;
-        case QImage::Format_RGB16:
-        case QImage::Format_RGB555:
-        case QImage::Format_RGB444:
-            bpp = 16;
-            break;
-        default:
-            bpp = source.hasAlphaChannel() ? 32 : 24;
-            break;
-        }
-    }
+    const int bpp = bitsPerPixel != 0 ? bitsPerPixel : imaging::DepthOfFormat(source.format());
     if (!ValidDepth(bpp))
         return kErrorInvalidParameter;
 

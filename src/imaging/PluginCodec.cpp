@@ -89,32 +89,38 @@ class CPluginReader {
     QImageReader m_reader;
 };
 
-int DepthOf(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return 1;
-    case QImage::Format_Indexed8:
-        return 8;
-    case QImage::Format_Invalid:
-        return 24;
-    default:
-        return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha ? 32 : 24;
+// Qt's readers also refuse a picture above an allocation limit, one for the whole process
+// (128 MB unless changed) that our own limits do not follow. Those are checked first; for
+// the one read the limit is then that of the picture's pixels at the widest a reader makes
+// (8 bytes), and the process's own is given back after.
+class CReadAllocationLimit {
+  public:
+    explicit CReadAllocationLimit(qint64 pixels) : m_previous(QImageReader::allocationLimit())
+    {
+        const qint64 bytes = 8 * pixels;
+        QImageReader::setAllocationLimit(static_cast<int>((bytes + kMegabyte - 1) / kMegabyte));
     }
-}
+    ~CReadAllocationLimit() { QImageReader::setAllocationLimit(m_previous); }
+    CReadAllocationLimit(const CReadAllocationLimit&) = delete;
+    CReadAllocationLimit& operator=(const CReadAllocationLimit&) = delete;
 
-bool IsOpaque(QImage& image)
+  private:
+    static constexpr qint64 kMegabyte = 1 << 20;
+    int m_previous;
+};
+
+// The size the reader states before reading, checked against our limits: kSuccess with
+// extent invalid when the reader cannot tell it (Apple icons' cannot).
+int StatedSize(QImageReader& reader, QSize& extent)
 {
-    if (image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
+    extent = reader.size();
+    if (!extent.isValid())
+        return CLeadBitmap::kSuccess;
+    if (extent.isEmpty())
+        return CLeadBitmap::kErrorFileFormat;
+    if (!SizeAllowed(extent.width(), extent.height()))
+        return CLeadBitmap::kErrorImageTooLarge;
+    return CLeadBitmap::kSuccess;
 }
 
 } // namespace
@@ -139,15 +145,23 @@ int PluginInfo(const BYTE* data, std::size_t size, int format, LeadFileInfo& inf
     if (!type || !data || size == 0)
         return CLeadBitmap::kErrorFileFormat;
     CPluginReader reader(data, size, type->plugin);
-    const QSize extent = reader.Reader().size();
-    if (!extent.isValid())
-        return CLeadBitmap::kErrorFileFormat;
-    if (!SizeAllowed(extent.width(), extent.height()))
-        return CLeadBitmap::kErrorImageTooLarge;
+    QSize extent;
+    if (const int status = StatedSize(reader.Reader(), extent); status != CLeadBitmap::kSuccess)
+        return status;
+    int depth = DepthOfFormat(reader.Reader().imageFormat());
+    if (!extent.isValid() || depth == 32) {
+        // The picture is read when only reading tells its size, or when it has an alpha
+        // channel: whether it keeps 32 bits is then for its pixels to say, as on loading.
+        CLeadBitmap picture;
+        if (const int status = DecodePlugin(data, size, format, picture); status != CLeadBitmap::kSuccess)
+            return status;
+        extent = QSize(picture.Width(), picture.Height());
+        depth = picture.BitsPerPixel();
+    }
     info.Format = format;
     info.Width = extent.width();
     info.Height = extent.height();
-    info.BitsPerPixel = DepthOf(reader.Reader().imageFormat());
+    info.BitsPerPixel = depth;
     info.TotalPages = 1;
     return CLeadBitmap::kSuccess;
 }
@@ -158,20 +172,29 @@ int DecodePlugin(const BYTE* data, std::size_t size, int format, CLeadBitmap& ou
     if (!type || !data || size == 0)
         return CLeadBitmap::kErrorFileFormat;
     CPluginReader reader(data, size, type->plugin);
-    // The size the file states is checked before anything is allocated for it.
-    const QSize extent = reader.Reader().size();
-    if (extent.isValid() && !SizeAllowed(extent.width(), extent.height()))
-        return CLeadBitmap::kErrorImageTooLarge;
-    QImage image = reader.Reader().read();
+    // The size the file states is checked before anything is allocated for it; without
+    // one, the reader may make no more than the largest picture allowed.
+    QSize extent;
+    if (const int status = StatedSize(reader.Reader(), extent); status != CLeadBitmap::kSuccess)
+        return status;
+    QImage image;
+    {
+        const CReadAllocationLimit limit(extent.isValid() ? qint64(extent.width()) * extent.height()
+                                                          : CLeadBitmap::kMaxPixels);
+        image = reader.Reader().read();
+    }
     if (image.isNull())
         return CLeadBitmap::kErrorFileFormat;
     if (!SizeAllowed(image.width(), image.height()))
         return CLeadBitmap::kErrorImageTooLarge;
-    // Some readers give every picture an alpha channel (TARGA always does): one that
+    const int status = out.FromImage(std::move(image), 0);
+    if (status != CLeadBitmap::kSuccess)
+        return status;
+    // Some readers give every picture an alpha channel (TARGA's always does): one that
     // covers everything is no transparency, and the picture keeps 24 bits per pixel.
-    if (image.hasAlphaChannel() && IsOpaque(image))
-        image = image.convertToFormat(QImage::Format_RGB32);
-    return out.FromImage(std::move(image), 0);
+    if (out.BitsPerPixel() == 32 && !out.HasAlpha())
+        return out.ColorRes(out, 24, 0);
+    return CLeadBitmap::kSuccess;
 }
 
 std::vector<SPictureType> ReadablePictureTypes()

@@ -4,6 +4,7 @@
 #include "common/ShellUtils.h"
 #include "imaging/LeadBitmap.h"
 #include "objects/GraphicObject.h"
+#include "objects/PageBounds.h"
 #include "objects/TransferServices.h"
 #include "platform/Exceptions.h"
 #include "platform/PainterSave.h"
@@ -168,6 +169,7 @@ void CCompoundObject::Serialize(CArchive& ar)
         children.push_back(ar.ReadObject<CFolioObj>());
     CRect bounds;
     ar >> bounds;
+    BoundToPage(bounds);
     DWORD present = 0;
     ar >> present;
     QImage thumbnail;

@@ -258,6 +258,9 @@ class CGraphicObject : public CFolioObj {
     bool DecodeStoredImage() const;
     CHueCopy* GetHueCopy(int angle);
     void DrawHued(QPainter& painter, const CRect& target, bool allowTransparent, CHueCopy& hued);
+    // The colour a picture's half-transparent pixels are blended over where the file
+    // cannot carry alpha: the page's background colour.
+    COLORREF PageGround() const;
     // The web image writers (kSuccess or kFailure). Each removes an old file of the path
     // first.
     int WriteGIF(CLeadBitmap& bitmap, const QString& path) const;

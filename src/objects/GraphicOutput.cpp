@@ -65,13 +65,6 @@ void GatherKeyPixels(CLeadBitmap& bitmap, int keyIndex)
     bitmap.FromImage(std::move(image), bitmap.BitsPerPixel());
 }
 
-// The colour a picture's half-transparent pixels are blended over where the file cannot
-// carry alpha: the page's background colour.
-COLORREF PageGround(const IObjectPage* document)
-{
-    return document ? document->GetBackgroundColor() : RGB(255, 255, 255);
-}
-
 // The picture in 256 colours for a keyed file: alpha flattened, and the key colour kept
 // in an exact entry of its own, never dithered into its neighbours.
 bool ReduceKeyed(CLeadBitmap& bitmap, COLORREF keyRgb, COLORREF ground)
@@ -106,11 +99,9 @@ void CGraphicObject::WriteImageFiles(QString& path, QString& name, bool scaleToD
         name += QLatin1String(extension);
         path = JoinPath(path, name);
     };
-    if (collection) {
-        target(".PNG");
-        status = WritePNG(*bitmap, path, true);
-    } else if (!transparent && bitmap->HasAlpha()) {
-        // Only PNG keeps a picture's alpha channel as it is.
+    // A collection's pictures are plain PNG files; elsewhere only PNG keeps a picture's
+    // alpha channel as it is.
+    if (collection || (!transparent && bitmap->HasAlpha())) {
         target(".PNG");
         status = WritePNG(*bitmap, path, true);
     } else if (!transparent && bitmap->BitsPerPixel() > 8) {
@@ -128,6 +119,12 @@ void CGraphicObject::WriteImageFiles(QString& path, QString& name, bool scaleToD
         throw CFileException::FromLostCause(path);
 }
 
+COLORREF CGraphicObject::PageGround() const
+{
+    const IObjectPage* document = GetPage();
+    return document ? document->GetBackgroundColor() : RGB(255, 255, 255);
+}
+
 int CGraphicObject::WriteGIF(CLeadBitmap& bitmap, const QString& path) const
 {
     if (!RemoveOldFile(path))
@@ -135,7 +132,7 @@ int CGraphicObject::WriteGIF(CLeadBitmap& bitmap, const QString& path) const
     const COLORREF keyRgb = bitmap.ResolveColor(GetTransparentColor());
     bitmap.SetTransparent(false);
     if (GetTransparencyMode() != 0) {
-        if (!ReduceKeyed(bitmap, keyRgb, PageGround(GetPage())))
+        if (!ReduceKeyed(bitmap, keyRgb, PageGround()))
             return kFailure;
         if (const std::optional<COLORREF> entry = ExactKeyEntry(bitmap, keyRgb)) {
             GatherKeyPixels(bitmap, GetPaletteIndex(*entry));
@@ -178,7 +175,7 @@ int CGraphicObject::WritePNG(CLeadBitmap& bitmap, const QString& path, bool plai
     const COLORREF keyRgb = bitmap.ResolveColor(GetTransparentColor());
     bitmap.SetTransparent(false);
     if (keyed) {
-        if (!ReduceKeyed(bitmap, keyRgb, PageGround(GetPage())))
+        if (!ReduceKeyed(bitmap, keyRgb, PageGround()))
             return kFailure;
         if (const std::optional<COLORREF> entry = ExactKeyEntry(bitmap, keyRgb)) {
             bitmap.SetTransparent(true);

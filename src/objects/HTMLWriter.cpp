@@ -489,29 +489,34 @@ QString GetGmtTimeString()
 
 namespace {
 
-// The text with each of the listed characters replaced by its entity.
+// The entity of a character markup gives a meaning to; empty for any other.
+QLatin1String EntityOf(QChar c)
+{
+    switch (c.unicode()) {
+    case u'&':
+        return QLatin1String("&amp;");
+    case u'"':
+        return QLatin1String("&quot;");
+    case u'<':
+        return QLatin1String("&lt;");
+    case u'>':
+        return QLatin1String("&gt;");
+    default:
+        return {};
+    }
+}
+
+// The text with each of the listed characters that has an entity replaced by it.
 QString ReplaceByEntities(const QString& text, QStringView characters)
 {
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        if (!characters.contains(c)) {
+        const QLatin1String entity = characters.contains(c) ? EntityOf(c) : QLatin1String();
+        if (entity.isEmpty())
             out += c;
-            continue;
-        }
-        switch (c.unicode()) {
-        case u'&':
-            out += QLatin1String("&amp;");
-            break;
-        case u'"':
-            out += QLatin1String("&quot;");
-            break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        default:
-            out += QLatin1String("&gt;");
-        }
+        else
+            out += entity;
     }
     return out;
 }

@@ -23,55 +23,31 @@ QRgb NextToKey(QRgb key)
     return qRgb(qRed(key), qGreen(key), blue > 0 ? blue - 1 : blue + 1);
 }
 
-// Pixels (or palette entries) of the copy that equal the canvas key, and that the copy's
-// own transparency does not leave out, move one level off it so that they stay painted.
-void MoveOffKey(CLeadBitmap& copy, COLORREF key, bool ownKeyIsTheSame)
+// The canvas's painted pixels in the key colour move one level off it, so that they stay
+// painted.
+void MoveOffKey(CLeadBitmap& canvas, COLORREF key)
 {
-    if (ownKeyIsTheSame)
-        return;
     const QRgb target = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
-    QImage image = copy.Image();
+    QImage image = canvas.Image();
     bool changed = false;
-    if (image.format() == QImage::Format_Indexed8) {
-        QList<QRgb> table = image.colorTable();
-        for (QRgb& entry : table)
-            if ((entry | 0xFF000000) == (target | 0xFF000000)) {
-                entry = NextToKey(target);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0 && (line[x] | 0xFF000000u) == target) {
+                line[x] = (NextToKey(target) & 0x00FFFFFFu) | (line[x] & 0xFF000000u);
                 changed = true;
             }
-        if (changed)
-            image.setColorTable(table);
-    } else {
-        if (image.format() != QImage::Format_ARGB32)
-            image = image.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if ((line[x] | 0xFF000000) == (target | 0xFF000000)) {
-                    line[x] = (NextToKey(target) & 0x00FFFFFFu) | (line[x] & 0xFF000000u);
-                    changed = true;
-                }
-        }
     }
-    if (changed) {
-        const bool transparent = copy.IsTransparent();
-        const COLORREF ownKey = copy.TransparentColor();
-        copy.FromImage(std::move(image), copy.BitsPerPixel());
-        copy.SetTransparent(transparent);
-        copy.SetTransparentColor(ownKey);
-    }
+    if (changed)
+        canvas.FromImage(std::move(image), canvas.BitsPerPixel());
 }
 
-// Paints the object's picture at its place in the union. A picture's alpha is made
-// two-valued first, since the merged picture is written in 256 colours with one key.
-void PaintMember(QPainter& dc, CGraphicObject& object, CLeadBitmap* copy, const CRect& unionRect,
-                 const COLORREF* canvasKey, COLORREF ground)
+// Paints the object's picture, with its alpha, at its place in the union.
+void PaintMember(QPainter& dc, CGraphicObject& object, CLeadBitmap* copy, const CRect& unionRect)
 {
-    if (!copy || copy->FlattenAlpha(ground) != CLeadBitmap::kSuccess)
+    if (!copy)
         return;
     const bool transparent = object.GetTransparencyMode() != 0;
-    if (canvasKey)
-        MoveOffKey(*copy, *canvasKey, transparent && object.GetTransparentColor() == *canvasKey);
     if (transparent)
         copy->SetRegionColor(object.GetTransparentColor(), kRegionSetColor);
     CRect destination = object.GetBounds(false);
@@ -80,6 +56,21 @@ void PaintMember(QPainter& dc, CGraphicObject& object, CLeadBitmap* copy, const 
         copy->PaintTransparent(dc, nullptr, nullptr, destination, &destination, kSrcCopy);
     else
         copy->Paint(dc, nullptr, nullptr, destination, &destination, kSrcCopy);
+}
+
+// The painted canvas brought to the form the merged picture is written in, 256 colours
+// with one key: 24 bits per pixel, its alpha made two-valued over the page's ground.
+// Pixels below half opacity take the key colour; in a keyed result the painted pixels that
+// came out in that colour move one level off it.
+bool FlattenCanvas(CLeadBitmap& canvas, COLORREF key, bool keyed, COLORREF ground)
+{
+    if (canvas.FlattenAlpha(ground) != CLeadBitmap::kSuccess)
+        return false;
+    if (keyed)
+        MoveOffKey(canvas, key);
+    if (canvas.FlattenAlpha(ground, &key) != CLeadBitmap::kSuccess)
+        return false;
+    return canvas.BitsPerPixel() == 24 || canvas.ColorRes(canvas, 24, 0) == CLeadBitmap::kSuccess;
 }
 
 // The object's link, anchor and sound as a hot spot of the result, and its image map's
@@ -132,21 +123,25 @@ std::unique_ptr<CGraphicObject> CGraphicObject::CreateMergedPicture(CGraphicObje
     // A picture with an alpha channel leaves the canvas showing where it is clear.
     const bool transparent = GetTransparencyMode() != 0 || other->GetTransparencyMode() != 0 ||
                              (lowerCopy && lowerCopy->HasAlpha()) || (upperCopy && upperCopy->HasAlpha());
-    const IObjectPage* document = GetPage();
-    const COLORREF ground = document ? document->GetBackgroundColor() : RGB(255, 255, 255);
 
+    // The members are blended into one another on a clear canvas, and only then over the
+    // page's ground, so that an upper picture's half-transparent pixels show the lower one.
     auto canvas = std::make_unique<CLeadBitmap>();
-    if (canvas->Create(unionRect.Width(), unionRect.Height(), 24) != CLeadBitmap::kSuccess ||
-        canvas->Fill(canvasColor) != CLeadBitmap::kSuccess)
+    if (canvas->Create(unionRect.Width(), unionRect.Height(), 32) != CLeadBitmap::kSuccess)
         return nullptr;
     {
         std::unique_ptr<QPainter> dc = canvas->CreateDC();
         if (!dc)
             return nullptr;
-        PaintMember(*dc, *this, lowerCopy.get(), unionRect, transparent ? &canvasColor : nullptr, ground);
-        PaintMember(*dc, *other, upperCopy.get(), unionRect, transparent ? &canvasColor : nullptr, ground);
+        dc->setCompositionMode(QPainter::CompositionMode_Source);
+        dc->fillRect(QRect(0, 0, unionRect.Width(), unionRect.Height()), Qt::transparent);
+        dc->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        PaintMember(*dc, *this, lowerCopy.get(), unionRect);
+        PaintMember(*dc, *other, upperCopy.get(), unionRect);
         CLeadBitmap::DeleteDC(std::move(dc));
     }
+    if (!FlattenCanvas(*canvas, canvasColor, transparent, PageGround()))
+        return nullptr;
 
     auto result = std::make_unique<CGraphicObject>(unionRect);
     if (result->SetImage(std::move(canvas)) != kSuccess)

@@ -185,9 +185,13 @@ qsizetype ScanItemGroup(const QByteArray& in, qsizetype from, CRtfObject& item)
     if (!data.isEmpty()) {
         QBuffer buffer(&data);
         QImageReader reader(&buffer);
-        reader.setAllocationLimit(kMaxPictureMegabytes);
+        // By the size the picture states, before it is read (the readers' own allocation
+        // limit is the whole process's, not this reader's).
+        const QSize stated = reader.size();
         QImage image;
-        if (reader.read(&image))
+        if (stated.isValid() &&
+            4LL * stated.width() * stated.height() <= (qint64(kMaxPictureMegabytes) << 20) &&
+            reader.read(&image))
             item.picture = image;
     }
     int w = goalW > 0 ? goalW / kTwipsPerPixel : picW;

@@ -7,8 +7,11 @@
 #include <gif_lib.h>
 #include <zlib.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -234,12 +237,14 @@ TEST(PluginReaders, TargaTiffAndIconFilesReadUnderTheLimits)
         const char* name;
         int format;
         COLORREF topLeft, bottomRight;
+        int bitsPerPixel; // as the file's information says and as it is read
     } whole[] = {
-        {"rgb_2x2.tga", CLeadBitmap::kFormatTga, RGB(255, 0, 0), RGB(255, 255, 255)},
+        // Qt's TARGA reader gives every picture an alpha channel; an opaque one has none.
+        {"rgb_2x2.tga", CLeadBitmap::kFormatTga, RGB(255, 0, 0), RGB(255, 255, 255), 24},
         // Rows from the bottom: the second row of the file is the top one.
-        {"bottom_up_2x2.tga", CLeadBitmap::kFormatTga, RGB(0, 0, 255), RGB(0, 255, 0)},
-        {"rgb_2x2.tif", CLeadBitmap::kFormatTiff, RGB(255, 0, 0), RGB(255, 255, 255)},
-        {"bgra_2x2.ico", CLeadBitmap::kFormatIcon, RGB(0, 0, 255), RGB(0, 255, 0)},
+        {"bottom_up_2x2.tga", CLeadBitmap::kFormatTga, RGB(0, 0, 255), RGB(0, 255, 0), 24},
+        {"rgb_2x2.tif", CLeadBitmap::kFormatTiff, RGB(255, 0, 0), RGB(255, 255, 255), 24},
+        {"bgra_2x2.ico", CLeadBitmap::kFormatIcon, RGB(0, 0, 255), RGB(0, 255, 0), 32},
     };
     for (const auto& c : whole) {
         SCOPED_TRACE(c.name);
@@ -251,8 +256,10 @@ TEST(PluginReaders, TargaTiffAndIconFilesReadUnderTheLimits)
                   CLeadBitmap::kSuccess);
         EXPECT_EQ(info.Format, c.format);
         EXPECT_EQ(info.Width, 2);
+        EXPECT_EQ(info.BitsPerPixel, c.bitsPerPixel);
         CLeadBitmap bitmap;
         ASSERT_EQ(Load(file, bitmap), CLeadBitmap::kSuccess);
+        EXPECT_EQ(bitmap.BitsPerPixel(), c.bitsPerPixel);
         EXPECT_EQ(bitmap.Width(), 2);
         EXPECT_EQ(bitmap.Height(), 2);
         EXPECT_EQ(bitmap.GetPixelColor(0, 0), c.topLeft);
@@ -266,4 +273,29 @@ TEST(PluginReaders, TargaTiffAndIconFilesReadUnderTheLimits)
     EXPECT_EQ(Load(bytes("stated_huge.tif"), bitmap), CLeadBitmap::kErrorImageTooLarge);
     for (const char* name : {"short_rows.tga", "short_strip.tif"})
         ReadAllWays(bytes(name));
+}
+
+TEST(PluginReaders, APictureWithinOurLimitsReadsWhateverLimitQtsReadersWereLeftWith)
+{
+    // 1024 x 512 pixels, 2 MB decoded, under a process-wide reader limit of 1 MB.
+    QImage image(1024, 512, QImage::Format_RGB32);
+    image.fill(qRgb(0, 128, 255));
+    QByteArray file;
+    QBuffer buffer(&file);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1);
+    ASSERT_TRUE(writer.write(image));
+
+    const int processLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    CLeadBitmap bitmap;
+    const int status = Load(file, bitmap);
+    const int limitAfter = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(processLimit);
+
+    EXPECT_EQ(status, CLeadBitmap::kSuccess);
+    EXPECT_EQ(bitmap.Width(), 1024);
+    EXPECT_EQ(bitmap.GetPixelColor(511, 1023), RGB(0, 128, 255));
+    EXPECT_EQ(limitAfter, 1); // given back
 }

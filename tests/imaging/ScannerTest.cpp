@@ -4,9 +4,7 @@
 #include "imaging/LeadBitmap.h"
 #include "support/TestSupport.h"
 
-#include <QSysInfo>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
@@ -52,14 +50,7 @@ TEST(ScannerTest, SixteenBitSamplesAreInTheMachinesByteOrder)
 {
     // 16-bit samples come in the machine's byte order; each keeps its high-order byte.
     const quint16 samples[] = {0x1234, 0xABCD, 0x00FF, 0xFF00};
-    QByteArray data;
-    for (quint16 sample : samples) {
-        const quint16 little = qToLittleEndian(sample);
-        data.append(reinterpret_cast<const char*>(&little), 2);
-    }
-    EXPECT_EQ(data, QByteArray("\x34\x12\xCD\xAB\xFF\x00\x00\xFF", 8));
-    if (QSysInfo::ByteOrder == QSysInfo::BigEndian)
-        GTEST_SKIP() << "the frame above is in little-endian order";
+    const QByteArray data(reinterpret_cast<const char*>(samples), sizeof samples);
     ScanFrame frame{ScanFrame::Format::Gray, 4, 1, 16, 8};
     CLeadBitmap bitmap;
     ASSERT_EQ(ScanFrameToBitmap(frame, data, bitmap), ScanStatus::Good);

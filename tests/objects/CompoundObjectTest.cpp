@@ -3,9 +3,12 @@
 
 #include "objects/CompoundObject.h"
 #include "objects/DrawRect.h"
+#include "objects/PageBounds.h"
 #include "objects/TransferServices.h"
 
 #include <QPainter>
+#include <QtEndian>
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace graphic_test;
@@ -134,6 +137,24 @@ TEST(CompoundObjectTest, RecordKeepsChildrenBoundsAndThumbnail)
 
     CCompoundObject truncated;
     EXPECT_THROW(LoadRecord(truncated, record.left(at + 10), CFolioDoc::kFileVersion), CException);
+
+    // Stored bounds far off any page are brought within the page's limits.
+    const auto rectBytes = [](const CRect& r) {
+        QByteArray out;
+        for (const qint32 v : {r.left, r.top, r.right, r.bottom}) {
+            const qint32 le = qToLittleEndian(v);
+            out.append(reinterpret_cast<const char*>(&le), 4);
+        }
+        return out;
+    };
+    const qsizetype boundsAt = record.lastIndexOf(rectBytes(group.GetGroupBounds()), at);
+    ASSERT_GT(boundsAt, 0);
+    QByteArray far = record;
+    far.replace(boundsAt, 16, rectBytes(CRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX)));
+    CCompoundObject bounded;
+    LoadRecord(bounded, far, CFolioDoc::kFileVersion);
+    EXPECT_EQ(bounded.GetGroupBounds(),
+              CRect(-kMaxPageCoordinate, -kMaxPageCoordinate, kMaxPageCoordinate, kMaxPageCoordinate));
 }
 
 TEST(CompoundObjectTest, RendererDrawsAtPageCoordinatesOverWhite)

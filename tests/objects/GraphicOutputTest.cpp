@@ -40,6 +40,13 @@ QRgb Photo(int x, int y)
     return qRgb(x * 6, y * 8, (x + y) * 3);
 }
 
+// The alpha of a picture whose left column is clear, its middle one half transparent and
+// its right one opaque.
+int StripAlpha(int x, int)
+{
+    return x == 0 ? 0 : (x == 1 ? 128 : 255);
+}
+
 // A palette picture of red, green, blue and, in its left column, either the key colour or
 // a visible colour one step from it.
 std::unique_ptr<CLeadBitmap> PalettePicture(QRgb leftColumn, int bpp = 8)
@@ -135,11 +142,14 @@ TEST_F(GraphicOutputTest, EachPictureGetsTheFormOfTheFirstCaseThatApplies)
         const char* name;
         QByteArray format;
         QStringList transparentPixels;
-        bool indexed; // a palette of 256 colours at most
+        bool indexed;       // a palette of 256 colours at most
+        bool alpha = false; // the alpha channel of StripAlpha kept as it is
     };
     auto photo = [] { return MakeBitmap(40, 30, 24, Photo); };
     auto photo16 = [] { return MakeBitmap(40, 30, 16, Photo); };
     auto keyed8 = [] { return PalettePicture(kKey); };
+    auto withAlpha = [] { return AlphaBitmap(3, 2, StripAlpha); };
+    const QStringList clearColumn = {"0,0", "0,1"};
     const std::vector<Case> cases = {
         {"opaque photograph", photo, false, false, false, "GOIM0003.JPG", "jpeg", {}, false},
         {"opaque photograph, PNG site", photo, false, false, true, "GOIM0003.JPG", "jpeg", {}, false},
@@ -182,6 +192,13 @@ TEST_F(GraphicOutputTest, EachPictureGetsTheFormOfTheFirstCaseThatApplies)
          "png",
          {},
          true},
+        // Only PNG carries an alpha channel as it is.
+        {"opaque picture with alpha", withAlpha, false, false, false, "GOIM0003.PNG", "png", clearColumn,
+         false, true},
+        {"opaque picture with alpha, PNG site", withAlpha, false, false, true, "GOIM0003.PNG", "png",
+         clearColumn, false, true},
+        {"transparent picture with alpha in a collection", withAlpha, true, true, false, "GOIM0003.PNG",
+         "png", clearColumn, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,6 +223,12 @@ TEST_F(GraphicOutputTest, EachPictureGetsTheFormOfTheFirstCaseThatApplies)
             EXPECT_LE(DistinctColours(d.image), 256);
             if (c.format == "png")
                 EXPECT_EQ(d.image.format(), QImage::Format_Indexed8);
+        } else if (c.alpha) {
+            ASSERT_TRUE(d.image.hasAlphaChannel());
+            const QImage argb = d.image.convertToFormat(QImage::Format_ARGB32);
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(qAlpha(argb.pixel(x, 1)), StripAlpha(x, 1)) << x;
+            EXPECT_EQ(argb.pixel(2, 0), kRed);
         } else {
             EXPECT_FALSE(d.image.hasAlphaChannel());
         }
@@ -679,49 +702,6 @@ TEST(GraphicAnswersTest, DraggingOutOfAGalleryFollowsTheKeywordThenTheFileThenTh
 
 } // namespace
 
-// A picture with an alpha channel: its left column clear, its middle half transparent,
-// its right column opaque.
-int StripAlpha(int x, int)
-{
-    return x == 0 ? 0 : (x == 1 ? 128 : 255);
-}
-
-TEST_F(GraphicOutputTest, APictureWithAlphaKeepsItWhereTheFileCanCarryIt)
-{
-    page.SetBackgroundColor(RGB(0, 0, 255));
-    struct Case {
-        const char* what;
-        bool transparent;
-        bool collection;
-        bool sitePng;
-        const char* name;
-        QByteArray format;
-    };
-    const std::vector<Case> cases = {
-        {"opaque object", false, false, false, "GOIM0004.PNG", "png"},
-        {"opaque object, PNG site", false, false, true, "GOIM0004.PNG", "png"},
-        {"in a collection", true, true, false, "GOIM0004.PNG", "png"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        page.SetCollectionFlag(c.collection ? 1 : 0);
-        site.png = c.sitePng;
-        CGraphicObject& object = Place(AlphaBitmap(3, 2, StripAlpha), c.transparent);
-        QString path = folderPath();
-        QString name = object.MakeImageFileName(4);
-        object.WriteImageFiles(path, name, true);
-        EXPECT_EQ(name, QString::fromLatin1(c.name));
-        const Decoded d = Decode(path);
-        EXPECT_EQ(d.format, c.format);
-        ASSERT_TRUE(d.image.hasAlphaChannel());
-        const QImage argb = d.image.convertToFormat(QImage::Format_ARGB32);
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(qAlpha(argb.pixel(x, 1)), StripAlpha(x, 1)) << x;
-        EXPECT_EQ(argb.pixel(2, 0), kRed);
-        page.RemoveObject(&object);
-    }
-}
-
 TEST_F(GraphicOutputTest, InTheKeyedFormsAlphaBelowHalfIsTheKeyAndTheRestBlendsOverThePage)
 {
     page.SetBackgroundColor(RGB(0, 0, 255));
@@ -750,18 +730,27 @@ TEST_F(GraphicOutputTest, InTheKeyedFormsAlphaBelowHalfIsTheKeyAndTheRestBlendsO
 TEST_F(GraphicOutputTest, AMergedPictureShowsTheLowerPictureThroughTheUpperOnesAlpha)
 {
     page.SetBackgroundColor(RGB(0, 0, 255));
-    CGraphicObject& lower = Place(SolidBitmap(3, 2, kGreen), false);
+    // The lower picture covers the upper one's top row only.
+    CGraphicObject& lower = Place(SolidBitmap(3, 1, kGreen), false);
     CGraphicObject& upper = Place(AlphaBitmap(3, 2, StripAlpha), false);
     auto merged = lower.CreateMergedPicture(&upper);
     ASSERT_TRUE(merged);
     std::unique_ptr<CLeadBitmap> result = merged->GetImage();
     ASSERT_TRUE(result);
-    const COLORREF key = merged->GetTransparentColor();
+    EXPECT_EQ(result->BitsPerPixel(), 24);
+    const QRgb key = ToQRgb(merged->GetTransparentColor()) | 0xFF000000u;
     auto rgb = [&](int x, int y) { return ToQRgb(result->GetPixelColor(y, x)) | 0xFF000000u; };
     EXPECT_EQ(rgb(0, 0), kGreen); // the upper picture is clear here
-    EXPECT_NE(rgb(1, 0), ToQRgb(key) | 0xFF000000u);
-    EXPECT_NEAR(qRed(rgb(1, 0)), 128, 2); // half red over the page's blue
-    EXPECT_NEAR(qBlue(rgb(1, 0)), 127, 2);
-    EXPECT_EQ(qGreen(rgb(1, 0)), 0);
+    EXPECT_EQ(rgb(0, 1), key);    // and here nothing is below it
+    // Half red over the lower picture's green ...
+    EXPECT_NEAR(qRed(rgb(1, 0)), 128, 2);
+    EXPECT_NEAR(qGreen(rgb(1, 0)), 127, 2);
+    EXPECT_EQ(qBlue(rgb(1, 0)), 0);
+    // ... and over the page's blue where the lower picture is not.
+    EXPECT_NE(rgb(1, 1), key);
+    EXPECT_NEAR(qRed(rgb(1, 1)), 128, 2);
+    EXPECT_EQ(qGreen(rgb(1, 1)), 0);
+    EXPECT_NEAR(qBlue(rgb(1, 1)), 127, 2);
+    EXPECT_EQ(rgb(2, 0), kRed);
     EXPECT_EQ(rgb(2, 1), kRed);
 }

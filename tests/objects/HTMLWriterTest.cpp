@@ -249,6 +249,13 @@ TEST_F(HTMLWriterTest, UserValuesInAttributesCannotEndTheTag)
     }
 }
 
+TEST_F(HTMLWriterTest, TextAndAttributeValuesEachEscapeTheirOwnCharacters)
+{
+    const QString text = QStringLiteral("a&b\"c<d>e'f");
+    EXPECT_EQ(EscapeElementText(text), QStringLiteral("a&amp;b\"c&lt;d&gt;e'f"));
+    EXPECT_EQ(EscapeAttributeValue(text), QStringLiteral("a&b&quot;c&lt;d&gt;e'f"));
+}
+
 TEST_F(HTMLWriterTest, TextIsWindows1252WithReferencesBeyondIt)
 {
     CHTMLStream out;

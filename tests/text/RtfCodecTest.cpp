@@ -5,6 +5,9 @@
 #include "text/RtfReader.h"
 #include "text/RtfWriter.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -84,6 +87,29 @@ TEST(RtfReader, PictureIsOneItemKeepingItsGroup)
     EXPECT_EQ(c.objects[0].size, CSize(20, 20)); // 300 twips at 96 dpi
     // Written back unchanged.
     EXPECT_TRUE(rtf::Write(c).contains(c.objects[0].groupBytes));
+}
+
+TEST(RtfReader, PicturesAreDecodedUpToTheirLimitLeavingOtherReadersAlone)
+{
+    const int processLimit = QImageReader::allocationLimit();
+    const struct {
+        int side;
+        bool decoded;
+    } cases[] = {{2, true}, {2100, false}}; // 2100 x 2100 at 4 bytes a pixel is over 16 MB
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        QImage image(c.side, c.side, QImage::Format_RGB32);
+        image.fill(qRgb(255, 0, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+        const CRtfContent content = rtf::Read("{\\rtf1 {\\pict\\pngblip " + png.toHex() + "}}");
+        ASSERT_EQ(content.objects.size(), 1u);
+        EXPECT_EQ(!content.objects[0].picture.isNull(), c.decoded);
+        // The limit the process's other readers go by is left as it was.
+        EXPECT_EQ(QImageReader::allocationLimit(), processLimit);
+    }
 }
 
 TEST(RtfReader, TextThatIsNotRtfIsWindows1252)
