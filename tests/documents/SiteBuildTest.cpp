@@ -707,18 +707,10 @@ TEST_F(SiteBuildTest, ObjectsAFileSetsAtTheEndsOfTheCoordinatesAreBoundedDrawnAn
         page->Serialize(ar);
         bytes = ar.TakeBuffer();
     }
-    const auto rectBytes = [](const CRect& r) {
-        QByteArray out;
-        for (const qint32 v : {r.left, r.top, r.right, r.bottom}) {
-            const qint32 le = qToLittleEndian(v);
-            out.append(reinterpret_cast<const char*>(&le), 4);
-        }
-        return out;
-    };
     const CRect far(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     for (const CRect& r : marks) {
-        ASSERT_EQ(bytes.count(rectBytes(r)), 1) << r.left;
-        bytes.replace(rectBytes(r), rectBytes(far));
+        ASSERT_EQ(bytes.count(StoredRectBytes(r)), 1) << r.left;
+        bytes.replace(StoredRectBytes(r), StoredRectBytes(far));
     }
     {
         CArchive ar(CArchive::load, bytes, page);

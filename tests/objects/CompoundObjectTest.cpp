@@ -5,6 +5,7 @@
 #include "objects/DrawRect.h"
 #include "objects/PageBounds.h"
 #include "objects/TransferServices.h"
+#include "support/TestSupport.h"
 
 #include <QPainter>
 #include <QtEndian>
@@ -139,18 +140,10 @@ TEST(CompoundObjectTest, RecordKeepsChildrenBoundsAndThumbnail)
     EXPECT_THROW(LoadRecord(truncated, record.left(at + 10), CFolioDoc::kFileVersion), CException);
 
     // Stored bounds far off any page are brought within the page's limits.
-    const auto rectBytes = [](const CRect& r) {
-        QByteArray out;
-        for (const qint32 v : {r.left, r.top, r.right, r.bottom}) {
-            const qint32 le = qToLittleEndian(v);
-            out.append(reinterpret_cast<const char*>(&le), 4);
-        }
-        return out;
-    };
-    const qsizetype boundsAt = record.lastIndexOf(rectBytes(group.GetGroupBounds()), at);
+    const qsizetype boundsAt = record.lastIndexOf(StoredRectBytes(group.GetGroupBounds()), at);
     ASSERT_GT(boundsAt, 0);
     QByteArray far = record;
-    far.replace(boundsAt, 16, rectBytes(CRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX)));
+    far.replace(boundsAt, 16, StoredRectBytes(CRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX)));
     CCompoundObject bounded;
     LoadRecord(bounded, far, CFolioDoc::kFileVersion);
     EXPECT_EQ(bounded.GetGroupBounds(),

@@ -2,7 +2,10 @@
 // test, whole files written and read, and the folder that keeps test pictures.
 #pragma once
 
+#include "platform/Geometry.h"
+
 #include <QByteArray>
+#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,4 +80,16 @@ inline QString ShotsFolder()
     if (!folder.isEmpty())
         QDir().mkpath(folder);
     return folder;
+}
+
+// A rectangle as the archive stores it (four little-endian 32-bit values), to find it in a
+// stored record.
+inline QByteArray StoredRectBytes(const CRect& r)
+{
+    QByteArray out;
+    for (const qint32 v : {r.left, r.top, r.right, r.bottom}) {
+        const qint32 le = qToLittleEndian(v);
+        out.append(reinterpret_cast<const char*>(&le), 4);
+    }
+    return out;
 }
